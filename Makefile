@@ -1,0 +1,29 @@
+# The two front doors: `make run` builds and starts Tessarine, `make test` builds and
+# runs every test, in the normal build and in the sanitizer build. Both install the
+# Debian packages they need first, when any are missing.
+.PHONY: run test deps build build-asan bench format
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	cmake --preset dev
+	cmake --build --preset dev
+
+build-asan: deps
+	cmake --preset asan
+	cmake --build --preset asan
+
+run: build
+	@scripts/install-deps.sh --with-display
+	./build/dev/app/tessarine
+
+test: build build-asan
+	ctest --preset dev
+	ctest --preset asan
+
+bench: build
+	./build/dev/bench/tessarine_bench
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i

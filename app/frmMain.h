@@ -1,0 +1,97 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QWidget>
+
+#include "palette/Mapping.h"
+#include "palette/PaletteTable.h"
+#include "platform/ColorValue.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace tessarine::platform {
+class PictureBox;
+}
+namespace tessarine::dialogs {
+class CdlgEx;
+}
+
+namespace tessarine {
+
+// The main window: the source picture, the sixteen previews, the two mapping commands,
+// the recommendation and the template settings. It owns every table that the mappings
+// and the chart builder share. Its controls sit at fixed positions; nothing moves when
+// the window is resized.
+class frmMain : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // The window's operations.
+    double RGBDiff(RGBValue RGBValue1, RGBValue RGBValue2) const;
+    RGBValue RGBPlus(RGBValue RGBValue1, std::int32_t AddAmount) const;
+    void TheActualStuff();
+    void TheAlternateStuff();
+    void RandomPalettes();
+
+    // Its event handlers.
+    void cmdClosest_Click();
+    void cmdClosestTwo_Click();
+    void Form_Load();
+    void picTureD_Click(int Index);
+
+    // Picture box 0 is the source, 1..16 the previews of palettes 1..16.
+    platform::PictureBox* picTureD(int Index) const;
+
+    // The controls, named as the window's description names them.
+    QLabel* Label8 = nullptr;
+    QPushButton* cmdClosest = nullptr;
+    QLabel* lblBest = nullptr;
+    QPushButton* cmdClosestTwo = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLineEdit* txtCellSide = nullptr;
+    QLineEdit* txtCellFontSize = nullptr;
+    QLineEdit* txtCellBetween = nullptr;
+    QLineEdit* txtR = nullptr;
+    QLineEdit* txtG = nullptr;
+    QLineEdit* txtB = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+    QCheckBox* chkNumbers = nullptr;
+    QCheckBox* chkQuarters = nullptr;
+
+    // The window's state. An empty optional is a field that nothing has written yet:
+    // no mapping has run, no chart has been built, no file dialog has been needed.
+    palette::PaletteTable PaletteColors;
+    std::optional<palette::ColorChoiceTable> ColorChoice;
+    std::optional<palette::PaletteErrorList> PaletteError;
+    std::optional<double> CellSide;
+    std::optional<double> CellFontSize;
+    std::optional<double> CellBetween;
+    std::optional<RGBValue> TemplateBackColor;
+    std::unique_ptr<dialogs::CdlgEx> FileDialog;
+
+private:
+    void createControls();
+    // Stores a mapping's result and shows the recommendation for it.
+    void showMappingResult(palette::MappingResult result);
+    // Builds the chart for palette 1..16 (the click on a preview).
+    void BuildTemplate(int palette);
+    // Lets the user choose a new source picture (the click on the source box).
+    void LoadSourcePicture();
+
+    std::array<platform::PictureBox*, palette::PaletteCount + 1> pictureBoxes_{};
+};
+
+} // namespace tessarine
