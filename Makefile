@@ -23,7 +23,7 @@ test: build build-asan
 	ctest --preset asan
 
 bench: build
-	./build/dev/bench/tessarine_bench
+	for b in build/dev/bench/bench_*; do QT_QPA_PLATFORM=offscreen $$b; done
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
