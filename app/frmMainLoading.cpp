@@ -1,0 +1,7 @@
+#include "app/frmMain.h"
+
+namespace tessarine {
+
+void frmMain::LoadSourcePicture() {}
+
+} // namespace tessarine

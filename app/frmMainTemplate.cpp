@@ -1,0 +1,7 @@
+#include "app/frmMain.h"
+
+namespace tessarine {
+
+void frmMain::BuildTemplate(int palette) { (void)palette; }
+
+} // namespace tessarine
