@@ -61,4 +61,12 @@ MappingResult MapClosest(const PaletteTable& palettes, const platform::PixelSurf
 MappingResult MapSemiRandom(const PaletteTable& palettes, const platform::PixelSurface& source,
                             PreviewSurfaces previews, platform::UniformSource& random);
 
+// d * d * d * d * d, multiplied in a fixed order so that every caller gets the same bits.
+double FifthPower(double distance);
+
+// The semi-random decision for one pixel, with u widened to double: true keeps the nearest
+// colour, exactly when (best^5 + second^5) * u > best^5. When both distances are 0 the
+// product is 0 and the second nearest is taken.
+bool KeepsNearest(double bestDistance, double secondDistance, float u);
+
 } // namespace tessarine::palette

@@ -31,4 +31,8 @@ void FillStartupPalettes(PaletteTable& table);
 // reseeds once more.
 void RandomPalettes(PaletteTable& table, platform::RandomGenerator& random);
 
+// The draws of RandomPalettes without the reseeds: for palette 1..16 and within it colour
+// 1..15, one value u each, and the entry becomes floor(u * 2^24).
+void DrawRandomPalettes(PaletteTable& table, platform::UniformSource& random);
+
 } // namespace tessarine::palette
