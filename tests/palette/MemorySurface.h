@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/ColorValue.h"
+#include "platform/PixelSurface.h"
+#include "platform/RandomGenerator.h"
+
+namespace tessarine::testing {
+
+// One clock shared by several surfaces, so that a test can tell which call came first.
+struct CallClock {
+    std::int64_t now = 0;
+    std::int64_t tick() { return ++now; }
+};
+
+// A pixel surface in memory that counts its reads, writes and refreshes and remembers when
+// its first and last write and its refreshes happened on a shared clock.
+class MemorySurface final : public platform::PixelSurface {
+public:
+    MemorySurface(int width, int height, RGBValue fill = 0,
+                  std::shared_ptr<CallClock> clock = std::make_shared<CallClock>())
+        : width_(width), height_(height),
+          pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill),
+          clock_(std::move(clock)) {}
+
+    RGBValue GetPixel(int x, int y) const override {
+        ++reads;
+        return inside(x, y) ? pixels_[offset(x, y)] : FailedPixelRead;
+    }
+    void SetPixel(int x, int y, RGBValue colour) override {
+        ++writes;
+        const std::int64_t time = clock_->tick();
+        if (firstWrite == 0) {
+            firstWrite = time;
+        }
+        lastWrite = time;
+        if (inside(x, y)) {
+            pixels_[offset(x, y)] = colour;
+        }
+    }
+    void Refresh() override { refreshTimes.push_back(clock_->tick()); }
+
+    // Sets a pixel without counting it as a write of the code under test.
+    void Put(int x, int y, RGBValue colour) { pixels_[offset(x, y)] = colour; }
+    RGBValue At(int x, int y) const { return pixels_[offset(x, y)]; }
+    int Width() const { return width_; }
+
+    mutable std::int64_t reads = 0;
+    std::int64_t writes = 0;
+    std::int64_t firstWrite = 0;
+    std::int64_t lastWrite = 0;
+    std::vector<std::int64_t> refreshTimes;
+
+private:
+    bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+    std::size_t offset(int x, int y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+               static_cast<std::size_t>(x);
+    }
+
+    int width_;
+    int height_;
+    std::vector<RGBValue> pixels_;
+    std::shared_ptr<CallClock> clock_;
+};
+
+// Hands out chosen values in turn; after the list, the last value again and again.
+class ScriptedSource final : public platform::UniformSource {
+public:
+    explicit ScriptedSource(std::vector<float> values) : values_(std::move(values)) {}
+    float NextUniform() override {
+        const std::size_t index = draws < values_.size() ? draws : values_.size() - 1;
+        ++draws;
+        return values_[index];
+    }
+    std::size_t draws = 0;
+
+private:
+    std::vector<float> values_;
+};
+
+} // namespace tessarine::testing
