@@ -6,6 +6,7 @@ namespace tessarine::dialogs {
 
 // The error numbers the dialog class raises.
 inline constexpr int InvalidArgumentError = 5;
+inline constexpr int OverflowError = 6;
 inline constexpr int OutOfRangeError = 9;
 inline constexpr int FileNotFoundError = 53;
 
@@ -22,6 +23,8 @@ public:
         switch (number_) {
         case InvalidArgumentError:
             return "Invalid procedure call or argument";
+        case OverflowError:
+            return "Overflow";
         case OutOfRangeError:
             return "Subscript out of range";
         case FileNotFoundError:
