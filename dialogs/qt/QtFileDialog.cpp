@@ -1,0 +1,153 @@
+#include "dialogs/qt/QtFileDialog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace tessarine::dialogs {
+
+namespace {
+
+QString qtPatterns(const QString& patterns) {
+    QStringList result;
+    for (const QString& part : patterns.split(u';', Qt::SkipEmptyParts)) {
+        const QString pattern = part.trimmed();
+        if (pattern.isEmpty()) {
+            continue;
+        }
+        // "*.*" means every file to the other platform; to Qt it needs a dot in the name.
+        result.append(pattern == QStringLiteral("*.*") ? QStringLiteral("*") : pattern);
+    }
+    return result.join(u' ');
+}
+
+bool has(std::uint32_t flags, std::uint32_t option) {
+    return (flags & option) != 0;
+}
+
+} // namespace
+
+QStringList NameFiltersFromPairs(const QByteArray& pairs) {
+    // Split at every NUL; the list ends at the first empty text.
+    QList<QString> texts;
+    qsizetype start = 0;
+    while (start < pairs.size()) {
+        qsizetype end = pairs.indexOf('\0', start);
+        if (end < 0) {
+            end = pairs.size();
+        }
+        if (end == start) {
+            break;
+        }
+        texts.append(QString::fromUtf8(pairs.mid(start, end - start)));
+        start = end + 1;
+    }
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < texts.size(); i += 2) {
+        const QString patterns = qtPatterns(texts[i + 1]);
+        if (!patterns.isEmpty()) {
+            filters.append(QStringLiteral("%1 (%2)").arg(texts[i], patterns));
+        }
+    }
+    return filters;
+}
+
+int FilterFromIndex(std::int64_t filterIndex, qsizetype filterCount) {
+    if (filterIndex < 1 || filterIndex > filterCount) {
+        return 0;
+    }
+    return static_cast<int>(filterIndex - 1);
+}
+
+CheckedFileDialog::CheckedFileDialog(QWidget* parent, std::uint32_t flags)
+    : QFileDialog(parent), flags_(flags) {}
+
+void CheckedFileDialog::accept() {
+    const QStringList files = selectedFiles();
+    if (files.isEmpty() || QFileInfo(files.first()).isDir() || passesChecks(files.first())) {
+        // A folder name is QFileDialog's to handle: it opens the folder.
+        QFileDialog::accept();
+    }
+}
+
+bool CheckedFileDialog::passesChecks(const QString& path) {
+    const QFileInfo info(path);
+    const QString shown = QDir::toNativeSeparators(path);
+    if ((has(flags_, FileDialogOption::PathMustExist) ||
+         has(flags_, FileDialogOption::CreatePrompt)) &&
+        !info.dir().exists()) {
+        QMessageBox::warning(
+            this, windowTitle(),
+            tr("%1\nThe folder does not exist.\nCheck the path and try again.").arg(shown));
+        return false;
+    }
+    if (acceptMode() == AcceptOpen && !info.exists() &&
+        has(flags_, FileDialogOption::CreatePrompt)) {
+        return QMessageBox::question(
+                   this, windowTitle(),
+                   tr("%1\nThis file does not exist.\nCreate the file?").arg(shown)) ==
+               QMessageBox::Yes;
+    }
+    if (has(flags_, FileDialogOption::NoReadOnlyReturn) && info.exists() && !info.isWritable()) {
+        QMessageBox::warning(this, windowTitle(),
+                             tr("%1\nThis file is read-only.\nChoose another file.").arg(shown));
+        return false;
+    }
+    return true;
+}
+
+std::optional<QString> ShowFileDialog(const FileDialogRequest& request) {
+    CheckedFileDialog dialog(request.owner, request.flags);
+    const std::uint32_t flags = request.flags;
+
+    // Always Qt's own dialog, so that it looks and behaves the same everywhere and tests
+    // can reach its widgets. The filter list shows only the descriptions, the way the
+    // record's pairs present them.
+    QFileDialog::Options options =
+        QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails;
+    if (has(flags, FileDialogOption::NoDereferenceLinks)) {
+        options |= QFileDialog::DontResolveSymlinks;
+    }
+    if (request.kind == FileDialogKind::Save && !has(flags, FileDialogOption::OverwritePrompt)) {
+        options |= QFileDialog::DontConfirmOverwrite;
+    }
+    dialog.setOptions(options);
+    dialog.setAcceptMode(request.kind == FileDialogKind::Open ? QFileDialog::AcceptOpen
+                                                              : QFileDialog::AcceptSave);
+    dialog.setFileMode(request.kind == FileDialogKind::Open &&
+                               has(flags, FileDialogOption::FileMustExist)
+                           ? QFileDialog::ExistingFile
+                           : QFileDialog::AnyFile);
+    if (has(flags, FileDialogOption::ForceShowHidden)) {
+        dialog.setFilter(dialog.filter() | QDir::Hidden);
+    }
+    if (request.title) {
+        dialog.setWindowTitle(*request.title);
+    }
+    if (!request.defaultSuffix.isEmpty()) {
+        dialog.setDefaultSuffix(request.defaultSuffix);
+    }
+    if (!request.nameFilters.isEmpty()) {
+        dialog.setNameFilters(request.nameFilters);
+        dialog.selectNameFilter(request.nameFilters.value(request.selectedFilter));
+    }
+    if (!request.initialFolder.isEmpty()) {
+        dialog.setDirectory(request.initialFolder);
+    }
+    if (!request.initialName.isEmpty()) {
+        // A name with a folder in it opens that folder, as the name box of the other
+        // platform's dialog does; a bare name stays in the initial folder.
+        dialog.selectFile(request.initialName);
+    }
+
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty()) {
+        return std::nullopt;
+    }
+    return files.first();
+}
+
+} // namespace tessarine::dialogs
