@@ -1,0 +1,67 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "palette/Mapping.h"
+#include "palette/PaletteTable.h"
+#include "platform/ColorValue.h"
+#include "template/TemplateWindow.h"
+
+namespace tessarine::chart {
+
+// The texts of the main window's six settings boxes, as typed.
+struct SettingsTexts {
+    std::string_view CellSide;
+    std::string_view CellFontSize;
+    std::string_view CellBetween;
+    std::string_view R;
+    std::string_view G;
+    std::string_view B;
+};
+
+enum class Numbers { Off, On };
+enum class Quarters { Off, On };
+
+struct ChartOptions {
+    Numbers numbers = Numbers::On;
+    Quarters quarters = Quarters::Off;
+};
+
+// The four settings that a build captures and works with.
+struct TemplateSettings {
+    double CellSide = 0;
+    double CellFontSize = 0;
+    double CellBetween = 0;
+    RGBValue TemplateBackColor = 0;
+};
+
+// Limits that keep the window within 16384 x 16384 pixels and the fonts usable whatever
+// is typed. The largest window, with quarters, is 15.72 / 15 * (40 * 256 + 35 * 128)
+// = 15428 pixels wide and 15.72 / 15 * (33 * 384 + 256) + 305 / 15 = 13589 pixels high.
+inline constexpr double LargestCellSide = 256;
+inline constexpr double LargestCellBetween = 128;
+inline constexpr double SmallestFontSize = 1;
+inline constexpr double LargestFontSize = 500;
+
+// The number that a text begins with: leading blanks are skipped, one sign may stand
+// before the digits, '.' is the decimal point in every locale, an exponent is taken, and
+// reading stops at the first character that cannot continue the number. A text that
+// does not begin with a number gives 0; a number too large for a double gives infinity.
+double LeadingNumber(std::string_view text);
+
+// Reads the four settings from the texts, in the order CellSide, CellFontSize,
+// CellBetween, then red, green and blue. Sizes that are negative count as 0 and large
+// ones are capped; each channel is rounded half to even, saturated to 0..32767 and packed.
+TemplateSettings CaptureSettings(const SettingsTexts& texts);
+
+// Builds the chart of `palette` (1..16) from the last mapping and shows the window.
+// Returns the captured settings, or nothing when the palette number is out of range or
+// the choices of that palette are not all colour numbers 1..15 (no mapping has run): then
+// no window is created, hidden or changed.
+std::optional<TemplateSettings> BuildTemplate(TemplateWindowHost& host, int palette,
+                                              const SettingsTexts& texts, ChartOptions options,
+                                              const palette::PaletteTable& PaletteColors,
+                                              const palette::ColorChoiceTable& ColorChoice);
+
+} // namespace tessarine::chart

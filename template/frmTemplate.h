@@ -1,0 +1,133 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QRectF>
+#include <QSize>
+#include <QStaticText>
+#include <QString>
+#include <QWidget>
+
+#include "template/TemplateWindow.h"
+
+namespace tessarine {
+
+// One label of the chart. Labels are records painted by the window itself, not child
+// widgets: a thousand child widgets cost several times as much to move and repaint.
+// Colours are control colours: an RGBValue, or a system colour with the top bit set.
+struct TemplateLabel {
+    float left = 0;
+    float top = 0;
+    float width = 0;
+    float height = 0;
+    std::uint32_t backColor = 0;
+    std::uint32_t foreColor = 0;
+    float fontSize = 0;
+    QString caption;
+    bool visible = false;
+    bool border = false;
+};
+
+// The "Design View" window: the 32 x 32 cells, the legend, the caption label, the small
+// picture picTureDT and the two bars, as the chart builder lays them out. It is a
+// top-level window of its own that nothing owns; the user may close it at any time,
+// which discards it with every label created at run time.
+class frmTemplate final : public QWidget, public chart::TemplateWindow {
+    Q_OBJECT
+
+public:
+    // A window with its design values: black, 672 x 559 pixels of client area, the
+    // prototype cell, the caption label, the picture and the two red bars.
+    frmTemplate();
+    ~frmTemplate() override;
+
+    // The one instance, or nullptr while none exists.
+    static frmTemplate* Existing();
+    // Hides the one instance, creating it first when none exists.
+    static frmTemplate& HideInstance();
+
+    // What the chart builder uses.
+    void ShowModeless() override;
+    void SetBackColor(RGBValue colour) override;
+    void SetOuterSizeTwips(float width, float height) override;
+    [[nodiscard]] int CellCount() const override;
+    void CreateLabel(chart::LabelArray array, int index) override;
+    void SetLeft(chart::LabelId label, float left) override;
+    void SetTop(chart::LabelId label, float top) override;
+    void SetWidth(chart::LabelId label, float width) override;
+    void SetHeight(chart::LabelId label, float height) override;
+    void SetBackColor(chart::LabelId label, RGBValue colour) override;
+    void SetForeColor(chart::LabelId label, RGBValue colour) override;
+    void SetFontSize(chart::LabelId label, float points) override;
+    void SetCaption(chart::LabelId label, std::string_view caption) override;
+    void SetVisible(chart::LabelId label, bool visible) override;
+    [[nodiscard]] float Left(chart::LabelId label) const override;
+    [[nodiscard]] float Top(chart::LabelId label) const override;
+    [[nodiscard]] float Width(chart::LabelId label) const override;
+    [[nodiscard]] float Height(chart::LabelId label) const override;
+    void SetPictureLeft(float left) override;
+    void SetPictureTop(float top) override;
+    [[nodiscard]] float PictureTop() const override;
+    [[nodiscard]] float PictureHeight() const override;
+    void SetPicturePixel(int x, int y, RGBValue colour) override;
+    void RefreshPicture() override;
+
+    // What the window shows, for reading back.
+    [[nodiscard]] const TemplateLabel& Label(chart::LabelId label) const;
+    [[nodiscard]] int ColorsCount() const;
+    [[nodiscard]] RGBValue BackColor() const { return backColor_; }
+    [[nodiscard]] float PictureLeft() const { return pictureLeft_; }
+    [[nodiscard]] float PictureWidth() const { return pictureWidth_; }
+    [[nodiscard]] const QImage& PictureSurface() const { return pictureSurface_; }
+    // The outer size that the builder asked for, in twips.
+    [[nodiscard]] QSizeF OuterSizeTwips() const { return outerTwips_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    [[nodiscard]] const TemplateLabel* find(chart::LabelId id) const;
+    template <typename Change> void changeLabel(chart::LabelId id, Change change);
+    [[nodiscard]] QColor controlColor(std::uint32_t colour) const;
+    [[nodiscard]] QRectF pictureRect() const;
+    [[nodiscard]] const QFont& fontOfSize(float points);
+    [[nodiscard]] const QStaticText& staticText(const QString& caption, float points);
+    void paintLabel(class QPainter& painter, const TemplateLabel& label, const QRectF& dirty);
+    void applyOuterSize();
+    void changed();
+
+    RGBValue backColor_ = 0;
+    std::vector<TemplateLabel> cells_;
+    std::vector<TemplateLabel> colors_;
+    TemplateLabel vertLine_;
+    TemplateLabel horizLine_;
+    float pictureLeft_ = 0;
+    float pictureTop_ = 0;
+    float pictureWidth_ = 0;
+    float pictureHeight_ = 0;
+    QImage pictureSurface_;
+
+    QSizeF outerTwips_;
+    QSize outerPixels_;
+    QSize frameUsed_;
+
+    QFont baseFont_;
+    QHash<float, QFont> fonts_;
+    QHash<float, QHash<QString, QStaticText>> texts_;
+};
+
+// Gives the chart builder the one "Design View" window.
+class frmTemplateHost final : public chart::TemplateWindowHost {
+public:
+    chart::TemplateWindow& HideWindow() override;
+};
+
+} // namespace tessarine
