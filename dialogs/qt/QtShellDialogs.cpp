@@ -1,0 +1,265 @@
+// The shell's dialogs: folder, about, run, restart, shut-down, find files, format, help
+// and object properties, with the item lists that name folders.
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QUrl>
+
+#include "dialogs/qt/FindFilesWindow.h"
+#include "dialogs/qt/ObjectPropertiesDialog.h"
+#include "dialogs/qt/OtherDialogState.h"
+#include "dialogs/qt/RunDialog.h"
+#include "dialogs/qt/SessionRequests.h"
+
+namespace tessarine::dialogs {
+
+namespace {
+
+// SHFormatDrive's answer when no drive was formatted.
+constexpr std::uint32_t SHFMT_ERROR = 0xFFFFFFFF;
+
+// The object types of the properties dialog.
+constexpr std::uint32_t SHOP_PRINTERNAME = 1;
+constexpr std::uint32_t SHOP_FILEPATH = 2;
+
+// The help command that closes the help window instead of opening one.
+constexpr std::uint32_t HELP_QUIT = 2;
+
+// The restart dialog's option bit for switching the computer off instead.
+constexpr std::uint32_t EWX_SHUTDOWN = 0x1;
+constexpr std::uint32_t EWX_REBOOT = 0x2;
+
+// Answers of a yes-or-no box.
+constexpr std::int32_t IDYES = 6;
+constexpr std::int32_t IDNO = 7;
+
+QString ProgramName() {
+    const QString name = QGuiApplication::applicationDisplayName();
+    return name.isEmpty() ? QStringLiteral("Tessarine") : name;
+}
+
+bool AskToEndSession(QWidget* owner, const QString& reason, SessionEnd kind) {
+    const QString question = kind == SessionEnd::Restart
+                                 ? QObject::tr("Do you want to restart your computer now?")
+                                 : QObject::tr("Do you want to shut down your computer now?");
+    QMessageBox box(QMessageBox::Question,
+                    kind == SessionEnd::Restart ? QObject::tr("Restart") : QObject::tr("Shut Down"),
+                    reason.isEmpty() ? question : reason + QStringLiteral("\n\n") + question,
+                    QMessageBox::Yes | QMessageBox::No, owner);
+    box.setDefaultButton(QMessageBox::No);
+    if (box.exec() != QMessageBox::Yes) {
+        return false;
+    }
+    const QString problem = RequestSessionEnd(kind);
+    if (!problem.isEmpty()) {
+        QMessageBox::warning(owner, box.windowTitle(), problem);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// ---- The folder dialog and item lists.
+
+Handle QtSystem::SHBrowseForFolder(BROWSEINFO& record) {
+    OtherDialogState& state = Other();
+    QString start = QDir::homePath();
+    if (const QString* root = state.itemLists.Find(record.pidlRoot)) {
+        start = *root;
+    }
+    const QString prompt = record.lpszTitle ? TextUpToNul(*record.lpszTitle) : QString();
+
+    QFileDialog dialog(WindowFromHandle(record.hwndOwner),
+                       prompt.isEmpty() ? QObject::tr("Browse for Folder") : prompt, start);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setLabelText(QFileDialog::Accept, QObject::tr("OK"));
+    if (!prompt.isEmpty()) {
+        dialog.setLabelText(QFileDialog::LookIn, prompt);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return NullHandle;
+    }
+    const QString chosen = QFileInfo(dialog.selectedFiles().front()).absoluteFilePath();
+    if (record.pszDisplayName) {
+        WriteIntoBuffer(*record.pszDisplayName, ToText(QFileInfo(chosen).fileName()));
+    }
+    const Handle itemList = state.NewHandle();
+    state.itemLists.Add(itemList, chosen);
+    return itemList;
+}
+
+std::int32_t QtSystem::SHGetPathFromIDList(Handle itemList, std::string& pathBuffer) {
+    const QString* path = Other().itemLists.Find(itemList);
+    if (path == nullptr) {
+        return 0;
+    }
+    return WriteIntoBuffer(pathBuffer, ToText(QDir::toNativeSeparators(*path))) ? 1 : 0;
+}
+
+Handle QtSystem::ILCreateFromPath(const OptionalText& path) {
+    if (!path) {
+        return NullHandle;
+    }
+    const QFileInfo info(TextUpToNul(*path));
+    if (info.filePath().isEmpty() || !info.exists()) {
+        return NullHandle;
+    }
+    OtherDialogState& state = Other();
+    const Handle itemList = state.NewHandle();
+    state.itemLists.Add(itemList, info.absoluteFilePath());
+    return itemList;
+}
+
+void QtSystem::CoTaskMemFree(Handle itemList) {
+    Other().itemLists.Remove(itemList);
+}
+
+// ---- About, format, restart and shut-down.
+
+std::int32_t QtSystem::ShellAbout(Handle hwndOwner, const std::string& appName,
+                                  const std::string& otherText, Handle icon) {
+    // "Title#First line": the part before a # goes into the title bar, the part after it
+    // above the extra text; without a #, the whole name does both.
+    const QString name = TextUpToNul(appName);
+    const qsizetype hash = name.indexOf(QLatin1Char('#'));
+    const QString titleName = hash >= 0 ? name.left(hash) : name;
+    const QString firstLine = hash >= 0 ? name.mid(hash + 1) : name;
+
+    QMessageBox box(WindowFromHandle(hwndOwner));
+    box.setWindowTitle(titleName.isEmpty() ? QObject::tr("About")
+                                           : QObject::tr("About %1").arg(titleName));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(firstLine.isEmpty() ? ProgramName() : firstLine);
+    box.setInformativeText(TextUpToNul(otherText));
+    box.setStandardButtons(QMessageBox::Ok);
+    const QImage* image = Other().icons.Find(icon);
+    if (image != nullptr) {
+        box.setIconPixmap(QPixmap::fromImage(*image));
+    } else if (!QApplication::windowIcon().isNull()) {
+        box.setIconPixmap(QApplication::windowIcon().pixmap(32, 32));
+    } else {
+        box.setIcon(QMessageBox::Information);
+    }
+    box.exec();
+    return 1;
+}
+
+std::uint32_t QtSystem::SHFormatDrive(Handle hwndOwner, std::int32_t /*drive*/,
+                                      std::int32_t /*capacity*/, std::int32_t /*options*/) {
+    QMessageBox::information(WindowFromHandle(hwndOwner), QObject::tr("Format"),
+                             QObject::tr("Formatting drives is not offered here. Use your "
+                                         "desktop's disk utility to format a drive."));
+    return SHFMT_ERROR;
+}
+
+std::int32_t QtSystem::RestartDialog(Handle hwndOwner, const std::string& reason,
+                                     std::uint32_t options) {
+    // Switching off only when asked for without a restart; every other choice restarts.
+    const SessionEnd kind = (options & EWX_SHUTDOWN) != 0 && (options & EWX_REBOOT) == 0
+                                ? SessionEnd::PowerOff
+                                : SessionEnd::Restart;
+    return AskToEndSession(WindowFromHandle(hwndOwner), TextUpToNul(reason), kind) ? IDYES : IDNO;
+}
+
+void QtSystem::ShutDownDialog(Handle hwndOwner) {
+    AskToEndSession(WindowFromHandle(hwndOwner), QString(), SessionEnd::PowerOff);
+}
+
+// ---- Run and find files.
+
+std::int32_t QtSystem::RunFileDialog(Handle hwndOwner, Handle icon,
+                                     const OptionalText& workingFolder, const std::string& title,
+                                     const std::string& description, std::uint32_t options) {
+    RunDialog dialog(WindowFromHandle(hwndOwner));
+    const QString titleText = TextUpToNul(title);
+    if (!titleText.isEmpty()) {
+        dialog.setWindowTitle(titleText);
+    }
+    dialog.setDescription(TextUpToNul(description));
+    if (const QImage* image = Other().icons.Find(icon)) {
+        dialog.setIcon(QIcon(QPixmap::fromImage(*image)));
+    }
+    if (workingFolder) {
+        dialog.setWorkingFolder(TextUpToNul(*workingFolder));
+    }
+    dialog.setOptions(options);
+    return dialog.exec() == QDialog::Accepted ? 1 : 0;
+}
+
+std::int32_t QtSystem::FindFiles(Handle startFolder, Handle /*savedSearch*/) {
+    // A window of its own that lives until the user closes it; the call returns at once.
+    auto* window = new FindFilesWindow;
+    if (const QString* folder = Other().itemLists.Find(startFolder)) {
+        window->setStartFolder(*folder);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return 1;
+}
+
+// ---- Help and object properties.
+
+std::int32_t QtSystem::WinHelp(Handle hwndOwner, const std::string& helpFile, std::uint32_t command,
+                               std::int64_t /*data*/) {
+    if (command == HELP_QUIT) {
+        // Each help file opens in the desktop's own viewer, which the user closes.
+        return 1;
+    }
+    QWidget* owner = WindowFromHandle(hwndOwner);
+    const QString path = TextUpToNul(helpFile);
+    if (path.isEmpty()) {
+        QMessageBox::warning(owner, QObject::tr("Help"), QObject::tr("No help file was named."));
+        return 0;
+    }
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        QMessageBox::warning(owner, QObject::tr("Help"),
+                             QObject::tr("The help file \"%1\" cannot be found.").arg(path));
+        return 0;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()))) {
+        QMessageBox::warning(owner, QObject::tr("Help"),
+                             QObject::tr("There is no application to show the help file "
+                                         "\"%1\".")
+                                 .arg(path));
+        return 0;
+    }
+    return 1;
+}
+
+std::int32_t QtSystem::ObjectPropertiesDialog(Handle hwndOwner, std::uint32_t objectType,
+                                              const std::string& objectName,
+                                              const std::string& /*page*/) {
+    QWidget* owner = WindowFromHandle(hwndOwner);
+    const QString name = TextUpToNul(objectName);
+    QString problem;
+    dialogs::ObjectPropertiesDialog* dialog = nullptr;
+    if (objectType == SHOP_PRINTERNAME) {
+        dialog = dialogs::ObjectPropertiesDialog::forPrinter(name, problem, owner);
+    } else if (objectType == SHOP_FILEPATH) {
+        dialog = dialogs::ObjectPropertiesDialog::forFile(name, problem, owner);
+    } else {
+        problem = QObject::tr("Tessarine shows properties of files, folders and printers only.");
+    }
+    if (dialog == nullptr) {
+        QMessageBox::warning(owner, QObject::tr("Properties"), problem);
+        return 0;
+    }
+    // The properties stay open beside the program, as the platform's own sheet does.
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    return 1;
+}
+
+} // namespace tessarine::dialogs
