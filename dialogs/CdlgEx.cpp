@@ -235,8 +235,9 @@ void CdlgEx::IconSize(std::int32_t& nSize) {
     iconSize_ = nSize;
 }
 
-void CdlgEx::IconSize(std::int32_t&& nSize) {
-    IconSize(nSize);
+void CdlgEx::IconSize(const std::int32_t& nSize) {
+    std::int32_t stored = nSize;
+    IconSize(stored);
 }
 
 std::int32_t CdlgEx::HelpCommand() const {

@@ -78,8 +78,8 @@ public:
     // A value other than 16 and 32 is stored as 32, and the 32 is written back into
     // the caller's variable.
     void IconSize(std::int32_t& nSize);
-    // The same for a value that is not a variable.
-    void IconSize(std::int32_t&& nSize);
+    // The same for a value that cannot be written back (a constant or a temporary).
+    void IconSize(const std::int32_t& nSize);
     std::int32_t HelpCommand() const;
     void HelpCommand(std::int32_t lCommand);
     const std::string& HelpFile() const;
