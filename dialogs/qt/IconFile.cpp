@@ -20,14 +20,16 @@ QList<QImage> ReadIconImages(const QString& path) {
     if (!reader.canRead()) {
         return images;
     }
+    // The reader names no format when it decides by content; ask the content itself.
+    const QByteArray format = QImageReader::imageFormat(path);
+    const bool isIconFile = format == "ico" || format == "cur";
     const QSize size = reader.size();
-    if (size.isValid() && (size.width() > LargestIconSide || size.height() > LargestIconSide) &&
-        reader.format() == "ico") {
+    if (isIconFile && size.isValid() &&
+        (size.width() > LargestIconSide || size.height() > LargestIconSide)) {
         return images;
     }
     // An icon file keeps its pictures as the images of one file; a GIF animation or any
     // other picture is one icon, shown by its first frame.
-    const bool isIconFile = reader.format() == "ico" || reader.format() == "cur";
     const int count = isIconFile ? std::max(reader.imageCount(), 1) : 1;
     for (int index = 0; index < count; ++index) {
         if (index > 0 && !reader.jumpToImage(index)) {
