@@ -86,7 +86,8 @@ public:
                                        const std::string& description, std::uint32_t options) = 0;
     // Pick-icon dialog (shell32 ordinal 62): `pathBuffer` holds the file on entry and
     // the chosen file on return; `iconIndex` receives the chosen icon's number.
-    // Returns 0 on cancel.
+    // `bufferSize` is passed on as the caller gives it (the dialog class gives 0); the
+    // string's own size bounds what may be written. Returns 0 on cancel.
     virtual std::int32_t PickIconDialog(Handle hwndOwner, std::string& pathBuffer,
                                         std::uint32_t bufferSize, std::int32_t& iconIndex) = 0;
     // Find-files window (shell32 ordinal 90): start folder and saved search as item lists.
