@@ -59,7 +59,10 @@ FindFilesWindow::FindFilesWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     folderRow->addWidget(browseButton);
     auto* form = new QFormLayout;
     form->addRow(tr("&Named:"), namePattern);
-    form->addRow(tr("&Look in:"), folderRow);
+    // A row with a layout for its field gets no buddy of its own, so the label is made here.
+    auto* folderLabel = new QLabel(tr("&Look in:"), this);
+    folderLabel->setBuddy(startFolder);
+    form->addRow(folderLabel, folderRow);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(findButton);
     buttons->addWidget(stopButton);

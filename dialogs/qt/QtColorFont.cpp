@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <QApplication>
 #include <QColorDialog>
@@ -95,6 +96,28 @@ QFont FontFromLogFont(const LOGFONT& logFont, double dotsPerInch) {
     return font;
 }
 
+// The font dialog picks its style by name, and a font without one may land on any style
+// of the family (an oblique one, say). This names the family's style closest to the
+// font's weight and slant, preferring the plainest (shortest) name among equals.
+void NameClosestStyle(QFont& font) {
+    const QString family = QFontInfo(font).family();
+    QString bestStyle;
+    int bestDistance = std::numeric_limits<int>::max();
+    for (const QString& style : QFontDatabase::styles(family)) {
+        const int slantDistance = QFontDatabase::italic(family, style) == font.italic() ? 0 : 10000;
+        const int distance =
+            slantDistance + std::abs(QFontDatabase::weight(family, style) - font.weight());
+        if (distance < bestDistance ||
+            (distance == bestDistance && style.size() < bestStyle.size())) {
+            bestDistance = distance;
+            bestStyle = style;
+        }
+    }
+    if (!bestStyle.isEmpty()) {
+        font.setStyleName(bestStyle);
+    }
+}
+
 } // namespace
 
 std::int32_t QtSystem::ChooseColor(CHOOSECOLOR& record) {
@@ -136,6 +159,7 @@ std::int32_t QtSystem::ChooseFont(CHOOSEFONT& record) {
     if (logFont.lfHeight == 0) {
         start.setPointSizeF(record.iPointSize > 0 ? record.iPointSize / 10.0 : DefaultPointSize);
     }
+    NameClosestStyle(start);
     QFontDialog dialog(start, WindowFromHandle(record.hwndOwner));
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     dialog.setCurrentFont(start);
