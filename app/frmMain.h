@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -84,8 +85,15 @@ public:
 
 private:
     void createControls();
-    // Stores a mapping's result and shows the recommendation for it.
-    void showMappingResult(palette::MappingResult result);
+    // Gives a label a smaller font where its caption would not fit its fixed box.
+    void fitCaption(QLabel* label);
+    // The sixteen preview boxes as the mappings' drawing surfaces, palette 1 first.
+    [[nodiscard]] std::array<platform::PixelSurface*, palette::PaletteCount>
+    previewSurfaces() const;
+    // Keeps what a mapping produced: the colour choices and the palette errors.
+    void storeMapping(const palette::MappingResult& result);
+    // Names the two palettes with the least error in lblBest.
+    void showRecommendation();
     // Builds the chart for palette 1..16 (the click on a preview).
     void BuildTemplate(int palette);
     // Lets the user choose a new source picture (the click on the source box).

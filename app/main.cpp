@@ -1,6 +1,15 @@
 #include <QApplication>
+#include <QPointer>
+
+#include "app/frmMain.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    return 0;
+    // The main window deletes itself when it is closed; the program ends when its last
+    // window, which may be a "Design View", has been closed.
+    QPointer<tessarine::frmMain> window = new tessarine::frmMain;
+    window->show();
+    const int status = QApplication::exec();
+    delete window.data();
+    return status;
 }
