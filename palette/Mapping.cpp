@@ -1,7 +1,9 @@
 #include "palette/Mapping.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 #include "palette/Color.h"
@@ -20,8 +22,6 @@ namespace {
 
 // Fifteen colours padded to sixteen lanes, so that the sum loop vectorises as a whole.
 constexpr int Lanes = 16;
-constexpr std::int64_t BlueFactor = 65536;
-constexpr std::int64_t GreenFactor = 256;
 constexpr RGBValue LargestColor = 16777215;
 // The padding lane lies this far out in blue, so its sum always exceeds every real one.
 constexpr float PaddingBlue = 1.0e6f;
@@ -32,13 +32,11 @@ struct SplitColor {
     std::int64_t blue;
 };
 
-constexpr SplitColor split(std::int64_t value) {
-    // Floor divisions by powers of two, as RGBSplit does them.
-    const std::int64_t blue =
-        (value >= 0) ? value / BlueFactor : -((-value + BlueFactor - 1) / BlueFactor);
-    const std::int64_t rest = value - BlueFactor * blue;
-    const std::int64_t green = rest / GreenFactor;
-    return SplitColor{rest - GreenFactor * green, green, blue};
+// For a 32-bit value the floor divisions by 65536 and 256 are arithmetic shifts and the
+// remainders are the low bits, for negative values as well.
+constexpr SplitColor split(RGBValue value) {
+    constexpr RGBValue LowByte = 0xFF;
+    return SplitColor{value & LowByte, (value >> 8) & LowByte, value >> 16};
 }
 
 // A colour of the cube or a failed read: every channel difference against a colour of the
@@ -52,6 +50,7 @@ struct PaletteChannels {
     alignas(64) float red[Lanes];
     alignas(64) float green[Lanes];
     alignas(64) float blue[Lanes];
+    alignas(64) float index[Lanes]; // 0..15, the low part of each key
     SplitColor wide[ColorsPerPalette];
     RGBValue colour[ColorsPerPalette];
     bool compact;
@@ -69,84 +68,118 @@ void loadPalette(const PaletteTable& palettes, int palette, PaletteChannels& cha
         channels.blue[k] = static_cast<float>(parts.blue);
         channels.compact = channels.compact && value >= 0 && value <= LargestColor;
     }
+    for (int k = 0; k < Lanes; ++k) {
+        channels.index[k] = static_cast<float>(k);
+    }
     channels.red[Lanes - 1] = 0;
     channels.green[Lanes - 1] = 0;
     channels.blue[Lanes - 1] = PaddingBlue;
 }
 
-// The exact sums of squared differences of one pixel against all colours of a palette,
-// as doubles holding whole numbers.
-struct PixelSums {
-    double sum[ColorsPerPalette];
+// What the scans compare: for colour k (0-based) the key sum * 16 + k, where sum is the
+// exact sum of squared differences. Keys order colours by sum first and by number second,
+// so the least key is the lowest-numbered colour at the least distance, and every key is
+// distinct. For a colour of the cube or a failed read the sum lies below 2^18 and the key
+// below 2^22, exact in single precision, which lets the sixteen lanes run four at a time.
+constexpr int IndexBits = 4;
+constexpr float IndexScale = 16.0f;
+
+struct PixelKeys {
+    alignas(64) float compact[Lanes];
+    std::int64_t wide[Lanes];
+    bool isWide;
 };
 
-void computeSums(const PaletteChannels& channels, RGBValue pixel, PixelSums& sums) {
+inline void computeKeys(const PaletteChannels& channels, RGBValue pixel, PixelKeys& keys) {
     const SplitColor parts = split(pixel);
-    if (channels.compact && isCompact(pixel)) {
+    keys.isWide = !(channels.compact && isCompact(pixel));
+    if (!keys.isWide) {
         const auto red = static_cast<float>(parts.red);
         const auto green = static_cast<float>(parts.green);
         const auto blue = static_cast<float>(parts.blue);
+        // Computed into a local array, which the compiler knows aliases nothing, so that the
+        // loop runs on whole vector registers.
         alignas(64) float lanes[Lanes];
         for (int k = 0; k < Lanes; ++k) {
             const float dr = channels.red[k] - red;
             const float dg = channels.green[k] - green;
             const float db = channels.blue[k] - blue;
-            lanes[k] = dr * dr + dg * dg + db * db;
+            lanes[k] = (dr * dr + dg * dg + db * db) * IndexScale + channels.index[k];
         }
-        for (int k = 0; k < ColorsPerPalette; ++k) {
-            sums.sum[k] = lanes[k];
-        }
+        std::copy(std::begin(lanes), std::end(lanes), std::begin(keys.compact));
         return;
     }
-    // Any other value: blue may lie anywhere in -32768..32767, so the sums need 64 bits.
+    // Any other value: blue may lie anywhere in -32768..32767, so the sums need 64 bits
+    // (below 2^33, the keys below 2^37).
     for (int k = 0; k < ColorsPerPalette; ++k) {
         const std::int64_t dr = channels.wide[k].red - parts.red;
         const std::int64_t dg = channels.wide[k].green - parts.green;
         const std::int64_t db = channels.wide[k].blue - parts.blue;
-        sums.sum[k] = static_cast<double>(dr * dr + dg * dg + db * db);
+        keys.wide[k] = ((dr * dr + dg * dg + db * db) << IndexBits) + k;
     }
+    keys.wide[Lanes - 1] = std::numeric_limits<std::int64_t>::max();
 }
 
-// The lowest-numbered colour with the least sum (0-based).
-int nearestIndex(const PixelSums& sums) {
-    int best = 0;
-    double bestSum = sums.sum[0];
-    for (int k = 1; k < ColorsPerPalette; ++k) {
-        if (sums.sum[k] < bestSum) {
-            bestSum = sums.sum[k];
-            best = k;
-        }
+template <typename Key> constexpr Key smaller(Key a, Key b) {
+    return b < a ? b : a;
+}
+
+// The least of sixteen keys by a tree of comparisons, so that no long chain of dependent
+// comparisons holds the loop up.
+template <typename Key> inline Key leastKey(const Key* keys) {
+    Key half[Lanes / 2];
+    for (int i = 0; i < Lanes / 2; ++i) {
+        half[i] = smaller(keys[i], keys[i + Lanes / 2]);
     }
-    return best;
+    Key quarter[Lanes / 4];
+    for (int i = 0; i < Lanes / 4; ++i) {
+        quarter[i] = smaller(half[i], half[i + Lanes / 4]);
+    }
+    return smaller(smaller(quarter[0], quarter[2]), smaller(quarter[1], quarter[3]));
+}
+
+// The least key apart from the given one, which every other key exceeds or falls below.
+template <typename Key> inline Key leastKeyBut(const Key* keys, Key excluded) {
+    Key others[Lanes];
+    for (int i = 0; i < Lanes; ++i) {
+        others[i] = keys[i] == excluded ? std::numeric_limits<Key>::max() : keys[i];
+    }
+    return leastKey(others);
+}
+
+struct Candidate {
+    int index;  // 0-based colour number
+    double sum; // the exact sum of squared differences, a whole number
+};
+
+Candidate candidateOf(std::int64_t key) {
+    return Candidate{static_cast<int>(key & (Lanes - 1)), static_cast<double>(key >> IndexBits)};
+}
+
+Candidate nearest(const PixelKeys& keys) {
+    if (keys.isWide) {
+        return candidateOf(leastKey(keys.wide));
+    }
+    return candidateOf(static_cast<std::int64_t>(leastKey(keys.compact)));
 }
 
 struct NearestTwo {
-    int best;
-    int second;
+    Candidate best;
+    Candidate second;
 };
 
-// The same scan as the plain mapping, on sums: a strictly smaller sum pushes the best down
-// to second, one strictly smaller than the second replaces the second.
-NearestTwo nearestTwo(const PixelSums& sums) {
-    NearestTwo pair{0, 1};
-    if (sums.sum[1] < sums.sum[0]) {
-        pair = NearestTwo{1, 0};
+// The best is the lowest-numbered colour at the least distance, the second the
+// lowest-numbered at the least distance among the other fourteen: what the plain scan
+// leaves in its best and second.
+NearestTwo nearestTwo(const PixelKeys& keys) {
+    if (keys.isWide) {
+        const std::int64_t best = leastKey(keys.wide);
+        return NearestTwo{candidateOf(best), candidateOf(leastKeyBut(keys.wide, best))};
     }
-    double bestSum = sums.sum[pair.best];
-    double secondSum = sums.sum[pair.second];
-    for (int k = 2; k < ColorsPerPalette; ++k) {
-        const double s = sums.sum[k];
-        if (s < bestSum) {
-            secondSum = bestSum;
-            pair.second = pair.best;
-            bestSum = s;
-            pair.best = k;
-        } else if (s < secondSum) {
-            secondSum = s;
-            pair.second = k;
-        }
-    }
-    return pair;
+    const float best = leastKey(keys.compact);
+    const float second = leastKeyBut(keys.compact, best);
+    return NearestTwo{candidateOf(static_cast<std::int64_t>(best)),
+                      candidateOf(static_cast<std::int64_t>(second))};
 }
 
 void finishPalette(MappingResult& result, int palette, double errorSum,
@@ -174,23 +207,30 @@ MappingResult MapClosest(const PaletteTable& palettes, const platform::PixelSurf
                          PreviewSurfaces previews) {
     MappingResult result;
     PaletteChannels channels;
-    PixelSums sums;
+    PixelKeys keys;
     for (int p = 1; p <= PaletteCount; ++p) {
         loadPalette(palettes, p, channels);
         platform::PixelSurface* preview = previews[p - 1];
         double errorSum = 0;
         for (int r = 1; r <= PictureSide; ++r) {
+            double chosenSums[PictureSide];
             for (int c = 1; c <= PictureSide; ++c) {
                 // Read anew for every palette: the source is never cached between palettes.
                 const RGBValue pixel = source.GetPixel(c - 1, r - 1);
-                computeSums(channels, pixel, sums);
-                const int k = nearestIndex(sums);
-                const double distance = std::sqrt(sums.sum[k]);
-                errorSum += distance * distance;
-                result.ColorChoice(p, c, r) = static_cast<std::int16_t>(k + 1);
+                computeKeys(channels, pixel, keys);
+                const Candidate chosen = nearest(keys);
+                chosenSums[c - 1] = chosen.sum;
+                result.ColorChoice(p, c, r) = static_cast<std::int16_t>(chosen.index + 1);
                 if (preview != nullptr) {
-                    preview->SetPixel(c - 1, r - 1, channels.colour[k]);
+                    preview->SetPixel(c - 1, r - 1, channels.colour[chosen.index]);
                 }
+            }
+            // The distances of a row are squared and added once the row is drawn, still in
+            // column order, so the sum comes out as if each were added at its pixel; the
+            // slow square roots then stay off the path from one pixel read to the next.
+            for (const double sum : chosenSums) {
+                const double distance = std::sqrt(sum);
+                errorSum += distance * distance;
             }
         }
         finishPalette(result, p, errorSum, preview);
@@ -202,7 +242,7 @@ MappingResult MapSemiRandom(const PaletteTable& palettes, const platform::PixelS
                             PreviewSurfaces previews, platform::UniformSource& random) {
     MappingResult result;
     PaletteChannels channels;
-    PixelSums sums;
+    PixelKeys keys;
     for (int p = 1; p <= PaletteCount; ++p) {
         loadPalette(palettes, p, channels);
         platform::PixelSurface* preview = previews[p - 1];
@@ -210,14 +250,14 @@ MappingResult MapSemiRandom(const PaletteTable& palettes, const platform::PixelS
         for (int r = 1; r <= PictureSide; ++r) {
             for (int c = 1; c <= PictureSide; ++c) {
                 const RGBValue pixel = source.GetPixel(c - 1, r - 1);
-                computeSums(channels, pixel, sums);
-                const NearestTwo pair = nearestTwo(sums);
-                const double bestDistance = std::sqrt(sums.sum[pair.best]);
-                const double secondDistance = std::sqrt(sums.sum[pair.second]);
+                computeKeys(channels, pixel, keys);
+                const NearestTwo pair = nearestTwo(keys);
+                const double bestDistance = std::sqrt(pair.best.sum);
+                const double secondDistance = std::sqrt(pair.second.sum);
                 const float u = random.NextUniform();
-                const bool nearest = KeepsNearest(bestDistance, secondDistance, u);
-                const int k = nearest ? pair.best : pair.second;
-                const double distance = nearest ? bestDistance : secondDistance;
+                const bool keepsNearest = KeepsNearest(bestDistance, secondDistance, u);
+                const int k = keepsNearest ? pair.best.index : pair.second.index;
+                const double distance = keepsNearest ? bestDistance : secondDistance;
                 errorSum += distance * distance;
                 result.ColorChoice(p, c, r) = static_cast<std::int16_t>(k + 1);
                 if (preview != nullptr) {
