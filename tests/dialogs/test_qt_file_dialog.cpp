@@ -1,5 +1,6 @@
 #include <functional>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -38,6 +39,12 @@ template <typename T> void whenShown(std::function<void(T*)> act, int triesLeft 
 void typeNameAndAccept(QFileDialog* dialog, const QString& name) {
     auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     QVERIFY(edit);
+    // A user types after the folder has been listed; this runs at once, while the file
+    // the dialog opened with may still be selected in the list, and the list's selection
+    // would win over the typed name. Clearing it is what typing does later.
+    for (auto* view : dialog->findChildren<QAbstractItemView*>()) {
+        view->clearSelection();
+    }
     edit->setText(name);
     static_cast<QDialog*>(dialog)->accept();
 }
