@@ -10,7 +10,10 @@
 
 namespace tessarine::dialogs {
 
-// The option bits of an open-file record that the Qt file dialog honours.
+// The option bits of an open-file record that the Qt file dialog honours. Two hold by
+// nature: Qt's dialog has no read-only box to hide and never moves the process's current
+// folder. Every other bit is ignored, among them multi-select (0x200): the dialog class
+// reads one path back from the file buffer, so the dialog always returns one file.
 namespace FileDialogOption {
 inline constexpr std::uint32_t OverwritePrompt = 0x2;         // save: ask before replacing
 inline constexpr std::uint32_t HideReadOnly = 0x4;            // there is no read-only box

@@ -60,6 +60,11 @@ QString written(const QTemporaryDir& folder, const QString& name, const QByteArr
     return path;
 }
 
+// The bytes of a literal with its NULs, without the one that ends the literal.
+template <std::size_t N> QByteArray bytes(const char (&text)[N]) {
+    return QByteArray(text, N - 1);
+}
+
 // A GIF of one colour, written by hand because Qt reads GIF but does not write it. The
 // picture data is LZW with 2-bit pixel codes; sending the clear code before every second
 // pixel keeps the decoder's table below eight entries, so every code stays 3 bits wide.
@@ -71,7 +76,7 @@ QByteArray solidGif(int width, int height, QColor colour) {
     };
     put16(width);
     put16(height);
-    gif.append("\x81\x00\x00", 3); // a global table of 4 colours
+    gif.append(bytes("\x81\x00\x00")); // a global table of 4 colours
     for (int entry = 0; entry < 4; ++entry) {
         gif.append(static_cast<char>(colour.red()));
         gif.append(static_cast<char>(colour.green()));
@@ -120,15 +125,15 @@ QByteArray solidGif(int width, int height, QColor colour) {
 
 // The start of a JPEG (start-of-image and an application marker), then noise.
 QByteArray damagedJpeg() {
-    return QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00garbage", 21);
+    return bytes("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00garbage");
 }
 
 // A GIF header that claims a 65535 x 65535 picture: 16 GB at four bytes a pixel.
 QByteArray hugeGif() {
     QByteArray gif("GIF89a");
-    gif.append("\xFF\xFF\xFF\xFF\x00\x00\x00", 7);           // screen size, no colour table
-    gif.append(",\x00\x00\x00\x00\xFF\xFF\xFF\xFF\x00", 10); // one picture of the same size
-    gif.append("\x02\x02\x44\x01\x00;", 6);
+    gif.append(bytes("\xFF\xFF\xFF\xFF\x00\x00\x00"));          // screen size, no colour table
+    gif.append(bytes(",\x00\x00\x00\x00\xFF\xFF\xFF\xFF\x00")); // one picture of the same size
+    gif.append(bytes("\x02\x02\x44\x01\x00;"));
     return gif;
 }
 
