@@ -1,5 +1,7 @@
 #include "dialogs/qt/FindFilesWindow.h"
 
+#include <algorithm>
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -105,10 +107,14 @@ void FindFilesWindow::startSearch() {
         finishSearch(tr("The folder \"%1\" does not exist.").arg(folder));
         return;
     }
-    walker = std::make_unique<QDirIterator>(
-        folderInfo.absoluteFilePath(), PatternsFromText(namePattern->text()),
-        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-        QDirIterator::Subdirectories);
+    nameMatchers.clear();
+    for (const QString& pattern : PatternsFromText(namePattern->text())) {
+        nameMatchers.append(QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive));
+    }
+    walker = std::make_unique<QDirIterator>(folderInfo.absoluteFilePath(),
+                                            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                                QDir::System,
+                                            QDirIterator::Subdirectories);
     findButton->setEnabled(false);
     stopButton->setEnabled(true);
     statusLine->setText(tr("Searching..."));
@@ -139,7 +145,15 @@ void FindFilesWindow::searchSomeMore() {
             finishSearch(tr("%n file(s) found.", nullptr, resultList->count()));
             return;
         }
-        resultList->addItem(walker->next());
+        const QString path = walker->next();
+        const QString name = walker->fileName();
+        const bool matches = std::any_of(
+            nameMatchers.cbegin(), nameMatchers.cend(),
+            [&name](const QRegularExpression& matcher) { return matcher.match(name).hasMatch(); });
+        if (!matches) {
+            continue;
+        }
+        resultList->addItem(path);
         if (resultList->count() >= MaximumResults) {
             finishSearch(tr("The search stopped after %n files; narrow the name or folder.",
                             nullptr, MaximumResults));

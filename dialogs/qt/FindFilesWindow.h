@@ -3,6 +3,8 @@
 #include <memory>
 
 #include <QDirIterator>
+#include <QList>
+#include <QRegularExpression>
 #include <QWidget>
 
 class QLabel;
@@ -15,9 +17,10 @@ class QTimer;
 namespace tessarine::dialogs {
 
 // A small modeless window that looks for files by name below a folder. The search walks
-// the folder tree a few hundred entries per turn of the event loop, so the window (and
-// every other window of the program) stays responsive, and it stops by itself after
-// MaximumResults hits. Links to folders are not followed, so a link loop cannot trap it.
+// the folder tree EntriesPerTurn entries per turn of the event loop, matching or not, so
+// the window (and every other window of the program) stays responsive however few names
+// match, and it stops by itself after MaximumResults hits. Links to folders are not followed, so a
+// link loop cannot trap it.
 class FindFilesWindow : public QWidget {
     Q_OBJECT
 
@@ -56,6 +59,9 @@ private:
     QLabel* statusLine = nullptr;
     QTimer* searchTurn = nullptr;
     std::unique_ptr<QDirIterator> walker;
+    // The name patterns of the running search. The walker has none of its own: given
+    // patterns it would step over every name that does not match inside one call.
+    QList<QRegularExpression> nameMatchers;
 };
 
 } // namespace tessarine::dialogs

@@ -103,6 +103,7 @@ private slots:
     void formatOffersNothingAndReturnsAtOnce();
     void iconsComeOutAtBothSizesAndShowInTheAboutBox();
     void findFilesSearchesBelowTheFolder();
+    void findFilesLooksAtABoundedNumberOfEntriesPerTurn();
     void runRefusesWhatCannotStart();
     void propertiesOfAFile();
 };
@@ -195,6 +196,34 @@ void QtShellDialogsTest::findFilesSearchesBelowTheFolder() {
     window.setStartFolder(root.filePath(QStringLiteral("missing")));
     window.startSearch();
     QVERIFY(!window.isSearching());
+    QVERIFY(window.results().isEmpty());
+}
+
+void QtShellDialogsTest::findFilesLooksAtABoundedNumberOfEntriesPerTurn() {
+    // More names than one turn looks at, none of them matching: a turn that walked until
+    // the next match would walk the whole tree at once, and below a large folder the
+    // window would freeze.
+    QTemporaryDir folder;
+    QDir root(folder.path());
+    for (int index = 0; index < 3 * FindFilesWindow::EntriesPerTurn; ++index) {
+        QFile file(root.filePath(QStringLiteral("chart%1.txt").arg(index)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    FindFilesWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.setStartFolder(folder.path());
+    window.setNamePattern(QStringLiteral("*.png"));
+    QSignalSpy finished(&window, &FindFilesWindow::searchFinished);
+    window.startSearch();
+    auto* turn = window.findChild<QTimer*>();
+    QVERIFY(turn != nullptr && turn->isActive());
+
+    // Exactly one turn, run here rather than from the event loop.
+    QMetaObject::invokeMethod(turn, "timeout", Qt::DirectConnection);
+    QVERIFY(window.isSearching());
+    QCOMPARE(finished.count(), 0);
+
+    QVERIFY(finished.wait(5000));
     QVERIFY(window.results().isEmpty());
 }
 
