@@ -1,6 +1,3 @@
-#include <functional>
-
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -18,8 +15,10 @@
 #include "app/frmMain.h"
 #include "dialogs/CdlgEx.h"
 #include "platform/qt/PictureBox.h"
+#include "tests/support/DialogDriver.h"
 
 using namespace tessarine;
+using namespace tessarine::testing;
 
 namespace {
 
@@ -169,44 +168,14 @@ QString threeSizeIcon(const QTemporaryDir& folder) {
 
 // ---- Driving the dialogs from inside their own event loops.
 
-// Waits until a visible top-level widget of type T appears, then hands it to act. The
-// polling stops with context (so that it never outlives its test) or after about five
-// seconds, so a broken test fails instead of hanging.
-template <typename T>
-void whenShown(QObject* context, std::function<void(T*)> act, int triesLeft = 500) {
-    QTimer::singleShot(10, context, [context, act, triesLeft] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* found = qobject_cast<T*>(widget); found && found->isVisible()) {
-                act(found);
-                return;
-            }
-        }
-        if (triesLeft > 0) {
-            whenShown<T>(context, act, triesLeft - 1);
-        }
-    });
-}
-
-QLineEdit* nameBox(QFileDialog* dialog) {
-    return dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-}
-
 void chooseInNextDialog(QObject* context, const QString& path) {
-    whenShown<QFileDialog>(context, [path](QFileDialog* dialog) {
-        // A user types after the folder has been listed; this runs at once, while the
-        // file the dialog opened with may still be selected in the list, and the list's
-        // selection would win over the typed name. Clearing it is what typing does later.
-        for (auto* view : dialog->findChildren<QAbstractItemView*>()) {
-            view->clearSelection();
-        }
-        nameBox(dialog)->setText(path);
-        static_cast<QDialog*>(dialog)->accept();
-    });
+    WhenShown<QFileDialog>(context,
+                           [path](QFileDialog* dialog) { TypeNameAndAccept(dialog, path); });
 }
 
 // Closes the next message box and keeps its text.
 void closeNextMessage(QObject* context, QString* text) {
-    whenShown<QMessageBox>(context, [text](QMessageBox* box) {
+    WhenShown<QMessageBox>(context, [text](QMessageBox* box) {
         *text = box->text();
         box->accept();
     });
@@ -342,14 +311,14 @@ void TestSourceLoading::firstDialogThenCancelChangesNothing() {
     QStringList fileTypes;
     QString fileType;
     QString name = QStringLiteral("not read");
-    whenShown<QFileDialog>(&scope, [&](QFileDialog* dialog) {
+    WhenShown<QFileDialog>(&scope, [&](QFileDialog* dialog) {
         folder = dialog->directory().absolutePath();
         auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         for (int i = 0; i < types->count(); ++i) {
             fileTypes.append(types->itemText(i));
         }
         fileType = types->currentText();
-        name = nameBox(dialog)->text();
+        name = FileNameBox(dialog)->text();
         dialog->reject();
     });
     clickSourceBox(window);
@@ -403,8 +372,8 @@ void TestSourceLoading::cancelAfterAChoiceLoadsTheFileAgain() {
     // The file changes on disk; the next dialog shows it in its name box and is cancelled.
     saved(folder, QStringLiteral("picture.png"), patterned(32, 32, 99));
     QString shownName;
-    whenShown<QFileDialog>(&scope, [&](QFileDialog* dialog) {
-        shownName = nameBox(dialog)->text();
+    WhenShown<QFileDialog>(&scope, [&](QFileDialog* dialog) {
+        shownName = FileNameBox(dialog)->text();
         dialog->reject();
     });
     clickSourceBox(window);

@@ -15,29 +15,10 @@
 
 #include "dialogs/CdlgEx.h"
 #include "dialogs/qt/QtSystem.h"
+#include "tests/support/DialogDriver.h"
 
 using namespace tessarine::dialogs;
-
-namespace {
-
-// Runs the action on the first visible top-level widget of the given type, from inside
-// the modal dialog's own event loop.
-template <typename Dialog, typename Action> void WhenShown(Action action, int triesLeft = 250) {
-    QTimer::singleShot(20, [action, triesLeft] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<Dialog*>(widget);
-            if (dialog != nullptr && dialog->isVisible()) {
-                action(dialog);
-                return;
-            }
-        }
-        if (triesLeft > 0) {
-            WhenShown<Dialog>(action, triesLeft - 1);
-        }
-    });
-}
-
-} // namespace
+using tessarine::testing::WhenShown;
 
 class QtCommonDialogsTest : public QObject {
     Q_OBJECT

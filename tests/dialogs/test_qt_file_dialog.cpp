@@ -1,6 +1,3 @@
-#include <functional>
-
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -14,40 +11,12 @@
 #include "dialogs/CdlgEx.h"
 #include "dialogs/qt/QtFileDialog.h"
 #include "dialogs/qt/QtSystem.h"
+#include "tests/support/DialogDriver.h"
 
 using namespace tessarine::dialogs;
+using namespace tessarine::testing;
 
 namespace {
-
-// Waits (inside the dialog's own event loop) until a visible top-level widget of type T
-// appears, then hands it to act. Gives up after about five seconds so a broken test
-// fails instead of hanging.
-template <typename T> void whenShown(std::function<void(T*)> act, int triesLeft = 500) {
-    QTimer::singleShot(10, [act, triesLeft] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* found = qobject_cast<T*>(widget); found && found->isVisible()) {
-                act(found);
-                return;
-            }
-        }
-        if (triesLeft > 0) {
-            whenShown<T>(act, triesLeft - 1);
-        }
-    });
-}
-
-void typeNameAndAccept(QFileDialog* dialog, const QString& name) {
-    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    QVERIFY(edit);
-    // A user types after the folder has been listed; this runs at once, while the file
-    // the dialog opened with may still be selected in the list, and the list's selection
-    // would win over the typed name. Clearing it is what typing does later.
-    for (auto* view : dialog->findChildren<QAbstractItemView*>()) {
-        view->clearSelection();
-    }
-    edit->setText(name);
-    static_cast<QDialog*>(dialog)->accept();
-}
 
 // The bytes of a literal with its NULs, without the one that ends the literal.
 template <std::size_t N> QByteArray bytes(const char (&text)[N]) {
@@ -122,13 +91,13 @@ void TestQtFileDialog::openShowsFiltersFolderAndReturnsTheTypedPath() {
     QStringList seenPatterns;
     QString seenTitle;
     bool native = true;
-    whenShown<QFileDialog>([&](QFileDialog* dialog) {
+    WhenShown<QFileDialog>([&](QFileDialog* dialog) {
         seenFolder = dialog->directory().absolutePath();
         seenFilter = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))->currentText();
         seenPatterns = dialog->findChild<QFileSystemModel*>()->nameFilters();
         seenTitle = dialog->windowTitle();
         native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
-        typeNameAndAccept(dialog, QStringLiteral("cat.bmp"));
+        TypeNameAndAccept(dialog, QStringLiteral("cat.bmp"));
     });
     const std::optional<QString> chosen = ShowFileDialog(request);
 
@@ -142,7 +111,7 @@ void TestQtFileDialog::openShowsFiltersFolderAndReturnsTheTypedPath() {
 }
 
 void TestQtFileDialog::cancelReturnsNothing() {
-    whenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    WhenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
     FileDialogRequest request;
     request.title = QStringLiteral("Pick one");
     QVERIFY(!ShowFileDialog(request).has_value());
@@ -157,8 +126,8 @@ void TestQtFileDialog::pathMustExistKeepsTheDialogOpen() {
 
     bool warned = false;
     bool stillOpen = false;
-    whenShown<QFileDialog>([&](QFileDialog* dialog) {
-        whenShown<QMessageBox>([&, dialog](QMessageBox* box) {
+    WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+        WhenShown<QMessageBox>([&, dialog](QMessageBox* box) {
             warned = box->text().contains(QStringLiteral("does not exist"));
             box->accept();
             QTimer::singleShot(0, [&, dialog] {
@@ -166,7 +135,7 @@ void TestQtFileDialog::pathMustExistKeepsTheDialogOpen() {
                 dialog->reject();
             });
         });
-        typeNameAndAccept(dialog, folder.filePath(QStringLiteral("no/such/folder/x.txt")));
+        TypeNameAndAccept(dialog, folder.filePath(QStringLiteral("no/such/folder/x.txt")));
     });
     QVERIFY(!ShowFileDialog(request).has_value());
     QVERIFY(warned);
@@ -198,8 +167,8 @@ void TestQtFileDialog::recordGetsPathNameAndOffsets() {
     QTemporaryDir folder;
     QtSystem system;
     OPENFILENAME record = fileRecord(folder.path());
-    whenShown<QFileDialog>(
-        [](QFileDialog* dialog) { typeNameAndAccept(dialog, QStringLiteral("cat.bmp")); });
+    WhenShown<QFileDialog>(
+        [](QFileDialog* dialog) { TypeNameAndAccept(dialog, QStringLiteral("cat.bmp")); });
     QCOMPARE(system.GetOpenFileName(record), 1);
 
     const std::string path = folder.filePath(QStringLiteral("cat.bmp")).toStdString();
@@ -218,16 +187,16 @@ void TestQtFileDialog::pathThatDoesNotFitTheBufferFails() {
     // The path fills the buffer exactly, leaving no room for its NUL.
     record.nMaxFile = static_cast<std::uint32_t>(path.size());
     record.lpstrFile = std::string(record.nMaxFile, '\0');
-    whenShown<QFileDialog>(
-        [](QFileDialog* dialog) { typeNameAndAccept(dialog, QStringLiteral("cat.bmp")); });
+    WhenShown<QFileDialog>(
+        [](QFileDialog* dialog) { TypeNameAndAccept(dialog, QStringLiteral("cat.bmp")); });
     QCOMPARE(system.GetOpenFileName(record), 0);
     QCOMPARE(*record.lpstrFile, std::string(record.nMaxFile, '\0'));
     QCOMPARE(upToNul(record.lpstrFileTitle), std::string());
 
     // One byte more and it fits.
     record.nMaxFile += 1;
-    whenShown<QFileDialog>(
-        [](QFileDialog* dialog) { typeNameAndAccept(dialog, QStringLiteral("cat.bmp")); });
+    WhenShown<QFileDialog>(
+        [](QFileDialog* dialog) { TypeNameAndAccept(dialog, QStringLiteral("cat.bmp")); });
     QCOMPARE(system.GetOpenFileName(record), 1);
     QCOMPARE(upToNul(record.lpstrFile), path);
 }
@@ -246,7 +215,7 @@ void TestQtFileDialog::ownerHandleBecomesTheParent() {
         OPENFILENAME record = fileRecord(QString());
         record.hwndOwner = handle;
         QWidget* parent = nullptr;
-        whenShown<QFileDialog>([&](QFileDialog* dialog) {
+        WhenShown<QFileDialog>([&](QFileDialog* dialog) {
             parent = dialog->parentWidget();
             dialog->reject();
         });
@@ -265,8 +234,8 @@ void TestQtFileDialog::showOpenWritesFileNameAndCancelKeepsIt() {
     dialog.InitDir(folder.path().toStdString());
     dialog.Filter("*.jpg|*.jpg|*.bmp|*.bmp|*.gif|*.gif|*.ico|*.ico|All files|*.*");
 
-    whenShown<QFileDialog>(
-        [](QFileDialog* shown) { typeNameAndAccept(shown, QStringLiteral("cat.bmp")); });
+    WhenShown<QFileDialog>(
+        [](QFileDialog* shown) { TypeNameAndAccept(shown, QStringLiteral("cat.bmp")); });
     dialog.ShowOpen();
     const std::string path = folder.filePath(QStringLiteral("cat.bmp")).toStdString();
     QCOMPARE(dialog.FileName(), path);
@@ -274,8 +243,8 @@ void TestQtFileDialog::showOpenWritesFileNameAndCancelKeepsIt() {
 
     // The next dialog starts with the chosen file in its name box; a cancel keeps it.
     QString shownName;
-    whenShown<QFileDialog>([&](QFileDialog* shown) {
-        shownName = shown->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+    WhenShown<QFileDialog>([&](QFileDialog* shown) {
+        shownName = FileNameBox(shown)->text();
         shown->reject();
     });
     dialog.ShowOpen();
@@ -293,13 +262,13 @@ void TestQtFileDialog::showOpenTreatsATooLongPathAsACancel() {
     // A name of 250 bytes in any folder makes a path beyond the 254 bytes that fit the
     // 255-byte buffer with their NUL.
     const QString longName = QString(246, u'n') + QStringLiteral(".jpg");
-    whenShown<QFileDialog>([&](QFileDialog* shown) { typeNameAndAccept(shown, longName); });
+    WhenShown<QFileDialog>([&](QFileDialog* shown) { TypeNameAndAccept(shown, longName); });
     dialog.ShowOpen();
     QCOMPARE(dialog.FileName(), std::string("earlier.jpg"));
     QCOMPARE(dialog.FileTitle(), std::string());
 
     dialog.CancelError(true);
-    whenShown<QFileDialog>([&](QFileDialog* shown) { typeNameAndAccept(shown, longName); });
+    WhenShown<QFileDialog>([&](QFileDialog* shown) { TypeNameAndAccept(shown, longName); });
     try {
         dialog.ShowOpen();
         QFAIL("a path that does not fit raised nothing");
@@ -313,7 +282,7 @@ void TestQtFileDialog::warningMessageBox() {
     QString text;
     QString title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    whenShown<QMessageBox>([&](QMessageBox* box) {
+    WhenShown<QMessageBox>([&](QMessageBox* box) {
         text = box->text();
         title = box->windowTitle();
         icon = box->icon();

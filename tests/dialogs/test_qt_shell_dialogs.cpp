@@ -14,25 +14,12 @@
 #include "dialogs/qt/ObjectPropertiesDialog.h"
 #include "dialogs/qt/QtSystem.h"
 #include "dialogs/qt/RunDialog.h"
+#include "tests/support/DialogDriver.h"
 
 using namespace tessarine::dialogs;
+using tessarine::testing::WhenShown;
 
 namespace {
-
-template <typename Dialog, typename Action> void WhenShown(Action action, int triesLeft = 250) {
-    QTimer::singleShot(20, [action, triesLeft] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<Dialog*>(widget);
-            if (dialog != nullptr && dialog->isVisible()) {
-                action(dialog);
-                return;
-            }
-        }
-        if (triesLeft > 0) {
-            WhenShown<Dialog>(action, triesLeft - 1);
-        }
-    });
-}
 
 void Append16(QByteArray& bytes, quint16 value) {
     bytes.append(static_cast<char>(value & 0xFF)).append(static_cast<char>(value >> 8));
