@@ -1,8 +1,8 @@
 // A window with one button per operation of the dialog class over the real Qt system,
 // to open each dialog by hand. "harness_dialogs color" (or font, folder, about, run,
 // findfiles, ... : the button's name in lower case without spaces) opens that dialog at
-// start. Restart and shut-down show their confirmation only: this program never asks the
-// login manager to end the session.
+// start. Restart and shut-down never reach the Qt system: their buttons only log what the
+// dialog class handed over, so trying every button by hand cannot end the session.
 
 #include <functional>
 #include <utility>
@@ -25,12 +25,36 @@
 
 using namespace tessarine::dialogs;
 
+namespace {
+
+// The Qt system with the two calls that would end the session replaced by a line in the
+// log: the real confirmation is one click away from asking the login manager to restart.
+class HarnessSystem : public QtSystem {
+public:
+    std::function<void(const QString&)> say;
+
+    std::int32_t RestartDialog(Handle hwndOwner, const std::string& reason,
+                               std::uint32_t options) override {
+        say(QStringLiteral("RestartDialog(owner %1, \"%2\", options %3): not sent")
+                .arg(hwndOwner)
+                .arg(QString::fromStdString(reason))
+                .arg(options));
+        return 0;
+    }
+    void ShutDownDialog(Handle hwndOwner) override {
+        say(QStringLiteral("ShutDownDialog(owner %1): not sent").arg(hwndOwner));
+    }
+};
+
+} // namespace
+
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Tessarine"));
+    // A second guard, should a session request ever be reached some other way.
     SetSessionEndRequestsEnabled(false);
 
-    QtSystem system;
+    HarnessSystem system;
     CdlgEx dialogs(system);
 
     QWidget window;
@@ -39,6 +63,7 @@ int main(int argc, char* argv[]) {
     auto* log = new QPlainTextEdit(&window);
     log->setReadOnly(true);
     const auto say = [log](const QString& line) { log->appendPlainText(line); };
+    system.say = say;
     const auto text = [](const std::string& value) { return QString::fromStdString(value); };
 
     dialogs.hOwner(system.RegisterWindow(&window));
