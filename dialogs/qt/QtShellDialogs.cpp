@@ -21,8 +21,10 @@ namespace tessarine::dialogs {
 
 namespace {
 
-// SHFormatDrive's answer when no drive was formatted.
-constexpr std::uint32_t SHFMT_ERROR = 0xFFFFFFFF;
+// SHFormatDrive's answer for a drive that cannot be formatted, which on this desktop is
+// every drive. (0xFFFFFFFF would say that a format was tried and failed, 0xFFFFFFFE that
+// the user cancelled one.)
+constexpr std::uint32_t SHFMT_NOFORMAT = 0xFFFFFFFD;
 
 // The object types of the properties dialog.
 constexpr std::uint32_t SHOP_PRINTERNAME = 1;
@@ -159,7 +161,7 @@ std::uint32_t QtSystem::SHFormatDrive(Handle hwndOwner, std::int32_t /*drive*/,
     QMessageBox::information(WindowFromHandle(hwndOwner), QObject::tr("Format"),
                              QObject::tr("Formatting drives is not offered here. Use your "
                                          "desktop's disk utility to format a drive."));
-    return SHFMT_ERROR;
+    return SHFMT_NOFORMAT;
 }
 
 std::int32_t QtSystem::RestartDialog(Handle hwndOwner, const std::string& reason,

@@ -102,7 +102,8 @@ void QtShellDialogsTest::formatOffersNothingAndReturnsAtOnce() {
         shown = true;
         box->accept();
     });
-    QCOMPARE(system.SHFormatDrive(NullHandle, 0, 0, 0), 0xFFFFFFFFu);
+    // The "drive cannot be formatted" answer, not the one for a format that failed.
+    QCOMPARE(system.SHFormatDrive(NullHandle, 0, 0, 0), 0xFFFFFFFDu);
     QVERIFY(shown);
 }
 
