@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -594,6 +595,61 @@ TEST(DeviceBlocks, FieldsSitAtTheirOffsetsLittleEndian) {
     EXPECT_EQ(mode.bytes[70], 'L');
     static_assert(sizeof(mode.bytes) == 122);
     static_assert(sizeof(DeviceNamesBlock{}.bytes) == 108);
+
+    // Every field written with a marker: the whole image, offsets counted by hand from
+    // the field list (two 32-byte names, dmBitsPerPel 16 bits wide), little-endian.
+    DeviceModeBlock all;
+    all.dmDeviceName("N");
+    all.dmSpecVersion(0x0102);
+    all.dmDriverVersion(0x0304);
+    all.dmSize(0x0506);
+    all.dmDriverExtra(0x0708);
+    all.dmFields(0x090A0B0C);
+    const std::int16_t shorts[] = {0x0D0E, 0x0F10, 0x1112, 0x1314, 0x1516, 0x1718, 0x191A,
+                                   0x1B1C, 0x1D1E, 0x1F20, 0x2122, 0x2324, 0x2526};
+    all.dmOrientation(shorts[0]);
+    all.dmPaperSize(shorts[1]);
+    all.dmPaperLength(shorts[2]);
+    all.dmPaperWidth(shorts[3]);
+    all.dmScale(shorts[4]);
+    all.dmCopies(shorts[5]);
+    all.dmDefaultSource(shorts[6]);
+    all.dmPrintQuality(shorts[7]);
+    all.dmColor(shorts[8]);
+    all.dmDuplex(shorts[9]);
+    all.dmYResolution(shorts[10]);
+    all.dmTTOption(shorts[11]);
+    all.dmCollate(shorts[12]);
+    all.dmFormName("F");
+    all.dmLogPixels(0x2728);
+    all.dmBitsPerPel(0x292A);
+    all.dmPelsWidth(0x2B2C2D2E);
+    all.dmPelsHeight(0x2F303132);
+    all.dmDisplayFlags(0x33343536);
+    all.dmDisplayFrequency(0x3738393A);
+    std::array<std::uint8_t, 122> image{};
+    const auto put = [&image](std::size_t offset, std::uint32_t value, std::size_t width) {
+        for (std::size_t i = 0; i < width; ++i) {
+            image[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        }
+    };
+    image[0] = 'N';
+    put(32, 0x0102, 2);
+    put(34, 0x0304, 2);
+    put(36, 0x0506, 2);
+    put(38, 0x0708, 2);
+    put(40, 0x090A0B0C, 4);
+    for (std::size_t i = 0; i < std::size(shorts); ++i) {
+        put(44 + 2 * i, static_cast<std::uint16_t>(shorts[i]), 2); // 44 .. 69
+    }
+    image[70] = 'F';
+    put(102, 0x2728, 2);
+    put(104, 0x292A, 2);
+    put(106, 0x2B2C2D2E, 4);
+    put(110, 0x2F303132, 4);
+    put(114, 0x33343536, 4);
+    put(118, 0x3738393A, 4);
+    EXPECT_EQ(all.bytes, image);
 
     // An offset past the block reads as no name rather than past its end.
     DeviceNamesBlock names;
