@@ -292,4 +292,16 @@ TEST_F(CdlgExTest, BufferWithoutNulLeavesItsPropertyUnchanged) {
     EXPECT_EQ(dialog.FileTitle(), "x.y");
 }
 
+TEST_F(CdlgExTest, TitleBufferWithoutNulLeavesFileTitleUnchanged) {
+    fake.openFileDialog = [](OPENFILENAME& record) {
+        record.lpstrFile->replace(0, 9, "/a/b.gif\0"s);
+        record.lpstrFileTitle->assign(255, 't');
+        return 1;
+    };
+    dialog.FileTitle("keep.gif");
+    dialog.ShowOpen();
+    EXPECT_EQ(dialog.FileTitle(), "keep.gif");
+    EXPECT_EQ(dialog.FileName(), "/a/b.gif");
+}
+
 } // namespace
