@@ -69,8 +69,15 @@ QRectF rectOf(const TemplateLabel& label) {
     return QRectF(label.left, label.top, label.width, label.height);
 }
 
+// A point hits the area that is painted: from the left up to, not including, left + width
+// (QRectF::contains would also take the pixel just past the right and bottom edges).
+bool covers(const QRectF& area, const QPointF& point) {
+    return point.x() >= area.left() && point.x() < area.right() && point.y() >= area.top() &&
+           point.y() < area.bottom();
+}
+
 bool hits(const TemplateLabel& label, const QPointF& point) {
-    return label.visible && rectOf(label).contains(point);
+    return label.visible && covers(rectOf(label), point);
 }
 
 // The one instance lives here; the pointer empties itself when the window is deleted.
@@ -438,7 +445,7 @@ void frmTemplate::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     const bool onControl =
-        pictureRect().contains(at) ||
+        covers(pictureRect(), at) ||
         std::any_of(cells_.begin(), cells_.end(),
                     [&](const TemplateLabel& cell) { return hits(cell, at); }) ||
         std::any_of(colors_.begin(), colors_.end(),

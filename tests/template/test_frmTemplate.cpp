@@ -221,6 +221,23 @@ private slots:
         }
         QCOMPARE(nextRandomColor(), next);
 
+        // A label covers the pixels from its left up to, not including, left + width: the
+        // pixel just right of cell 1 (x 26) is the gap, and x 239, just right of the
+        // upright bar (235 + 4), belongs to a cell of column 17.
+        const TemplateLabel cell17 = window.Label(LabelId::Cell(17));
+        QTest::mouseDClick(&window, Qt::LeftButton, {}, QPoint(239, 100));
+        QCOMPARE(window.Label(LabelId::VertLine()).backColor, static_cast<std::uint32_t>(bars));
+        QCOMPARE(window.Label(LabelId::Cell(17)).backColor, cell17.backColor);
+        QCOMPARE(window.BackColor(), back);
+        QCOMPARE(nextRandomColor(), next);
+        QTest::mouseDClick(&window, Qt::LeftButton, {}, QPoint(26, 20));
+        QCOMPARE(window.BackColor(), next);
+        QCOMPARE(window.Label(LabelId::Cell(1)).backColor, cellBefore.backColor);
+        // Likewise x 524, just right of the picture (490 + 34).
+        const RGBValue afterPicture = nextRandomColor();
+        QTest::mouseDClick(&window, Qt::LeftButton, {}, QPoint(524, 440));
+        QCOMPARE(window.BackColor(), afterPicture);
+
         // A rebuild restores the back colour and keeps the bars' colour.
         build(9);
         QCOMPARE(window.BackColor(), 1973790);
