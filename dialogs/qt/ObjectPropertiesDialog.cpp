@@ -71,6 +71,9 @@ ObjectPropertiesDialog::ObjectPropertiesDialog(const QString& title, QWidget* pa
 
 void ObjectPropertiesDialog::addRow(const QString& label, const QString& value) {
     auto* valueLabel = new QLabel(value, this);
+    // Names come from the disk and the print system; one that looks like markup is still
+    // a name.
+    valueLabel->setTextFormat(Qt::PlainText);
     valueLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     valueLabel->setWordWrap(true);
     form->addRow(label, valueLabel);

@@ -25,6 +25,16 @@ bool has(std::uint32_t flags, std::uint32_t option) {
     return (flags & option) != 0;
 }
 
+// A message about a path, which starts the text: plain text, so that a name that looks
+// like markup is shown as typed instead of turning the whole message into rich text.
+QMessageBox::StandardButton askAboutPath(QWidget* parent, QMessageBox::Icon icon,
+                                         const QString& title, const QString& text,
+                                         QMessageBox::StandardButtons buttons) {
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
 } // namespace
 
 QStringList NameFiltersFromPairs(const QByteArray& pairs) {
@@ -76,21 +86,21 @@ bool CheckedFileDialog::passesChecks(const QString& path) {
     if ((has(flags_, FileDialogOption::PathMustExist) ||
          has(flags_, FileDialogOption::CreatePrompt)) &&
         !info.dir().exists()) {
-        QMessageBox::warning(
-            this, windowTitle(),
-            tr("%1\nThe folder does not exist.\nCheck the path and try again.").arg(shown));
+        askAboutPath(this, QMessageBox::Warning, windowTitle(),
+                     tr("%1\nThe folder does not exist.\nCheck the path and try again.").arg(shown),
+                     QMessageBox::Ok);
         return false;
     }
     if (acceptMode() == AcceptOpen && !info.exists() &&
         has(flags_, FileDialogOption::CreatePrompt)) {
-        return QMessageBox::question(
-                   this, windowTitle(),
-                   tr("%1\nThis file does not exist.\nCreate the file?").arg(shown)) ==
-               QMessageBox::Yes;
+        return askAboutPath(this, QMessageBox::Question, windowTitle(),
+                            tr("%1\nThis file does not exist.\nCreate the file?").arg(shown),
+                            QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     }
     if (has(flags_, FileDialogOption::NoReadOnlyReturn) && info.exists() && !info.isWritable()) {
-        QMessageBox::warning(this, windowTitle(),
-                             tr("%1\nThis file is read-only.\nChoose another file.").arg(shown));
+        askAboutPath(this, QMessageBox::Warning, windowTitle(),
+                     tr("%1\nThis file is read-only.\nChoose another file.").arg(shown),
+                     QMessageBox::Ok);
         return false;
     }
     return true;

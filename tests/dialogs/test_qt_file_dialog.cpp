@@ -128,14 +128,16 @@ void TestQtFileDialog::pathMustExistKeepsTheDialogOpen() {
     bool stillOpen = false;
     WhenShown<QFileDialog>([&](QFileDialog* dialog) {
         WhenShown<QMessageBox>([&, dialog](QMessageBox* box) {
-            warned = box->text().contains(QStringLiteral("does not exist"));
+            warned = box->text().contains(QStringLiteral("does not exist")) &&
+                     box->textFormat() == Qt::PlainText;
             box->accept();
             QTimer::singleShot(0, [&, dialog] {
                 stillOpen = dialog->isVisible();
                 dialog->reject();
             });
         });
-        TypeNameAndAccept(dialog, folder.filePath(QStringLiteral("no/such/folder/x.txt")));
+        // The path starts the message; markup in it must not turn the message into rich text.
+        TypeNameAndAccept(dialog, folder.filePath(QStringLiteral("<i>no/such/folder/x.txt")));
     });
     QVERIFY(!ShowFileDialog(request).has_value());
     QVERIFY(warned);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -237,6 +238,21 @@ void QtShellDialogsTest::propertiesOfAFile() {
     QVERIFY(dialog->value(QStringLiteral("Size:")).contains(QStringLiteral("5 bytes")));
     QVERIFY(!dialog->value(QStringLiteral("Type:")).isEmpty());
     QCOMPARE(dialog->value(QStringLiteral("Permissions:")).size(), 9);
+
+    // A name that looks like markup is shown as it is, not rendered.
+    const QString markupName = QStringLiteral("<i>chart.txt");
+    QFile markupFile(folder.filePath(markupName));
+    QVERIFY(markupFile.open(QIODevice::WriteOnly));
+    markupFile.close();
+    std::unique_ptr<ObjectPropertiesDialog> markup(
+        ObjectPropertiesDialog::forFile(markupFile.fileName(), problem));
+    QVERIFY(markup != nullptr);
+    QCOMPARE(markup->value(QStringLiteral("Name:")), markupName);
+    for (const QLabel* label : markup->findChildren<QLabel*>()) {
+        if (label->text() == markupName) {
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+        }
+    }
 
     QVERIFY(ObjectPropertiesDialog::forFile(QString(), problem) == nullptr);
     QVERIFY(!problem.isEmpty());
