@@ -275,6 +275,26 @@ private slots:
         QVERIFY(fresh.isVisible());
     }
 
+    // The build creates the labels when the cell array holds fewer than 5 elements, and
+    // otherwise takes them as there.
+    void labelsAreCreatedBelowFiveCells() {
+        struct Case {
+            int cellsBefore;
+            int cellsAfter;
+            int colorsAfter;
+        };
+        for (const Case& c : {Case{4, 1025, 16}, Case{5, 5, 1}}) {
+            frmTemplate& fresh = frmTemplate::HideInstance();
+            fresh.CreateLabel(chart::LabelArray::Cell, c.cellsBefore - 1);
+            QCOMPARE(fresh.CellCount(), c.cellsBefore);
+            frmTemplate& built = build(5);
+            QCOMPARE(&built, &fresh);
+            QCOMPARE(built.CellCount(), c.cellsAfter);
+            QCOMPARE(built.ColorsCount(), c.colorsAfter);
+            closeByUser();
+        }
+    }
+
     void hugeSettingsStayWithinLimits() {
         frmTemplate& window = build(3, {"1e999", "99999", "1e999", "0", "0", "0"},
                                     {chart::Numbers::On, chart::Quarters::On});
