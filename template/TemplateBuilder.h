@@ -38,7 +38,7 @@ struct TemplateSettings {
 
 // Limits that keep the window within 16384 x 16384 pixels and the fonts usable whatever
 // is typed. The largest window, with quarters, is 15.72 / 15 * (40 * 256 + 35 * 128)
-// = 15428 pixels wide and 15.72 / 15 * (33 * 384 + 256) + 305 / 15 = 13589 pixels high.
+// = 15427 pixels wide and 15.72 / 15 * (33 * 384 + 256) + 305 / 15 = 13569 pixels high.
 inline constexpr double LargestCellSide = 256;
 inline constexpr double LargestCellBetween = 128;
 inline constexpr double SmallestFontSize = 1;
