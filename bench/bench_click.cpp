@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QWindow>
@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/frmMain.h"
+#include "bench/BenchSupport.h"
 #include "platform/qt/PictureBox.h"
 
 namespace {
@@ -83,12 +84,5 @@ BENCHMARK(PixelTraffic)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tessarine::bench::RunWidgetBenchmarks(argc, argv);
 }

@@ -2,10 +2,11 @@
 // labels created), a rebuild of the open window, and a repaint alone.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 
+#include "bench/BenchSupport.h"
 #include "template/TemplateBuilder.h"
 #include "template/frmTemplate.h"
 
@@ -116,13 +117,5 @@ BENCHMARK(BM_GrabAfterRebuild)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    // Headless unless a display is asked for.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tessarine::bench::RunWidgetBenchmarks(argc, argv);
 }
