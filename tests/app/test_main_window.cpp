@@ -15,6 +15,7 @@
 
 #include "app/frmMain.h"
 #include "dialogs/CdlgEx.h"
+#include "platform/RandomGenerator.h"
 #include "platform/qt/PictureBox.h"
 #include "template/frmTemplate.h"
 #include "tests/support/FakeSystem.h"
@@ -119,6 +120,7 @@ private slots:
     void labelsAreAlignedAsDescribed();
     void sourceBoxShowsTheBuiltInPicture();
     void startsWithEmptyPreviewsAndNoResults();
+    void loadingReseedsTheGenerator();
     void pictureBoxClicksGoByIndex();
     void closingTheMainWindowLeavesTheDesignViewOpen();
 };
@@ -271,6 +273,19 @@ void TestMainWindow::startsWithEmptyPreviewsAndNoResults() {
     QVERIFY(!window->CellBetween.has_value());
     QVERIFY(!window->TemplateBackColor.has_value());
     QVERIFY(window->FileDialog == nullptr);
+}
+
+void TestMainWindow::loadingReseedsTheGenerator() {
+    constexpr std::uint64_t Seed = 7;
+    platform::ProgramRandom().Seed(Seed);
+    const frmMain window;
+    // After the load step the generator no longer follows the sequence of the fixed seed.
+    platform::RandomGenerator seeded(Seed);
+    int differences = 0;
+    for (int i = 0; i < 100; ++i) {
+        differences += platform::ProgramRandom().NextUniform() != seeded.NextUniform() ? 1 : 0;
+    }
+    QVERIFY(differences > 90);
 }
 
 void TestMainWindow::pictureBoxClicksGoByIndex() {

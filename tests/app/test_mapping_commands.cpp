@@ -1,3 +1,5 @@
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -7,7 +9,9 @@
 #include <QtTest>
 
 #include "app/frmMain.h"
+#include "palette/MappingReference.h"
 #include "palette/Recommendation.h"
+#include "platform/RandomGenerator.h"
 #include "platform/qt/PictureBox.h"
 
 using namespace tessarine;
@@ -86,6 +90,7 @@ private slots:
     void eachButtonMapsEveryPreview_data();
     void eachButtonMapsEveryPreview();
     void closestColorTwiceGivesTheSameResult();
+    void eachClickKeepsWhatThePlainMappingComputes();
     void plainSourcesGiveTheKnownRecommendation_data();
     void plainSourcesGiveTheKnownRecommendation();
 };
@@ -152,6 +157,33 @@ void TestMappingCommands::closestColorTwiceGivesTheSameResult() {
     QVERIFY(*window->ColorChoice == choice);
     QVERIFY(*window->PaletteError == errors);
     QCOMPARE(window->lblBest->text(), sentence);
+}
+
+void TestMappingCommands::eachClickKeepsWhatThePlainMappingComputes() {
+    auto window = shownWindow();
+    const std::array<platform::PixelSurface*, palette::PaletteCount> noPreviews{};
+    const palette::MappingResult closest =
+        palette::MapClosestReference(window->PaletteColors, *window->picTureD(0), noPreviews);
+    QTest::mouseClick(window->cmdClosest, Qt::LeftButton);
+    QVERIFY(*window->ColorChoice == closest.ColorChoice);
+    QVERIFY(*window->PaletteError == closest.PaletteError);
+
+    // The semi-random command draws from the program's generator, seeded here so that the
+    // plain mapping can make the same draws in the same order.
+    constexpr std::uint64_t Seed = 2001;
+    platform::RandomGenerator random(Seed);
+    const palette::MappingResult semi = palette::MapSemiRandomReference(
+        window->PaletteColors, *window->picTureD(0), noPreviews, random);
+    platform::ProgramRandom().Seed(Seed);
+    QTest::mouseClick(window->cmdClosestTwo, Qt::LeftButton);
+    QVERIFY(*window->ColorChoice == semi.ColorChoice);
+    QVERIFY(*window->PaletteError == semi.PaletteError);
+    QCOMPARE(window->lblBest->text(), QString::fromStdString(palette::RecommendationSentence(
+                                          palette::BestPalettes(semi.PaletteError))));
+
+    // The next click draws on from where this one stopped: another speckle.
+    QTest::mouseClick(window->cmdClosestTwo, Qt::LeftButton);
+    QVERIFY(!(*window->ColorChoice == semi.ColorChoice));
 }
 
 void TestMappingCommands::plainSourcesGiveTheKnownRecommendation_data() {
