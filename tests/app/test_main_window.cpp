@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyleOptionButton>
+#include <QTimer>
 #include <QtTest>
 
 #include "app/frmMain.h"
@@ -123,6 +124,7 @@ private slots:
     void loadingReseedsTheGenerator();
     void pictureBoxClicksGoByIndex();
     void closingTheMainWindowLeavesTheDesignViewOpen();
+    void theProgramEndsWhenItsLastWindowIsClosed();
 };
 
 void TestMainWindow::cleanup() {
@@ -321,6 +323,39 @@ void TestMainWindow::closingTheMainWindowLeavesTheDesignViewOpen() {
     QTRY_VERIFY(window.isNull()); // deleted on close
     QVERIFY(chart != nullptr);
     QVERIFY(chart->isVisible());
+}
+
+void TestMainWindow::theProgramEndsWhenItsLastWindowIsClosed() {
+    QPointer<frmMain> window = new frmMain;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.data()));
+    window->cmdClosest->click();
+    QTest::mouseClick(window->picTureD(1), Qt::LeftButton);
+    QPointer<frmTemplate> chart = frmTemplate::Existing();
+    QVERIFY(chart != nullptr);
+
+    // In the event loop, as in the program: the main window is closed first, the chart a
+    // moment later. The loop ends when the last window is closed, and only then.
+    bool lastWindowClosed = false;
+    bool chartOpenThen = true;
+    const QMetaObject::Connection ended =
+        connect(qApp, &QGuiApplication::lastWindowClosed, this, [&] {
+            lastWindowClosed = true;
+            chartOpenThen = chart != nullptr && chart->isVisible();
+        });
+    QTimer::singleShot(0, window.data(), [&] { window->close(); });
+    QTimer::singleShot(200, chart.data(), [&] { chart->close(); });
+    // A program that never ends is a failure, not a hang.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(2); });
+    watchdog.start(10000);
+    const int status = QApplication::exec();
+    disconnect(ended);
+    QVERIFY2(lastWindowClosed, "the event loop ended before the last window was closed");
+    QVERIFY(!chartOpenThen);
+    QVERIFY(window.isNull());
+    QCOMPARE(status, 0);
 }
 
 QTEST_MAIN(TestMainWindow)
