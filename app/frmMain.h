@@ -74,6 +74,8 @@ public:
 
     // The window's state. An empty optional is a field that nothing has written yet:
     // no mapping has run, no chart has been built, no file dialog has been needed.
+    // PaletteColors is the exception: the load step fills it inside the constructor, so no
+    // reader ever meets it unset (until then every entry is 0).
     palette::PaletteTable PaletteColors;
     std::optional<palette::ColorChoiceTable> ColorChoice;
     std::optional<palette::PaletteErrorList> PaletteError;
