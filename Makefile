@@ -23,7 +23,7 @@ test: build build-asan
 	ctest --preset asan
 
 bench: build
-	for b in build/dev/bench/bench_*; do QT_QPA_PLATFORM=offscreen $$b; done
+	for b in $$(find build/dev/bench -maxdepth 1 -type f -executable -name 'bench_*'); do QT_QPA_PLATFORM=offscreen $$b; done
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
