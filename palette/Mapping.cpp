@@ -182,6 +182,92 @@ NearestTwo nearestTwo(const PixelKeys& keys) {
                       candidateOf(static_cast<std::int64_t>(second))};
 }
 
+// MapClosest scans a whole row at once, with the pixels in the lanes and the colours one
+// after the other. Expanding the sum of squares,
+//     16 * sum + k = 16 * |colour|^2 + k - 32 * (colour . pixel) + 16 * |pixel|^2,
+// and the last term is the same for every colour, so the least of
+//     base(k) - 32 * (colour . pixel),   base(k) = 16 * |colour|^2 + k,
+// names the same colour as the least key; adding 16 * |pixel|^2 back gives the key itself.
+// For a palette of the cube and a pixel of the cube or -1, every term is a whole number:
+// base below 3.2e6, each product of the dot product at most 32 * 255 * 255 in size, the
+// partial sums between -6.3e6 and 3.2e6 and the key below 2^22, all within 2^24 and exact in
+// single precision whatever the order of the additions. The key's low four bits are k, so
+// no two colours tie.
+struct ExpandedPalette {
+    float base[ColorsPerPalette];
+    float red[ColorsPerPalette]; // -32 * red of the colour, and so on
+    float green[ColorsPerPalette];
+    float blue[ColorsPerPalette];
+};
+
+void loadExpanded(const PaletteChannels& channels, ExpandedPalette& expanded) {
+    constexpr float DotScale = -2.0f * IndexScale;
+    for (int k = 0; k < ColorsPerPalette; ++k) {
+        const float red = channels.red[k];
+        const float green = channels.green[k];
+        const float blue = channels.blue[k];
+        expanded.base[k] =
+            (red * red + green * green + blue * blue) * IndexScale + channels.index[k];
+        expanded.red[k] = DotScale * red;
+        expanded.green[k] = DotScale * green;
+        expanded.blue[k] = DotScale * blue;
+    }
+}
+
+// One row of the source and what was chosen for it.
+struct RowScan {
+    RGBValue pixel[PictureSide];
+    int index[PictureSide];  // 0-based colour number
+    double sum[PictureSide]; // its exact sum of squared differences
+};
+
+// The chosen colour of every pixel of the row that is a colour of the cube or -1, for a
+// palette of the cube. Other pixels are scanned as black here and chosen anew by the caller.
+// Every loop runs over the 32 pixels in lockstep, so that each vectorises whole.
+inline bool scanRow(const ExpandedPalette& expanded, RowScan& row) {
+    float red[PictureSide];
+    float green[PictureSide];
+    float blue[PictureSide];
+    RGBValue outside = 0;
+    for (int c = 0; c < PictureSide; ++c) {
+        // Bit masks instead of branches, so that the loop vectorises: every pixel outside
+        // the cube becomes 0, which keeps its (discarded) keys small and whole.
+        const RGBValue value = row.pixel[c];
+        const RGBValue inCube = -static_cast<RGBValue>((value >= -1) & (value <= LargestColor));
+        const RGBValue kept = value & inCube;
+        outside |= ~inCube;
+        red[c] = static_cast<float>(kept & 0xFF);
+        green[c] = static_cast<float>((kept >> 8) & 0xFF);
+        blue[c] = static_cast<float>(kept >> 16);
+    }
+    // Three colours to a pass over the row, which keeps the least keys in memory for a third
+    // of the loads and stores that one colour to a pass would take.
+    const auto keyOf = [&expanded, &red, &green, &blue](int k, int c) {
+        return expanded.base[k] + expanded.red[k] * red[c] + expanded.green[k] * green[c] +
+               expanded.blue[k] * blue[c];
+    };
+    const auto smallerOf = [](float a, float b) { return b < a ? b : a; };
+    float least[PictureSide];
+    for (int c = 0; c < PictureSide; ++c) {
+        least[c] = smallerOf(smallerOf(keyOf(0, c), keyOf(1, c)), keyOf(2, c));
+    }
+    static_assert(ColorsPerPalette % 3 == 0);
+    for (int k = 3; k < ColorsPerPalette; k += 3) {
+        for (int c = 0; c < PictureSide; ++c) {
+            least[c] = smallerOf(
+                least[c], smallerOf(smallerOf(keyOf(k, c), keyOf(k + 1, c)), keyOf(k + 2, c)));
+        }
+    }
+    for (int c = 0; c < PictureSide; ++c) {
+        const float pixelTerm =
+            (red[c] * red[c] + green[c] * green[c] + blue[c] * blue[c]) * IndexScale;
+        const auto key = static_cast<std::int32_t>(least[c] + pixelTerm);
+        row.index[c] = key & (Lanes - 1);
+        row.sum[c] = static_cast<double>(key >> IndexBits);
+    }
+    return outside != 0;
+}
+
 void finishPalette(MappingResult& result, int palette, double errorSum,
                    platform::PixelSurface* preview) {
     result.PaletteError(palette) = std::sqrt(errorSum);
@@ -207,30 +293,48 @@ MappingResult MapClosest(const PaletteTable& palettes, const platform::PixelSurf
                          PreviewSurfaces previews) {
     MappingResult result;
     PaletteChannels channels;
-    PixelKeys keys;
+    ExpandedPalette expanded;
+    RowScan row;
     for (int p = 1; p <= PaletteCount; ++p) {
         loadPalette(palettes, p, channels);
+        loadExpanded(channels, expanded);
         platform::PixelSurface* preview = previews[p - 1];
         double errorSum = 0;
         for (int r = 1; r <= PictureSide; ++r) {
-            double chosenSums[PictureSide];
+            // Read anew for every palette: the source is never cached between palettes. A
+            // row is read whole, left to right, before any of its pixels is drawn; each write
+            // goes to a position already read, so this is the order the plain scan sees too.
             for (int c = 1; c <= PictureSide; ++c) {
-                // Read anew for every palette: the source is never cached between palettes.
-                const RGBValue pixel = source.GetPixel(c - 1, r - 1);
-                computeKeys(channels, pixel, keys);
-                const Candidate chosen = nearest(keys);
-                chosenSums[c - 1] = chosen.sum;
-                result.ColorChoice(p, c, r) = static_cast<std::int16_t>(chosen.index + 1);
+                row.pixel[c - 1] = source.GetPixel(c - 1, r - 1);
+            }
+            const bool anyOutside = !channels.compact || scanRow(expanded, row);
+            for (int c = 0; anyOutside && c < PictureSide; ++c) {
+                if (!channels.compact || !isCompact(row.pixel[c])) {
+                    // A value from outside the cube (or a palette colour outside it): the
+                    // 64-bit keys of the pixel-by-pixel scan.
+                    PixelKeys keys;
+                    computeKeys(channels, row.pixel[c], keys);
+                    const Candidate chosen = nearest(keys);
+                    row.index[c] = chosen.index;
+                    row.sum[c] = chosen.sum;
+                }
+            }
+            for (int c = 1; c <= PictureSide; ++c) {
+                const int index = row.index[c - 1];
+                result.ColorChoice(p, c, r) = static_cast<std::int16_t>(index + 1);
                 if (preview != nullptr) {
-                    preview->SetPixel(c - 1, r - 1, channels.colour[chosen.index]);
+                    preview->SetPixel(c - 1, r - 1, channels.colour[index]);
                 }
             }
             // The distances of a row are squared and added once the row is drawn, still in
-            // column order, so the sum comes out as if each were added at its pixel; the
-            // slow square roots then stay off the path from one pixel read to the next.
-            for (const double sum : chosenSums) {
-                const double distance = std::sqrt(sum);
-                errorSum += distance * distance;
+            // column order, so the sum comes out as if each were added at its pixel.
+            double squares[PictureSide];
+            for (int c = 0; c < PictureSide; ++c) {
+                const double distance = std::sqrt(row.sum[c]);
+                squares[c] = distance * distance;
+            }
+            for (const double square : squares) {
+                errorSum += square;
             }
         }
         finishPalette(result, p, errorSum, preview);
