@@ -240,8 +240,8 @@ inline bool scanRow(const ExpandedPalette& expanded, RowScan& row) {
         green[c] = static_cast<float>((kept >> 8) & 0xFF);
         blue[c] = static_cast<float>(kept >> 16);
     }
-    // Three colours to a pass over the row, which keeps the least keys in memory for a third
-    // of the loads and stores that one colour to a pass would take.
+    // Three colours to a pass over the row: the least keys are loaded and stored a third as
+    // often as with one colour to a pass.
     const auto keyOf = [&expanded, &red, &green, &blue](int k, int c) {
         return expanded.base[k] + expanded.red[k] * red[c] + expanded.green[k] * green[c] +
                expanded.blue[k] * blue[c];
@@ -327,14 +327,11 @@ MappingResult MapClosest(const PaletteTable& palettes, const platform::PixelSurf
                 }
             }
             // The distances of a row are squared and added once the row is drawn, still in
-            // column order, so the sum comes out as if each were added at its pixel.
-            double squares[PictureSide];
-            for (int c = 0; c < PictureSide; ++c) {
-                const double distance = std::sqrt(row.sum[c]);
-                squares[c] = distance * distance;
-            }
-            for (const double square : squares) {
-                errorSum += square;
+            // column order, so the sum comes out as if each were added at its pixel; the slow
+            // square roots then stay off the path from one pixel read to the next.
+            for (const double sum : row.sum) {
+                const double distance = std::sqrt(sum);
+                errorSum += distance * distance;
             }
         }
         finishPalette(result, p, errorSum, preview);
