@@ -228,9 +228,18 @@ public:
     // Writes at most `width` bytes of `text` and fills the rest of the field with NULs.
     void SetText(std::size_t offset, std::size_t width, std::string_view text) {
         const std::size_t copied = std::min(width, text.size());
+        // GCC 12 at -O3 reports a write one past the end here for the device-names text,
+        // which the field bounds rule out (offset + width never exceeds ByteCount).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
         for (std::size_t i = 0; i < width; ++i) {
             bytes[offset + i] = i < copied ? static_cast<std::uint8_t>(text[i]) : 0;
         }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     }
     // The text from `offset` up to the first NUL or the end of the layout; empty when
     // the offset lies outside it.
