@@ -20,6 +20,7 @@
 #include "platform/qt/PictureBox.h"
 #include "template/frmTemplate.h"
 #include "tests/support/FakeSystem.h"
+#include "tests/support/ShownMainWindow.h"
 
 using namespace tessarine;
 
@@ -95,18 +96,6 @@ QString textOf(QWidget* widget) {
     return {};
 }
 
-std::unique_ptr<frmMain> shownWindow() {
-    auto window = std::make_unique<frmMain>();
-    // The window deletes itself on close; these tests never close it but own it instead.
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->show();
-    window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window.get())) {
-        qFatal("the main window did not become active");
-    }
-    return window;
-}
-
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -132,7 +121,7 @@ void TestMainWindow::cleanup() {
 }
 
 void TestMainWindow::controlsStandWhereTheDescriptionPutsThem() {
-    auto window = shownWindow();
+    auto window = testing::ShownMainWindow();
     QCOMPARE(window->windowTitle(), QStringLiteral("Tessarine"));
     QCOMPARE(window->size(), QSize(363, 391));
     QVERIFY(window->layout() == nullptr);
@@ -164,7 +153,7 @@ void TestMainWindow::controlsStandWhereTheDescriptionPutsThem() {
 }
 
 void TestMainWindow::resizingMovesNothing() {
-    auto window = shownWindow();
+    auto window = testing::ShownMainWindow();
     for (const QSize size : {QSize(700, 650), QSize(120, 90), QSize(363, 391)}) {
         window->resize(size);
         QCoreApplication::processEvents();
@@ -176,7 +165,7 @@ void TestMainWindow::resizingMovesNothing() {
 }
 
 void TestMainWindow::focusFollowsTheTabNumbers() {
-    auto window = shownWindow();
+    auto window = testing::ShownMainWindow();
     std::vector<Control> expected;
     for (const Control& control : controls()) {
         if (control.shown && control.takesFocus) {
@@ -194,7 +183,7 @@ void TestMainWindow::focusFollowsTheTabNumbers() {
 }
 
 void TestMainWindow::checkBoxesHaveTheBoxOnTheRight() {
-    auto window = shownWindow();
+    auto window = testing::ShownMainWindow();
     for (QCheckBox* box : {window->chkNumbers, window->chkQuarters}) {
         QStyleOptionButton option;
         option.initFrom(box);
@@ -208,7 +197,7 @@ void TestMainWindow::checkBoxesHaveTheBoxOnTheRight() {
 }
 
 void TestMainWindow::labelsAreAlignedAsDescribed() {
-    auto window = shownWindow();
+    auto window = testing::ShownMainWindow();
     for (QLabel* label : {window->Label8, window->lblBest, window->Label4, window->Label5,
                           window->Label6, window->Label7}) {
         QVERIFY2(label->alignment() & Qt::AlignHCenter, qPrintable(label->objectName()));
@@ -235,7 +224,7 @@ void TestMainWindow::sourceBoxShowsTheBuiltInPicture() {
     const QImage picture = QImage::fromData(jpeg, "JPEG").convertToFormat(QImage::Format_RGB32);
     QCOMPARE(picture.size(), QSize(32, 32));
 
-    auto window = shownWindow();
+    auto window = testing::ShownMainWindow();
     platform::PictureBox* source = window->picTureD(0);
     const QImage screen = source->grab().toImage();
     QSet<QRgb> colours;
@@ -252,7 +241,7 @@ void TestMainWindow::sourceBoxShowsTheBuiltInPicture() {
 }
 
 void TestMainWindow::startsWithEmptyPreviewsAndNoResults() {
-    auto window = shownWindow();
+    auto window = testing::ShownMainWindow();
     for (int p = 1; p <= 16; ++p) {
         platform::PictureBox* preview = window->picTureD(p);
         const RGBValue back = platform::FromQRgb(preview->BackColor().rgb());
@@ -291,7 +280,7 @@ void TestMainWindow::loadingReseedsTheGenerator() {
 }
 
 void TestMainWindow::pictureBoxClicksGoByIndex() {
-    auto window = shownWindow();
+    auto window = testing::ShownMainWindow();
     test::FakeSystem system;
     window->FileDialog = std::make_unique<dialogs::CdlgEx>(system);
     window->cmdClosest->click();

@@ -13,6 +13,7 @@
 #include "palette/Recommendation.h"
 #include "platform/RandomGenerator.h"
 #include "platform/qt/PictureBox.h"
+#include "tests/support/ShownMainWindow.h"
 
 using namespace tessarine;
 
@@ -20,17 +21,6 @@ namespace {
 
 enum class Button { Closest, SemiRandom };
 enum class Press { Mouse, Shortcut };
-
-std::unique_ptr<frmMain> shownWindow() {
-    auto window = std::make_unique<frmMain>();
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->show();
-    window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window.get())) {
-        qFatal("the main window did not become active");
-    }
-    return window;
-}
 
 void press(frmMain& window, Button button, Press how) {
     QPushButton* target = button == Button::Closest ? window.cmdClosest : window.cmdClosestTwo;
@@ -107,7 +97,7 @@ void TestMappingCommands::eachButtonMapsEveryPreview_data() {
 void TestMappingCommands::eachButtonMapsEveryPreview() {
     QFETCH(Button, button);
     QFETCH(Press, how);
-    auto window = shownWindow();
+    auto window = testing::ShownMainWindow();
     QCoreApplication::processEvents();
     PaintRecorder recorder(*window);
     press(*window, button, how);
@@ -144,7 +134,7 @@ void TestMappingCommands::eachButtonMapsEveryPreview() {
 }
 
 void TestMappingCommands::closestColorTwiceGivesTheSameResult() {
-    auto window = shownWindow();
+    auto window = testing::ShownMainWindow();
     QTest::mouseClick(window->cmdClosest, Qt::LeftButton);
     const std::vector<QImage> first = previews(*window);
     const palette::ColorChoiceTable choice = *window->ColorChoice;
@@ -160,7 +150,7 @@ void TestMappingCommands::closestColorTwiceGivesTheSameResult() {
 }
 
 void TestMappingCommands::eachClickKeepsWhatThePlainMappingComputes() {
-    auto window = shownWindow();
+    auto window = testing::ShownMainWindow();
     const std::array<platform::PixelSurface*, palette::PaletteCount> noPreviews{};
     const palette::MappingResult closest =
         palette::MapClosestReference(window->PaletteColors, *window->picTureD(0), noPreviews);
@@ -201,7 +191,7 @@ void TestMappingCommands::plainSourcesGiveTheKnownRecommendation_data() {
 void TestMappingCommands::plainSourcesGiveTheKnownRecommendation() {
     QFETCH(QColor, source);
     QFETCH(QString, sentence);
-    auto window = shownWindow();
+    auto window = testing::ShownMainWindow();
     window->picTureD(0)->SetPicture(filled(source));
     QTest::mouseClick(window->cmdClosest, Qt::LeftButton);
     QCOMPARE(window->lblBest->text(), sentence);
