@@ -13,6 +13,7 @@
 #include "platform/RandomGenerator.h"
 #include "platform/SystemColors.h"
 #include "platform/Twips.h"
+#include "platform/qt/QtColors.h"
 
 namespace tessarine {
 namespace {
@@ -57,12 +58,6 @@ TemplateLabel designLabel(float left, float top, float width, float height, std:
     label.visible = visible;
     label.border = border;
     return label;
-}
-
-QColor colorOfValue(RGBValue value) {
-    const auto packed = static_cast<std::uint32_t>(value);
-    return QColor(static_cast<int>(packed & 0xFFu), static_cast<int>((packed >> 8) & 0xFFu),
-                  static_cast<int>((packed >> 16) & 0xFFu));
 }
 
 QRectF rectOf(const TemplateLabel& label) {
@@ -310,7 +305,7 @@ void frmTemplate::SetPicturePixel(int x, int y, RGBValue colour) {
     if (x < 0 || y < 0 || x >= PictureSurfaceSide || y >= PictureSurfaceSide) {
         return;
     }
-    pictureSurface_.setPixel(x, y, colorOfValue(colour).rgb());
+    pictureSurface_.setPixel(x, y, platform::ToQColor(colour).rgb());
 }
 
 void frmTemplate::RefreshPicture() {
@@ -327,7 +322,7 @@ QRectF frmTemplate::pictureRect() const {
 
 QColor frmTemplate::controlColor(std::uint32_t colour) const {
     if (!platform::IsSystemColor(colour)) {
-        return colorOfValue(static_cast<RGBValue>(colour));
+        return platform::ToQColor(static_cast<RGBValue>(colour));
     }
     switch (platform::SystemColorIndex(colour)) {
     case platform::SystemColorIndex(platform::SystemWindowBackground):
@@ -408,7 +403,7 @@ void frmTemplate::paintLabel(QPainter& painter, const TemplateLabel& shown, cons
 void frmTemplate::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRectF dirty(event->rect());
-    painter.fillRect(event->rect(), colorOfValue(backColor_));
+    painter.fillRect(event->rect(), platform::ToQColor(backColor_));
 
     // From the bottom up: the caption label, the cells, the legend (whose first label
     // overlaps the caption's bottom edge), the picture, and the bars above everything.

@@ -13,6 +13,7 @@
 #include <QScreen>
 
 #include "dialogs/qt/OtherDialogState.h"
+#include "platform/qt/QtColors.h"
 
 namespace tessarine::dialogs {
 
@@ -38,14 +39,6 @@ constexpr std::int32_t LOGPIXELSX = 88;
 
 constexpr double PointsPerInch = 72.0;
 constexpr int DefaultPointSize = 10;
-
-QColor ColorFromRGBValue(RGBValue value) {
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
-RGBValue RGBValueFromColor(const QColor& color) {
-    return color.red() + 256 * color.green() + 65536 * color.blue();
-}
 
 double ScreenDotsPerInchY() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -128,7 +121,7 @@ std::int32_t QtSystem::ChooseColor(CHOOSECOLOR& record) {
     }
     QColorDialog dialog(WindowFromHandle(record.hwndOwner));
     dialog.setOption(QColorDialog::DontUseNativeDialog);
-    dialog.setCurrentColor((record.Flags & CC_RGBINIT) != 0 ? ColorFromRGBValue(record.rgbResult)
+    dialog.setCurrentColor((record.Flags & CC_RGBINIT) != 0 ? platform::ToQColor(record.rgbResult)
                                                             : QColor(Qt::black));
     const bool chosen = dialog.exec() == QDialog::Accepted;
     // The custom colours the user set go back into the caller's block, OK or not.
@@ -143,7 +136,7 @@ std::int32_t QtSystem::ChooseColor(CHOOSECOLOR& record) {
     if (!chosen) {
         return 0;
     }
-    record.rgbResult = RGBValueFromColor(dialog.selectedColor());
+    record.rgbResult = platform::FromQColor(dialog.selectedColor());
     return 1;
 }
 
