@@ -8,7 +8,9 @@ packages=(
     cmake ninja-build g++ make pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-dejavu-core
+    fonts-dejavu-core fonts-dejavu-extra
+    qt6-svg-dev
+    poppler-utils desktop-file-utils appstream
 )
 if [ "${1:-}" = "--with-display" ]; then
     # Running the program needs a display; the X server plug-in comes with qt6-qpa-plugins.
