@@ -3,7 +3,7 @@
 
 #include <QMessageBox>
 
-#include "app/SourcePicture.h"
+#include "picture/qt/SourcePicture.h"
 #include "app/frmMain.h"
 #include "dialogs/CdlgEx.h"
 #include "dialogs/DialogError.h"

@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "app/SourcePicture.h"
+#include "picture/qt/SourcePicture.h"
 #include "app/frmMain.h"
 #include "dialogs/CdlgEx.h"
 #include "platform/qt/PictureBox.h"

@@ -1,4 +1,4 @@
-#include "app/SourcePicture.h"
+#include "picture/qt/SourcePicture.h"
 
 #include <cstdint>
 
