@@ -3,7 +3,9 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 
+#include <QString>
 #include <QWidget>
 
 #include "palette/Mapping.h"
@@ -84,6 +86,12 @@ public:
     std::optional<double> CellBetween;
     std::optional<RGBValue> TemplateBackColor;
     std::unique_ptr<dialogs::CdlgEx> FileDialog;
+    // Where the current results come from, for the windows and files that name them: the
+    // mapping that made ColorChoice ("Closest Color", "Semi-Random (Speckly)", ...; empty
+    // before the first mapping), and the file of the source picture (empty while the
+    // built-in picture is shown).
+    std::string MappingName;
+    QString SourceFileName;
 
 private:
     void createControls();

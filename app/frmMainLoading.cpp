@@ -62,6 +62,7 @@ void frmMain::LoadSourcePicture() {
     // 32 x 32 pixels. The previews, tables and recommendation stay as the last mapping
     // left them.
     picTureD(0)->SetPicture(loaded.picture);
+    SourceFileName = path;
 }
 
 } // namespace tessarine

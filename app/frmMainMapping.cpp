@@ -43,11 +43,13 @@ void frmMain::TheAlternateStuff() {
 
 void frmMain::cmdClosest_Click() {
     TheActualStuff();
+    MappingName = "Closest Color";
     showRecommendation();
 }
 
 void frmMain::cmdClosestTwo_Click() {
     TheAlternateStuff();
+    MappingName = "Semi-Random (Speckly)";
     showRecommendation();
 }
 
