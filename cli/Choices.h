@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+namespace tessarine::cli {
+
+// How a picture of any size becomes the 32 x 32 source.
+enum class FitChoice { Fill, Fit, Stretch, None };
+// How each pixel gets its palette colour, and how colours are compared.
+enum class MethodChoice { Closest, Speckle, FloydSteinberg, Atkinson, Bayer4, Bayer8 };
+enum class MetricChoice { Rgb, Ciede2000, Oklab };
+// What chart files are written as, and what marks their cells.
+enum class ChartFormatChoice { Png, Svg, Pdf };
+enum class CellMarkChoice { Numbers, Symbols };
+
+// The names the choices take on the command line and in the JSON, and back.
+QString FitName(FitChoice fit);
+QString MethodName(MethodChoice method);
+QString MetricName(MetricChoice metric);
+QString FormatName(ChartFormatChoice format); // also the chart file's suffix
+
+std::optional<FitChoice> FitFromName(const QString& name);
+std::optional<MethodChoice> MethodFromName(const QString& name);
+std::optional<MetricChoice> MetricFromName(const QString& name);
+std::optional<ChartFormatChoice> FormatFromName(const QString& name);
+
+} // namespace tessarine::cli

@@ -1,0 +1,212 @@
+#include "cli/CommandLine.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QThread>
+
+#include "palette/PaletteTable.h"
+
+namespace tessarine::cli {
+
+namespace {
+
+// More threads than this only queue for the same cores; the bound also keeps a mistyped
+// --jobs 100000 from asking the system for a hundred thousand threads.
+constexpr int MaximumJobs = 1024;
+
+ParsedCommandLine usageError(const QString& reason) {
+    ParsedCommandLine parsed;
+    parsed.outcome = ParsedCommandLine::Outcome::UsageError;
+    parsed.text = reason;
+    return parsed;
+}
+
+QString choiceList(const QStringList& names) {
+    return names.join(QLatin1Char('|'));
+}
+
+std::uint64_t seedFromClock() {
+    const auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+    return static_cast<std::uint64_t>(ticks);
+}
+
+} // namespace
+
+ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Maps pictures onto Tessarine's sixteen palettes, ranks the palettes "
+                       "and writes the results as JSON on standard output, one object per "
+                       "picture in the order given, and charts on request."));
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+
+    const QCommandLineOption fitOption(
+        QStringLiteral("fit"),
+        QStringLiteral("How the picture becomes 32 x 32: fill (a centred square, cropped), "
+                       "fit (all of it, with bands), stretch, or none (the top-left "
+                       "32 x 32, as the main window takes it). Default: fill."),
+        choiceList({"fill", "fit", "stretch", "none"}), QStringLiteral("fill"));
+    const QCommandLineOption methodOption(
+        QStringLiteral("method"),
+        QStringLiteral("How each pixel gets its colour. Default: closest."),
+        choiceList({"closest", "speckle", "floyd-steinberg", "atkinson", "bayer4", "bayer8"}),
+        QStringLiteral("closest"));
+    const QCommandLineOption metricOption(
+        QStringLiteral("metric"),
+        QStringLiteral("How colours are compared; rgb gives what the main window's buttons "
+                       "give. Default: rgb."),
+        choiceList({"rgb", "ciede2000", "oklab"}), QStringLiteral("rgb"));
+    const QCommandLineOption seedOption(
+        QStringLiteral("seed"),
+        QStringLiteral("Seed of the random draws of a speckled mapping, a whole number from "
+                       "0 to 18446744073709551615; every picture starts from it. Default: "
+                       "drawn from the clock and given in the output."),
+        QStringLiteral("N"));
+    const QCommandLineOption paletteOption(
+        QStringLiteral("palette"),
+        QStringLiteral("Which palettes to chart: a number 1..16, best (the palette with the "
+                       "least error) or all. Default: best."),
+        QStringLiteral("N|best|all"), QStringLiteral("best"));
+    const QCommandLineOption outOption(
+        QStringLiteral("out"),
+        QStringLiteral("Write a chart file of each charted palette into this folder."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption formatOption(
+        QStringLiteral("format"),
+        QStringLiteral("The chart files' format (with --out). Default: png."),
+        choiceList({"png", "svg", "pdf"}), QStringLiteral("png"));
+    const QCommandLineOption symbolsOption(
+        QStringLiteral("symbols"),
+        QStringLiteral("Mark the chart cells with symbols instead of colour numbers (with "
+                       "--out)."));
+    const QCommandLineOption jobsOption(
+        QStringLiteral("jobs"),
+        QStringLiteral("How many pictures to work on at once. Default: one per processor "
+                       "core (%1 here).")
+            .arg(QThread::idealThreadCount()),
+        QStringLiteral("N"));
+    const QCommandLineOption quietOption(QStringLiteral("quiet"),
+                                         QStringLiteral("Show no progress line on the terminal."));
+    parser.addOptions({fitOption, methodOption, metricOption, seedOption, paletteOption, outOption,
+                       formatOption, symbolsOption, jobsOption, quietOption});
+    parser.addPositionalArgument(QStringLiteral("PICTURE"),
+                                 QStringLiteral("The picture files, one or more."),
+                                 QStringLiteral("PICTURE..."));
+
+    if (!parser.parse(arguments)) {
+        return usageError(parser.errorText());
+    }
+    if (parser.isSet(helpOption)) {
+        ParsedCommandLine parsed;
+        parsed.outcome = ParsedCommandLine::Outcome::Help;
+        parsed.text = parser.helpText();
+        return parsed;
+    }
+    if (parser.isSet(versionOption)) {
+        ParsedCommandLine parsed;
+        parsed.outcome = ParsedCommandLine::Outcome::Version;
+        parsed.text = QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
+                                                    QCoreApplication::applicationVersion());
+        return parsed;
+    }
+
+    ParsedCommandLine parsed;
+    parsed.outcome = ParsedCommandLine::Outcome::Run;
+    RunSettings& settings = parsed.settings;
+
+    // An option given twice counts with its last value, as in most command-line programs.
+    const auto fit = FitFromName(parser.values(fitOption).constLast());
+    if (!fit) {
+        return usageError(QStringLiteral("--fit takes fill, fit, stretch or none."));
+    }
+    settings.fit = *fit;
+    const auto method = MethodFromName(parser.values(methodOption).constLast());
+    if (!method) {
+        return usageError(QStringLiteral(
+            "--method takes closest, speckle, floyd-steinberg, atkinson, bayer4 or bayer8."));
+    }
+    settings.method = *method;
+    const auto metric = MetricFromName(parser.values(metricOption).constLast());
+    if (!metric) {
+        return usageError(QStringLiteral("--metric takes rgb, ciede2000 or oklab."));
+    }
+    settings.metric = *metric;
+
+    if (parser.isSet(seedOption)) {
+        bool ok = false;
+        const QString text = parser.values(seedOption).constLast();
+        // toULongLong would take a leading minus sign and wrap around; only digits count.
+        const bool digitsOnly =
+            !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+                return c.isDigit() && c.unicode() < 128;
+            });
+        settings.seed = text.toULongLong(&ok);
+        if (!ok || !digitsOnly) {
+            return usageError(
+                QStringLiteral("--seed takes a whole number from 0 to 18446744073709551615."));
+        }
+    } else {
+        settings.seed = seedFromClock();
+    }
+
+    const QString paletteText = parser.values(paletteOption).constLast();
+    if (paletteText == QLatin1String("best")) {
+        settings.charted = ChartedPalettes::Best;
+    } else if (paletteText == QLatin1String("all")) {
+        settings.charted = ChartedPalettes::All;
+    } else {
+        bool ok = false;
+        const int number = paletteText.toInt(&ok);
+        if (!ok || number < 1 || number > palette::PaletteCount) {
+            return usageError(QStringLiteral("--palette takes a number 1..16, best or all."));
+        }
+        settings.charted = ChartedPalettes::One;
+        settings.chartedPalette = number;
+    }
+
+    if (parser.isSet(outOption)) {
+        settings.outDirectory = parser.values(outOption).constLast();
+        if (settings.outDirectory.isEmpty()) {
+            return usageError(QStringLiteral("--out takes the name of a folder."));
+        }
+    }
+    const auto format = FormatFromName(parser.values(formatOption).constLast());
+    if (!format) {
+        return usageError(QStringLiteral("--format takes png, svg or pdf."));
+    }
+    settings.format = *format;
+    settings.marks =
+        parser.isSet(symbolsOption) ? CellMarkChoice::Symbols : CellMarkChoice::Numbers;
+    // Options that shape chart files would silently do nothing without a folder to write to.
+    if (settings.outDirectory.isEmpty() &&
+        (parser.isSet(formatOption) || parser.isSet(symbolsOption))) {
+        return usageError(QStringLiteral("--format and --symbols shape chart files; give "
+                                         "--out DIR as well."));
+    }
+
+    settings.jobs = QThread::idealThreadCount();
+    if (parser.isSet(jobsOption)) {
+        bool ok = false;
+        const int jobs = parser.values(jobsOption).constLast().toInt(&ok);
+        if (!ok || jobs < 1 || jobs > MaximumJobs) {
+            return usageError(
+                QStringLiteral("--jobs takes a number from 1 to %1.").arg(MaximumJobs));
+        }
+        settings.jobs = jobs;
+    }
+    settings.jobs = std::max(settings.jobs, 1);
+    settings.quiet = parser.isSet(quietOption);
+
+    settings.pictures = parser.positionalArguments();
+    if (settings.pictures.isEmpty()) {
+        return usageError(QStringLiteral("Give one or more picture files."));
+    }
+    return parsed;
+}
+
+} // namespace tessarine::cli

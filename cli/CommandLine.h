@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QString>
+#include <QStringList>
+
+#include "cli/CoreAdapter.h"
+
+namespace tessarine::cli {
+
+// Which palettes get a chart (their colour numbers in the JSON, and a file with --out).
+enum class ChartedPalettes { Best, All, One };
+
+// Everything one run of tessarine-chart was asked to do.
+struct RunSettings {
+    FitChoice fit = FitChoice::Fill;
+    MethodChoice method = MethodChoice::Closest;
+    MetricChoice metric = MetricChoice::Rgb;
+    // Every picture's speckled mapping draws from a generator of its own seeded with this,
+    // so a picture's result does not depend on the other pictures or on the threads.
+    std::uint64_t seed = 0;
+    ChartedPalettes charted = ChartedPalettes::Best;
+    int chartedPalette = 0; // 1..16 for ChartedPalettes::One
+    QString outDirectory;   // empty: no chart files
+    ChartFormatChoice format = ChartFormatChoice::Png;
+    CellMarkChoice marks = CellMarkChoice::Numbers;
+    int jobs = 1;
+    bool quiet = false;
+    QStringList pictures;
+};
+
+struct ParsedCommandLine {
+    enum class Outcome { Run, Help, Version, UsageError };
+    Outcome outcome = Outcome::UsageError;
+    RunSettings settings;
+    // The help or version text for Help and Version, the reason for UsageError.
+    QString text;
+};
+
+// Reads the program's arguments (the program name first). A seed that is not given is
+// drawn once from the clock.
+ParsedCommandLine ParseCommandLine(const QStringList& arguments);
+
+} // namespace tessarine::cli

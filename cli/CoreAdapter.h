@@ -1,0 +1,115 @@
+#pragma once
+
+// Every call of tessarine-chart into the parts of the core that fit a picture, map it by a
+// chosen method and metric, score the palettes, and lay out and write charts. The rest of
+// the program speaks only to these functions, in its own types, so that each body here is
+// the one place that knows how the core spells those operations.
+//
+// A function whose part of the core is not in this build says so: the Unavailable...()
+// checks return a sentence, and the optional results come back empty.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QString>
+
+#include "cli/Choices.h"
+#include "palette/Mapping.h"
+#include "palette/PaletteTable.h"
+#include "picture/qt/SourcePicture.h"
+#include "platform/ColorValue.h"
+
+namespace tessarine::cli {
+
+inline constexpr int SourceSide = palette::PictureSide;
+inline constexpr int SourcePixelCount = SourceSide * SourceSide;
+
+// The 32 x 32 source colours, row-major (index = row * 32 + column, from 0).
+using SourcePixels = std::array<RGBValue, SourcePixelCount>;
+
+// An empty string when this build can do it; otherwise a sentence saying what is missing.
+QString UnavailableFit(FitChoice fit);
+QString UnavailableMapping(MethodChoice method, MetricChoice metric);
+QString UnavailableCharts();
+
+// Reads the picture at path the way the fit needs it decoded.
+SourcePicture LoadPicture(const QString& path, FitChoice fit);
+
+// The back colour of the source box, which shows where a picture does not cover it. Asked
+// once, on the thread that made the application object.
+QRgb SourceBackColor();
+
+// The 32 x 32 picture (QImage::Format_RGB32) that the mappings read: for FitChoice::None
+// exactly what the main window's source box holds after loading the same picture.
+QImage FitSourcePicture(const QImage& loaded, FitChoice fit, QRgb backColor);
+
+// The mapping of the source onto all sixteen palettes. The random draws of a speckled
+// mapping come from a generator of its own, seeded with seed, so the result depends on
+// nothing but the arguments.
+palette::MappingResult MapSource(const palette::PaletteTable& palettes, const SourcePixels& source,
+                                 MethodChoice method, MetricChoice metric, std::uint64_t seed);
+
+// The name of the mapping in captions and in the JSON ("Closest Color", ...).
+std::string MappingName(MethodChoice method, MetricChoice metric);
+
+// What the palette scoring says of one palette's result; lower scores are better.
+struct PaletteMeasures {
+    double score = 0;
+    double meanDeltaE = 0;
+    int switches = 0;
+    int isolatedCells = 0;
+};
+
+// The measures of all sixteen palettes, palette 1 first; empty when this build has no
+// scoring.
+std::optional<std::array<PaletteMeasures, palette::PaletteCount>>
+MeasurePalettes(const palette::PaletteTable& palettes, const SourcePixels& source,
+                const palette::MappingResult& mapping);
+
+// One row of one colour in the copy plan: the runs of cells, each from column first to
+// column last (1..32, both included).
+struct CopyPlanRow {
+    struct Run {
+        int first = 0;
+        int last = 0;
+    };
+    int row = 0;
+    std::vector<Run> runs;
+};
+
+// One colour of the copy plan, in the order the plan copies them.
+struct CopyPlanStep {
+    int colour = 0;
+    std::vector<CopyPlanRow> rows;
+};
+
+// What the chart of one palette holds beside the colour numbers themselves.
+struct ChartSummary {
+    std::array<int, palette::ColorsPerPalette> counts{}; // cells per colour 1..15
+    std::vector<CopyPlanStep> copyPlan;
+};
+
+struct ChartFileRequest {
+    QString path;
+    ChartFormatChoice format = ChartFormatChoice::Png;
+    CellMarkChoice marks = CellMarkChoice::Numbers;
+};
+
+struct ChartOutcome {
+    std::optional<ChartSummary> summary; // empty when this build lays out no charts
+    bool written = false;                // the file of the request is there, whole
+    QString writeError;                  // why not, when a file was asked for and failed
+};
+
+// Lays out the chart of palette 1..16 and, when file is given, writes it whole or not at
+// all.
+ChartOutcome ChartPalette(const palette::PaletteTable& palettes,
+                          const palette::ColorChoiceTable& choices, int palette,
+                          const std::string& mappingName, const QString& pictureName,
+                          const ChartFileRequest* file);
+
+} // namespace tessarine::cli

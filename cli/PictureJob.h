@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QRgb>
+#include <QString>
+
+#include "cli/CommandLine.h"
+#include "palette/PaletteTable.h"
+
+namespace tessarine::cli {
+
+// One picture of the run: where it is, and the start of its chart files' names.
+struct PictureTask {
+    QString path;
+    // The chart file of palette p is <chartStem>-p<pp>.<format> in the out folder.
+    QString chartStem;
+};
+
+// What became of one picture: its JSON object on one line (with the line end), and when it
+// failed, the line for the error stream.
+struct PictureOutcome {
+    QByteArray json;
+    bool failed = false;
+    QString errorLine;
+};
+
+// Everything the jobs share, read only while they run.
+struct JobContext {
+    const RunSettings* settings = nullptr;
+    palette::PaletteTable palettes;
+    QRgb backColor = 0;
+};
+
+// Loads, fits and maps one picture onto all sixteen palettes, ranks them, charts the
+// palettes asked for and writes their files. Depends on nothing but its arguments, so
+// any number of these may run at once.
+PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& context);
+
+} // namespace tessarine::cli
