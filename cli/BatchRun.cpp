@@ -94,20 +94,30 @@ private:
 } // namespace
 
 QStringList ChartStems(const QStringList& pictures) {
-    QHash<QString, int> uses;
     QStringList stems;
     stems.reserve(pictures.size());
     for (const QString& path : pictures) {
         QString stem = QFileInfo(path).completeBaseName();
-        if (stem.isEmpty()) {
+        // A name of dots alone ("..") would make a hidden or odd file name.
+        if (stem.count(QLatin1Char('.')) == stem.size()) {
             stem = QStringLiteral("picture");
         }
-        ++uses[stem];
         stems.append(stem);
     }
-    for (qsizetype i = 0; i < stems.size(); ++i) {
-        if (uses.value(stems[i]) > 1) {
-            stems[i] += QStringLiteral("-%1").arg(i + 1);
+    // Every stem that more than one picture has gets the picture's position added; the
+    // positions differ, but a new stem may meet a name another picture had all along
+    // ("icon-2"), so the pass repeats until every stem is unique.
+    for (bool collided = true; collided;) {
+        collided = false;
+        QHash<QString, int> uses;
+        for (const QString& stem : stems) {
+            ++uses[stem];
+        }
+        for (qsizetype i = 0; i < stems.size(); ++i) {
+            if (uses.value(stems[i]) > 1) {
+                stems[i] += QStringLiteral("-%1").arg(i + 1);
+                collided = true;
+            }
         }
     }
     return stems;

@@ -1,0 +1,512 @@
+// Runs the real tessarine-chart as a process and compares what it prints with what the main
+// window computes from the same pictures.
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/frmMain.h"
+#include "cli/BatchRun.h"
+#include "palette/Recommendation.h"
+#include "picture/qt/SourcePicture.h"
+#include "platform/RandomGenerator.h"
+#include "platform/qt/PictureBox.h"
+#include "tests/support/ShownMainWindow.h"
+
+using namespace tessarine;
+
+namespace {
+
+const QString Program = QStringLiteral(TESSARINE_CHART_PROGRAM);
+const QString BuiltInPicture = QStringLiteral(TESSARINE_SOURCE_DIR "/resources/builtin.jpg");
+// A run of a few hundred small pictures takes well under a second; the bound only keeps a
+// hanging program from hanging the test.
+constexpr int ProcessTimeoutMilliseconds = 120000;
+
+struct Run {
+    int exitCode = -1;
+    QByteArray output;
+    QByteArray errors;
+    QList<QJsonObject> objects; // one per line of output
+};
+
+enum class Output { Json, Text };
+
+Run runProgram(const QStringList& arguments, Output kind = Output::Json,
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(Program, arguments);
+    if (!process.waitForFinished(ProcessTimeoutMilliseconds) ||
+        process.exitStatus() != QProcess::NormalExit) {
+        qFatal("tessarine-chart did not finish normally: %s", qPrintable(process.errorString()));
+    }
+    Run run;
+    run.exitCode = process.exitCode();
+    run.output = process.readAllStandardOutput();
+    run.errors = process.readAllStandardError();
+    for (const QByteArray& line : run.output.split('\n')) {
+        if (line.isEmpty() || kind == Output::Text) {
+            continue;
+        }
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject()) {
+            qFatal("not a JSON object: %s", line.constData());
+        }
+        run.objects.append(document.object());
+    }
+    return run;
+}
+
+// The lines of the error stream that Tessarine wrote itself (Qt may add its own warnings,
+// such as one about a missing runtime folder on a bare machine).
+QList<QByteArray> programErrorLines(const QByteArray& errors) {
+    QList<QByteArray> lines;
+    for (const QByteArray& line : errors.split('\n')) {
+        if (line.startsWith("tessarine-chart:")) {
+            lines.append(line);
+        }
+    }
+    return lines;
+}
+
+// A picture whose every pixel differs from its neighbours, so that any shift shows.
+QImage patterned(int width, int height, int seed) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.setPixel(
+                x, y,
+                qRgb((x * 37 + seed * 11) % 256, (y * 23 + seed * 5) % 256, (x * y + seed) % 256));
+        }
+    }
+    return image;
+}
+
+QString saved(const QTemporaryDir& folder, const QString& name, const QImage& image) {
+    const QString path = folder.filePath(name);
+    if (!image.save(path)) {
+        qFatal("could not write the fixture %s", qPrintable(path));
+    }
+    return path;
+}
+
+QString written(const QTemporaryDir& folder, const QString& name, const QByteArray& content) {
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
+        qFatal("could not write the fixture %s", qPrintable(path));
+    }
+    return path;
+}
+
+enum class Button { Closest, SemiRandom };
+
+// What the main window shows after loading the picture at path (none: the built-in one)
+// and pressing the button; its tables and sentence are compared with the program's JSON.
+void compareWithMainWindow(const QJsonObject& object, const QString& path, Button button,
+                           std::uint64_t seed) {
+    auto window = testing::ShownMainWindow();
+    if (path != BuiltInPicture) {
+        const SourcePicture loaded = SourcePicture::Load(path);
+        QVERIFY(loaded.loaded());
+        window->picTureD(0)->SetPicture(loaded.picture);
+    }
+    if (button == Button::SemiRandom) {
+        platform::ProgramRandom().Seed(seed);
+    }
+    QTest::mouseClick(button == Button::Closest ? window->cmdClosest : window->cmdClosestTwo,
+                      Qt::LeftButton);
+    QVERIFY(window->ColorChoice && window->PaletteError);
+
+    QCOMPARE(object.value("mapping").toString(), QString::fromStdString(window->MappingName));
+    QCOMPARE(object.value("sentence").toString(), window->lblBest->text());
+    const QJsonArray palettes = object.value("palettes").toArray();
+    QCOMPARE(palettes.size(), palette::PaletteCount);
+    const QJsonArray charts = object.value("charts").toArray();
+    QCOMPARE(charts.size(), palette::PaletteCount);
+    for (int p = 1; p <= palette::PaletteCount; ++p) {
+        const QJsonObject entry = palettes[p - 1].toObject();
+        QCOMPARE(entry.value("palette").toInt(), p);
+        // The error totals travel as the shortest decimal that reads back as the same double.
+        QCOMPARE(entry.value("errorTotal").toDouble(), (*window->PaletteError)(p));
+        const QJsonObject chart = charts[p - 1].toObject();
+        QCOMPARE(chart.value("palette").toInt(), p);
+        const QJsonArray rows = chart.value("rows").toArray();
+        QCOMPARE(rows.size(), 32);
+        for (int r = 1; r <= 32; ++r) {
+            const QJsonArray row = rows[r - 1].toArray();
+            QCOMPARE(row.size(), 32);
+            for (int c = 1; c <= 32; ++c) {
+                if (row[c - 1].toInt() != (*window->ColorChoice)(p, c, r)) {
+                    QFAIL(qPrintable(QStringLiteral("palette %1, column %2, row %3 differ")
+                                         .arg(p)
+                                         .arg(c)
+                                         .arg(r)));
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Button)
+
+class TestChartProgram : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void jsonEqualsTheMainWindow_data();
+    void jsonEqualsTheMainWindow();
+    void describesThePictureAndTheRanking();
+    void chartsTheBestOrTheChosenPalette();
+    void sameOutputForAnyNumberOfJobs();
+    void seededSpeckleRepeatsExactly();
+    void badFilesAmongGoodOnesAreReportedAndTheRestDone();
+    void usageErrorsGiveStatusTwo_data();
+    void usageErrorsGiveStatusTwo();
+    void helpAndVersion();
+    void runsWithoutADisplayAndWithoutWidgets();
+    void progressOnlyOnATerminal();
+    void chartStemsNeverCollide();
+
+private:
+    QTemporaryDir folder_;
+    QString small_;       // 20 x 12: the back colour fills the rest of the source box
+    QString large_;       // 50 x 40: the main window takes the top-left 32 x 32
+    QString translucent_; // a picture with transparent and half-transparent pixels
+    QString bitmap_;      // the same pattern as a BMP
+};
+
+void TestChartProgram::initTestCase() {
+    QVERIFY(folder_.isValid());
+    QVERIFY(QFile::exists(Program));
+    small_ = saved(folder_, "small.png", patterned(20, 12, 1));
+    large_ = saved(folder_, "large.png", patterned(50, 40, 2));
+    QImage translucent = patterned(32, 32, 3);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const QRgb pixel = translucent.pixel(x, y);
+            translucent.setPixel(
+                x, y, qRgba(qRed(pixel), qGreen(pixel), qBlue(pixel), x < 10 ? 0 : x * 8 - 1));
+        }
+    }
+    translucent_ = saved(folder_, "translucent.png", translucent);
+    bitmap_ =
+        saved(folder_, "pattern.bmp", patterned(32, 32, 4).convertToFormat(QImage::Format_RGB32));
+}
+
+void TestChartProgram::jsonEqualsTheMainWindow_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<Button>("button");
+    struct Picture {
+        const char* name;
+        QString path;
+    };
+    const Picture pictures[] = {{"built-in", BuiltInPicture},
+                                {"small", small_},
+                                {"large", large_},
+                                {"translucent", translucent_},
+                                {"bitmap", bitmap_}};
+    for (const Picture& picture : pictures) {
+        QTest::addRow("%s, Closest Color", picture.name) << picture.path << Button::Closest;
+        QTest::addRow("%s, Semi-Random", picture.name) << picture.path << Button::SemiRandom;
+    }
+}
+
+void TestChartProgram::jsonEqualsTheMainWindow() {
+    QFETCH(QString, path);
+    QFETCH(Button, button);
+    constexpr std::uint64_t Seed = 4242;
+    QStringList arguments{"--fit", "none", "--palette", "all", "--jobs", "2"};
+    if (button == Button::SemiRandom) {
+        arguments << "--method"
+                  << "speckle"
+                  << "--seed" << QString::number(Seed);
+    }
+    const Run run = runProgram(arguments << path);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.objects.size(), 1);
+    QCOMPARE(run.objects[0].value("file").toString(), path);
+    compareWithMainWindow(run.objects[0], path, button, Seed);
+}
+
+void TestChartProgram::describesThePictureAndTheRanking() {
+    const Run run = runProgram({"--fit", "none", large_});
+    QCOMPARE(run.exitCode, 0);
+    const QJsonObject object = run.objects.value(0);
+    QCOMPARE(object.value("size").toObject().value("width").toInt(), 50);
+    QCOMPARE(object.value("size").toObject().value("height").toInt(), 40);
+    QCOMPARE(object.value("fit").toString(), QStringLiteral("none"));
+    QCOMPARE(object.value("method").toString(), QStringLiteral("closest"));
+    QCOMPARE(object.value("metric").toString(), QStringLiteral("rgb"));
+    QCOMPARE(object.value("mapping").toString(), QStringLiteral("Closest Color"));
+    // A closest mapping draws nothing at random, so no seed is given.
+    QVERIFY(!object.contains("seed"));
+    QVERIFY(!object.contains("error"));
+
+    // The best two are the palettes with the least and next least error total, lowest
+    // number first among equals, and the sentence names them.
+    const QJsonArray palettes = object.value("palettes").toArray();
+    palette::PaletteErrorList errors;
+    for (int p = 1; p <= palette::PaletteCount; ++p) {
+        errors(p) = palettes[p - 1].toObject().value("errorTotal").toDouble();
+    }
+    const palette::PalettePair pair = palette::BestPalettes(errors);
+    QCOMPARE(object.value("best").toArray(), (QJsonArray{pair.best, pair.second}));
+    QCOMPARE(object.value("sentence").toString(),
+             QStringLiteral("I think the most accurate palette would be %1 or %2.")
+                 .arg(pair.best)
+                 .arg(pair.second));
+}
+
+void TestChartProgram::chartsTheBestOrTheChosenPalette() {
+    const Run best = runProgram({"--fit", "none", BuiltInPicture});
+    const Run all = runProgram({"--fit", "none", "--palette", "all", BuiltInPicture});
+    const Run five = runProgram({"--fit", "none", "--palette", "5", BuiltInPicture});
+    QCOMPARE(best.exitCode, 0);
+    const int bestPalette = best.objects[0].value("best").toArray()[0].toInt();
+    const QJsonArray bestCharts = best.objects[0].value("charts").toArray();
+    const QJsonArray allCharts = all.objects[0].value("charts").toArray();
+    const QJsonArray fiveCharts = five.objects[0].value("charts").toArray();
+    QCOMPARE(bestCharts.size(), 1);
+    QCOMPARE(bestCharts[0].toObject().value("palette").toInt(), bestPalette);
+    QCOMPARE(bestCharts[0], allCharts[bestPalette - 1]);
+    QCOMPARE(fiveCharts.size(), 1);
+    QCOMPARE(fiveCharts[0], allCharts[4]);
+    // Without --out no chart file is written or named.
+    QVERIFY(!allCharts[0].toObject().contains("chartFile"));
+}
+
+void TestChartProgram::sameOutputForAnyNumberOfJobs() {
+    QTemporaryDir batch;
+    QVERIFY(batch.isValid());
+    QStringList pictures;
+    QRandomGenerator random(77);
+    for (int i = 0; i < 60; ++i) {
+        const int width = 8 + static_cast<int>(random.bounded(50));
+        const int height = 8 + static_cast<int>(random.bounded(50));
+        pictures << saved(batch, QStringLiteral("p%1.png").arg(i),
+                          patterned(width, height, static_cast<int>(random.bounded(1000))));
+    }
+    pictures.insert(17, batch.filePath("missing.png"));
+    pictures.insert(40, BuiltInPicture);
+    const QStringList arguments{"--fit", "none",      "--method", "speckle", "--seed",
+                                "9",     "--palette", "all",      "--quiet"};
+    const Run one = runProgram(QStringList(arguments) << "--jobs"
+                                                      << "1" << pictures);
+    const Run eight = runProgram(QStringList(arguments) << "--jobs"
+                                                        << "8" << pictures);
+    QCOMPARE(one.exitCode, 1);
+    QCOMPARE(eight.exitCode, 1);
+    QCOMPARE(one.objects.size(), pictures.size());
+    QVERIFY(one.output == eight.output);
+    QCOMPARE(programErrorLines(one.errors), programErrorLines(eight.errors));
+    for (qsizetype i = 0; i < pictures.size(); ++i) {
+        QCOMPARE(one.objects[i].value("file").toString(), pictures[i]);
+    }
+}
+
+void TestChartProgram::seededSpeckleRepeatsExactly() {
+    const QStringList arguments{"--fit", "none", "--method", "speckle", "--palette", "all"};
+    const Run first = runProgram(QStringList(arguments) << "--seed"
+                                                        << "12345" << BuiltInPicture);
+    const Run again = runProgram(QStringList(arguments) << "--seed"
+                                                        << "12345" << BuiltInPicture);
+    const Run other = runProgram(QStringList(arguments) << "--seed"
+                                                        << "12346" << BuiltInPicture);
+    QCOMPARE(first.exitCode, 0);
+    QVERIFY(first.output == again.output);
+    QVERIFY(first.objects[0].value("charts") != other.objects[0].value("charts"));
+    QCOMPARE(first.objects[0].value("seed").toString(), QStringLiteral("12345"));
+
+    // The largest seed travels whole, and every picture draws from its own generator: the
+    // same picture twice in one run gives the same speckle both times.
+    const Run twice = runProgram(QStringList(arguments)
+                                 << "--seed"
+                                 << "18446744073709551615" << BuiltInPicture << BuiltInPicture);
+    QCOMPARE(twice.objects.size(), 2);
+    QCOMPARE(twice.objects[0], twice.objects[1]);
+    QCOMPARE(twice.objects[0].value("seed").toString(), QStringLiteral("18446744073709551615"));
+
+    // Without --seed the run draws one and names it, so that it can be repeated.
+    const Run unseeded = runProgram(QStringList(arguments) << BuiltInPicture);
+    const QString drawn = unseeded.objects[0].value("seed").toString();
+    QVERIFY(!drawn.isEmpty());
+    const Run repeated = runProgram(QStringList(arguments) << "--seed" << drawn << BuiltInPicture);
+    QVERIFY(unseeded.output == repeated.output);
+}
+
+void TestChartProgram::badFilesAmongGoodOnesAreReportedAndTheRestDone() {
+    const QString missing = folder_.filePath("no such picture.png");
+    const QString text = written(folder_, "notes.png", "these are not the pixels you seek\n");
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        patterned(32, 32, 5).save(&buffer, "PNG");
+    }
+    const QString cut = written(folder_, "cut.png", png.left(60));
+    const QString directory = folder_.path();
+    const QStringList pictures{small_, missing, text, large_, cut, directory, BuiltInPicture};
+
+    const Run run = runProgram(QStringList{"--fit", "none"} << pictures);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.objects.size(), pictures.size());
+    const QList<QByteArray> errorLines = programErrorLines(run.errors);
+    QCOMPARE(errorLines.size(), 4);
+    int errorLine = 0;
+    for (qsizetype i = 0; i < pictures.size(); ++i) {
+        const QJsonObject& object = run.objects[i];
+        QCOMPARE(object.value("file").toString(), pictures[i]);
+        const SourcePicture loaded = SourcePicture::Load(pictures[i]);
+        if (loaded.loaded()) {
+            QVERIFY(!object.contains("error"));
+            // A good picture gives what it gives on its own.
+            const Run alone = runProgram({"--fit", "none", pictures[i]});
+            QCOMPARE(object, alone.objects[0]);
+        } else {
+            // The reason is the one the main window's message gives for the same file.
+            QCOMPARE(object.value("error").toString(), PictureProblemReason(loaded.problem));
+            QVERIFY(!object.contains("palettes"));
+            const QByteArray line = errorLines[errorLine++];
+            QVERIFY2(line.contains(pictures[i].toLocal8Bit()), line.constData());
+            QVERIFY2(line.contains(PictureProblemReason(loaded.problem).toLocal8Bit()),
+                     line.constData());
+        }
+    }
+    // Each failure was one of a different kind.
+    QCOMPARE(run.objects[1].value("error").toString(),
+             PictureProblemReason(PictureProblem::Missing));
+    QCOMPARE(run.objects[2].value("error").toString(),
+             PictureProblemReason(PictureProblem::NotAPicture));
+    QCOMPARE(run.objects[4].value("error").toString(),
+             PictureProblemReason(PictureProblem::Damaged));
+    QCOMPARE(run.objects[5].value("error").toString(),
+             PictureProblemReason(PictureProblem::NotAFile));
+}
+
+void TestChartProgram::usageErrorsGiveStatusTwo_data() {
+    QTest::addColumn<QStringList>("arguments");
+    const QString picture = BuiltInPicture;
+    QTest::newRow("no picture") << QStringList{"--fit", "none"};
+    QTest::newRow("unknown option") << QStringList{"--fit", "none", "--colour", picture};
+    QTest::newRow("option without value") << QStringList{"--fit", "none", picture, "--jobs"};
+    QTest::newRow("unknown fit") << QStringList{"--fit", "squash", picture};
+    QTest::newRow("unknown method") << QStringList{"--fit", "none", "--method", "best", picture};
+    QTest::newRow("unknown metric") << QStringList{"--fit", "none", "--metric", "hsv", picture};
+    QTest::newRow("palette 0") << QStringList{"--fit", "none", "--palette", "0", picture};
+    QTest::newRow("palette 17") << QStringList{"--fit", "none", "--palette", "17", picture};
+    QTest::newRow("palette word") << QStringList{"--fit", "none", "--palette", "most", picture};
+    QTest::newRow("jobs 0") << QStringList{"--fit", "none", "--jobs", "0", picture};
+    QTest::newRow("jobs negative") << QStringList{"--fit", "none", "--jobs", "-4", picture};
+    QTest::newRow("jobs huge") << QStringList{"--fit", "none", "--jobs", "100000", picture};
+    QTest::newRow("seed negative") << QStringList{"--fit", "none", "--seed", "-1", picture};
+    QTest::newRow("seed word") << QStringList{"--fit", "none", "--seed", "lucky", picture};
+    QTest::newRow("seed beyond 64 bits")
+        << QStringList{"--fit", "none", "--seed", "18446744073709551616", picture};
+    QTest::newRow("unknown format")
+        << QStringList{"--fit", "none", "--out", folder_.path(), "--format", "gif", picture};
+    QTest::newRow("format without out") << QStringList{"--fit", "none", "--format", "svg", picture};
+    QTest::newRow("symbols without out") << QStringList{"--fit", "none", "--symbols", picture};
+    QTest::newRow("empty out") << QStringList{"--fit", "none", "--out", "", picture};
+}
+
+void TestChartProgram::usageErrorsGiveStatusTwo() {
+    QFETCH(QStringList, arguments);
+    const Run run = runProgram(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(run.output.isEmpty());
+    const QList<QByteArray> lines = programErrorLines(run.errors);
+    QVERIFY2(!lines.isEmpty(), run.errors.constData());
+}
+
+void TestChartProgram::helpAndVersion() {
+    const Run help = runProgram({"--help"}, Output::Text);
+    QCOMPARE(help.exitCode, 0);
+    for (const char* option :
+         {"--fit", "--method", "--metric", "--seed", "--palette", "--out", "--format", "--symbols",
+          "--jobs", "--quiet", "--version", "PICTURE"}) {
+        QVERIFY2(help.output.contains(option), option);
+    }
+    const Run version = runProgram({"--version"}, Output::Text);
+    QCOMPARE(version.exitCode, 0);
+    QCOMPARE(version.output, QByteArray("tessarine-chart " TESSARINE_VERSION "\n"));
+}
+
+void TestChartProgram::runsWithoutADisplayAndWithoutWidgets() {
+    QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        bare.remove(QString::fromLatin1(name));
+    }
+    const Run run = runProgram({"--fit", "none", BuiltInPicture}, Output::Json, bare);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.objects.size(), 1);
+
+    const QString ldd = QStandardPaths::findExecutable(QStringLiteral("ldd"));
+    if (ldd.isEmpty()) {
+        QSKIP("ldd is not installed, so the libraries cannot be listed");
+    }
+    QProcess libraries;
+    libraries.start(ldd, {Program});
+    QVERIFY(libraries.waitForFinished(ProcessTimeoutMilliseconds));
+    const QByteArray list = libraries.readAllStandardOutput();
+    QVERIFY2(list.contains("libQt6Gui"), list.constData());
+    QVERIFY2(!list.contains("libQt6Widgets"), list.constData());
+    QVERIFY2(!list.contains("libQt6PrintSupport"), list.constData());
+}
+
+void TestChartProgram::progressOnlyOnATerminal() {
+    // Not a terminal: the error stream holds no progress line.
+    const Run piped = runProgram({"--fit", "none", BuiltInPicture, small_});
+    QVERIFY2(!piped.errors.contains("pictures,"), piped.errors.constData());
+
+    // On a terminal, made by script(1), the progress line counts the pictures.
+    const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+    if (script.isEmpty()) {
+        QSKIP("script is not installed, so no terminal can be made");
+    }
+    // The program's standard output goes to a file so that only its error stream and the
+    // terminal's echo come back through script; the arguments are quoted for its shell.
+    auto quoted = [](const QString& text) {
+        return QStringLiteral("'%1'").arg(QString(text).replace("'", "'\\''"));
+    };
+    const QString results = folder_.filePath("terminal-results.json");
+    const QString command = QStringLiteral("%1 --fit none %2 %3 %4 >%5")
+                                .arg(quoted(Program), quoted(BuiltInPicture), quoted(small_),
+                                     quoted(folder_.filePath("absent.png")), quoted(results));
+    for (const bool quiet : {false, true}) {
+        QProcess terminal;
+        terminal.start(script,
+                       {"-q", "-e", "-c", command + (quiet ? " --quiet" : ""), "/dev/null"});
+        QVERIFY(terminal.waitForFinished(ProcessTimeoutMilliseconds));
+        const QByteArray shown = terminal.readAllStandardOutput();
+        QCOMPARE(terminal.exitCode(), 1);
+        QCOMPARE(shown.contains("3/3 pictures, 1 failed"), !quiet);
+        QVERIFY2(shown.contains("could not load"), shown.constData());
+    }
+}
+
+void TestChartProgram::chartStemsNeverCollide() {
+    const QStringList stems =
+        cli::ChartStems({"/a/icon.png", "/b/icon.png", "/c/photo.jpg", "/d/icon.svg", "..",
+                         "/e/archive.tar.gz", "icon-2.png"});
+    QCOMPARE(stems, (QStringList{"icon-1", "icon-2-2", "photo", "icon-4", "picture", "archive.tar",
+                                 "icon-2-7"}));
+}
+
+QTEST_MAIN(TestChartProgram)
+#include "test_chart_program.moc"
