@@ -32,13 +32,13 @@ QString UnavailableMapping(MethodChoice method, MetricChoice metric) {
     if (isMainWindowMapping(method, metric)) {
         return {};
     }
-    return QStringLiteral("this mapping %1; --method closest and --method speckle "
-                          "with --metric rgb are")
-        .arg(NotInThisBuild);
+    return QStringLiteral("--method %1 with --metric %2 %3; --method closest and "
+                          "--method speckle with --metric rgb are")
+        .arg(MethodName(method), MetricName(metric), NotInThisBuild);
 }
 
 QString UnavailableCharts() {
-    return QStringLiteral("chart files (--out) %1").arg(NotInThisBuild);
+    return QStringLiteral("--out (chart files) %1").arg(NotInThisBuild);
 }
 
 SourcePicture LoadPicture(const QString& path, FitChoice) {
