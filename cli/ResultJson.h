@@ -1,0 +1,53 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QJsonObject>
+#include <QSize>
+#include <QString>
+
+#include "cli/Choices.h"
+#include "cli/CoreAdapter.h"
+#include "palette/Mapping.h"
+#include "palette/Recommendation.h"
+#include "picture/qt/SourcePicture.h"
+
+namespace tessarine::cli {
+
+// One charted palette of a picture.
+struct ChartResult {
+    int palette = 0;
+    std::optional<ChartSummary> summary; // empty when the build lays out no charts
+    QString chartFile;                   // empty when no file was written
+};
+
+// Everything the JSON object of a mapped picture tells.
+struct PictureResult {
+    QString file;
+    QSize size;
+    FitChoice fit = FitChoice::None;
+    MethodChoice method = MethodChoice::Closest;
+    MetricChoice metric = MetricChoice::Rgb;
+    std::optional<std::uint64_t> seed; // for a speckled mapping
+    std::string mappingName;
+    palette::MappingResult mapping;
+    palette::PalettePair best;
+    std::optional<std::array<PaletteMeasures, palette::PaletteCount>> measures;
+    std::vector<ChartResult> charts;
+    QString error; // a chart file that could not be written; empty when all went well
+};
+
+// The object of a picture that was mapped.
+QJsonObject PictureJson(const PictureResult& result);
+
+// The object of a picture that could not be loaded: its file and the reason.
+QJsonObject LoadFailureJson(const QString& file, const SourcePicture& loaded);
+
+// The same reason in a sentence for the error stream.
+QString LoadFailureLine(const QString& file, const SourcePicture& loaded);
+
+} // namespace tessarine::cli
