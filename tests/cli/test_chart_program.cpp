@@ -176,6 +176,7 @@ private slots:
     void sameOutputForAnyNumberOfJobs();
     void seededSpeckleRepeatsExactly();
     void badFilesAmongGoodOnesAreReportedAndTheRestDone();
+    void unwritableOutputIsAFailure();
     void usageErrorsGiveStatusTwo_data();
     void usageErrorsGiveStatusTwo();
     void helpAndVersion();
@@ -397,6 +398,19 @@ void TestChartProgram::badFilesAmongGoodOnesAreReportedAndTheRestDone() {
              PictureProblemReason(PictureProblem::Damaged));
     QCOMPARE(run.objects[5].value("error").toString(),
              PictureProblemReason(PictureProblem::NotAFile));
+}
+
+void TestChartProgram::unwritableOutputIsAFailure() {
+    if (!QFile::exists(QStringLiteral("/dev/full"))) {
+        QSKIP("no /dev/full on this system");
+    }
+    QProcess process;
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(Program, {"--fit", "none", BuiltInPicture});
+    QVERIFY(process.waitForFinished(ProcessTimeoutMilliseconds));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(process.readAllStandardError().contains("could not be written"));
 }
 
 void TestChartProgram::usageErrorsGiveStatusTwo_data() {
