@@ -22,9 +22,10 @@ enum class PictureProblem {
 // decoded depth, or the coefficient buffer of a progressive JPEG) and a picture that
 // needs more is refused as too large.
 struct SourcePicture {
-    // 96 MB holds a 24-megapixel photo at four bytes per pixel, and keeps the whole
-    // program well below 150 MB whatever a file's header claims.
-    static constexpr int AllocationLimitMegabytes = 96;
+    // 80 MB holds a 20-megapixel picture at four bytes per pixel (JPEG photos of any
+    // size decode at a reduced size for the fit), and keeps the whole program below
+    // 150 MB whatever a file's header claims.
+    static constexpr int AllocationLimitMegabytes = 80;
     // Icon files hold several pictures; the one of this side matches the source box.
     static constexpr int PreferredIconSide = 32;
 
