@@ -83,6 +83,8 @@ struct LinearColor {
 // resampling comes out exactly as the source box would show it.
 class LinearReader {
 public:
+    static constexpr bool KeepsAlpha = false;
+
     explicit LinearReader(PackedColor backColor)
         : table_(linearTable()), backRed_(RedOf(backColor)), backGreen_(GreenOf(backColor)),
           backBlue_(BlueOf(backColor)) {}
@@ -129,6 +131,8 @@ namespace {
 // A source pixel with its alpha kept: linear light weighted by alpha, and the alpha.
 class PremultipliedReader {
 public:
+    static constexpr bool KeepsAlpha = true;
+
     PremultipliedReader() : table_(linearTable()) {}
 
     [[nodiscard]] LinearColor operator()(PackedColor pixel) const {
@@ -155,6 +159,25 @@ PackedColor transparentResult(const LinearColor& sum) {
                      SrgbFromLinear(sum.blue / sum.alpha), alpha);
 }
 
+template <bool KeepsAlpha> void add(LinearColor& sum, const LinearColor& pixel) {
+    sum.red += pixel.red;
+    sum.green += pixel.green;
+    sum.blue += pixel.blue;
+    if constexpr (KeepsAlpha) {
+        sum.alpha += pixel.alpha;
+    }
+}
+
+template <bool KeepsAlpha>
+void addWeighted(LinearColor& sum, const LinearColor& pixel, float weight) {
+    sum.red += weight * pixel.red;
+    sum.green += weight * pixel.green;
+    sum.blue += weight * pixel.blue;
+    if constexpr (KeepsAlpha) {
+        sum.alpha += weight * pixel.alpha;
+    }
+}
+
 template <typename Reader, typename Encoder>
 void resample(const PixelView& source, const SourceArea& area, const TargetRect& target,
               PixelGrid& result, const Reader& linear, const Encoder& encode) {
@@ -177,26 +200,36 @@ void resample(const PixelView& source, const SourceArea& area, const TargetRect&
         for (int rowTap = rowFirst; rowTap < rowEnd; ++rowTap) {
             const PackedColor* line = source.Row(rows.index[static_cast<std::size_t>(rowTap)]);
             for (std::size_t column = 0; column < width; ++column) {
-                const int tapFirst = columns.first[column];
-                const int tapEnd = tapFirst + columns.count[column];
+                const auto tapFirst = static_cast<std::size_t>(columns.first[column]);
+                const auto count = static_cast<std::size_t>(columns.count[column]);
+                // The taps are neighbouring pixels; all but the first and the last lie
+                // wholly under the result pixel and share one weight, so they are added
+                // first and weighted once.
                 LinearColor reduced;
-                for (int tap = tapFirst; tap < tapEnd; ++tap) {
-                    const LinearColor pixel =
-                        linear(line[columns.index[static_cast<std::size_t>(tap)]]);
-                    const float share = columns.weight[static_cast<std::size_t>(tap)];
-                    reduced.red += share * pixel.red;
-                    reduced.green += share * pixel.green;
-                    reduced.blue += share * pixel.blue;
-                    reduced.alpha += share * pixel.alpha;
+                if (count == 0) {
+                    across[column] = reduced;
+                    continue;
+                }
+                const PackedColor* pixels = line + columns.index[tapFirst];
+                addWeighted<Reader::KeepsAlpha>(reduced, linear(pixels[0]),
+                                                columns.weight[tapFirst]);
+                if (count >= 2) {
+                    LinearColor inner;
+                    for (std::size_t tap = 1; tap + 1 < count; ++tap) {
+                        add<Reader::KeepsAlpha>(inner, linear(pixels[tap]));
+                    }
+                    if (count >= 3) {
+                        addWeighted<Reader::KeepsAlpha>(reduced, inner,
+                                                        columns.weight[tapFirst + 1]);
+                    }
+                    addWeighted<Reader::KeepsAlpha>(reduced, linear(pixels[count - 1]),
+                                                    columns.weight[tapFirst + count - 1]);
                 }
                 across[column] = reduced;
             }
             const float share = rows.weight[static_cast<std::size_t>(rowTap)];
             for (std::size_t column = 0; column < width; ++column) {
-                sum[column].red += share * across[column].red;
-                sum[column].green += share * across[column].green;
-                sum[column].blue += share * across[column].blue;
-                sum[column].alpha += share * across[column].alpha;
+                addWeighted<Reader::KeepsAlpha>(sum[column], across[column], share);
             }
         }
         PackedColor* out = result.pixels.data() +
