@@ -29,8 +29,7 @@ QString fromText(const std::string& text) {
 } // namespace
 
 void frmMain::tellUser(const QString& text) {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tessarine"), text, QMessageBox::Ok,
-                    this);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tessarine"), text, QMessageBox::Ok, this);
     // File names come from outside: never read them as markup.
     box.setTextFormat(Qt::PlainText);
     box.exec();
