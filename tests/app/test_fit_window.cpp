@@ -130,6 +130,7 @@ private slots:
     void hintNamesTheCommandForPicturesNotThirtyTwo();
     void okPutsTheResultIntoTheSourceBox();
     void cancelChangesNothing();
+    void builtInPictureFitsAsItIs();
     void draggingAndKeysMoveAndResizeTheSquare();
     void modesGiveTheirResults();
     void droppedFileLoadsAsThroughTheDialog();
@@ -208,6 +209,22 @@ void TestFitWindow::cancelChangesNothing() {
     QCOMPARE(surfaceOf(window), before);
     QCOMPARE(window.picTureD(0)->toolTip(), hint);
     QCOMPARE(window.SourceFileName, path);
+}
+
+void TestFitWindow::builtInPictureFitsAsItIs() {
+    frmMain window;
+    const QImage builtIn = surfaceOf(window);
+    QObject scope;
+    QSize shownSize;
+    WhenShown<FitWindow>(&scope, [&](FitWindow* fit) {
+        shownSize = fit->Result().size();
+        fit->accept();
+    });
+    window.FitSourcePicture();
+    QCOMPARE(shownSize, QSize(32, 32));
+    // A 32 x 32 picture filled into 32 x 32 is itself.
+    QCOMPARE(surfaceOf(window), builtIn);
+    QVERIFY(window.SourceFileName.isEmpty());
 }
 
 void TestFitWindow::draggingAndKeysMoveAndResizeTheSquare() {
