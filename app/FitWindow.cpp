@@ -88,9 +88,8 @@ FitWindow::FitWindow(const QImage& picture, QSize wholeSize, const QString& name
     buttons->setObjectName(QStringLiteral("fitButtons"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    // Enter in the picture must not close the window while the user is placing the square.
-    buttons->button(QDialogButtonBox::Ok)->setAutoDefault(false);
-    buttons->button(QDialogButtonBox::Cancel)->setAutoDefault(false);
+    // Enter takes the result wherever the focus is, Escape leaves the window.
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
 
     auto* left = new QVBoxLayout;
     left->addWidget(selector_, 1);

@@ -180,7 +180,9 @@ void TestFitWindow::okPutsTheResultIntoTheSourceBox() {
     const auto choicesBefore = window->ColorChoice;
 
     QObject scope;
-    WhenShown<FitWindow>(&scope, [](FitWindow* fit) { fit->accept(); });
+    // Enter in the picture takes the result.
+    WhenShown<FitWindow>(&scope,
+                         [](FitWindow* fit) { QTest::keyClick(fit->Selector(), Qt::Key_Return); });
     useSourceMenu(*window, QStringLiteral("Fit Picture to 32 x 32..."));
     QTRY_VERIFY(window->picTureD(0)->toolTip().isEmpty());
 
@@ -203,7 +205,7 @@ void TestFitWindow::cancelChangesNothing() {
     QObject scope;
     WhenShown<FitWindow>(&scope, [](FitWindow* fit) {
         fit->SetMode(picture::FitMode::Stretch);
-        fit->reject();
+        QTest::keyClick(fit->Selector(), Qt::Key_Escape);
     });
     window.FitSourcePicture();
     QCOMPARE(surfaceOf(window), before);
