@@ -13,7 +13,8 @@ constexpr std::uint8_t StartOfScan = 0xDA;
 constexpr std::uint8_t EndOfImage = 0xD9;
 constexpr int BlockSide = 8;
 constexpr std::int64_t BytesPerBlock = 64 * 2;
-constexpr int MaximumComponents = 4;
+// The most components a JPEG decoder accepts in one frame.
+constexpr int MaximumComponents = 10;
 
 // Start-of-frame markers are C0..CF except C4 (Huffman tables), C8 (reserved) and CC
 // (arithmetic conditioning); C2, C6, CA and CE are the progressive ones.
