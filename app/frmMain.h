@@ -50,6 +50,14 @@ public:
     void Form_Load();
     void picTureD_Click(int Index);
 
+    // Makes the picture in the file the source picture, as a choice in the file dialog
+    // does, or tells the user why not and keeps the picture. Returns whether it loaded.
+    // Dropped files and the file named on the command line come in here too.
+    bool LoadSourcePictureFile(const QString& path);
+    // Opens the fit window on the source picture (the right-click command beside "Open
+    // Picture..."); OK there makes its 32 x 32 result the source picture.
+    void FitSourcePicture();
+
     // Picture box 0 is the source, 1..16 the previews of palettes 1..16.
     platform::PictureBox* picTureD(int Index) const;
 
@@ -93,6 +101,11 @@ public:
     std::string MappingName;
     QString SourceFileName;
 
+protected:
+    // A picture file dropped on the window loads as one chosen in the file dialog.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     void createControls();
     // Gives a label a smaller font where its caption would not fit its fixed box.
@@ -108,6 +121,11 @@ private:
     void BuildTemplate(int palette);
     // Lets the user choose a new source picture (the click on the source box).
     void LoadSourcePicture();
+    // The source picture's right-click menu, drops, and the hint of its tooltip.
+    void setUpSourcePicture();
+    void showSourcePictureMenu(const QPoint& position);
+    void showSourcePictureHint(QSize pictureSize);
+    void tellUser(const QString& text);
 
     std::array<platform::PictureBox*, palette::PaletteCount + 1> pictureBoxes_{};
 };

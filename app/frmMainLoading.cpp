@@ -1,9 +1,12 @@
 // The loading aspect of the main window: the click on the source box lets the user pick a
 // picture file and makes it the new source picture.
 
+#include <QDir>
 #include <QMessageBox>
 
+#include "picture/qt/PictureFit.h"
 #include "picture/qt/SourcePicture.h"
+#include "app/SourcePictureSystem.h"
 #include "app/frmMain.h"
 #include "dialogs/CdlgEx.h"
 #include "dialogs/DialogError.h"
@@ -19,50 +22,80 @@ namespace {
 constexpr const char* SourcePictureFilter =
     "*.jpg|*.jpg|*.bmp|*.bmp|*.gif|*.gif|*.ico|*.ico|All files|*.*";
 
-void tellUser(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tessarine"), text, QMessageBox::Ok,
-                    parent);
-    box.exec();
+QString fromText(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 } // namespace
 
+void frmMain::tellUser(const QString& text) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tessarine"), text, QMessageBox::Ok, this);
+    // File names come from outside: never read them as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 void frmMain::LoadSourcePicture() {
     // Whoever set FileDialog before the first click (a test with its own system) keeps it;
     // otherwise the first click creates it over the program's Qt dialogs.
+    SourcePictureSystem& system = SourcePictureDialogSystem();
     if (!FileDialog) {
-        FileDialog = std::make_unique<dialogs::CdlgEx>(dialogs::DefaultSystem());
+        FileDialog = std::make_unique<dialogs::CdlgEx>(system);
     }
     FileDialog->CancelError(false);
     FileDialog->Filter(SourcePictureFilter);
+    system.Forget();
     try {
         FileDialog->ShowOpen();
     } catch (const dialogs::DialogError& error) {
         // With CancelError false only a file name that the dialog cannot be given raises;
         // the picture stays and the program goes on.
-        tellUser(this, QStringLiteral("The file dialog could not be opened: %1.")
-                           .arg(QString::fromUtf8(error.what())));
+        tellUser(QStringLiteral("The file dialog could not be opened: %1.")
+                     .arg(QString::fromUtf8(error.what())));
         return;
     }
 
-    // A cancelled dialog leaves FileName as it was: empty before the first choice, so
-    // nothing happens, and the last chosen file afterwards, which is read again from disk.
+    switch (system.LastOutcome()) {
+    case SourcePictureSystem::Outcome::Cancelled:
+        // A cancel changes nothing: the picture, the message and the file stay as they are.
+        return;
+    case SourcePictureSystem::Outcome::PathTooLong: {
+        const QString path = fromText(system.TooLongPath());
+        tellUser(QStringLiteral("Tessarine could not load the picture\n%1\n\nIts path is %2 bytes "
+                                "long; the file dialog passes on paths of at most %3 bytes. "
+                                "The source picture stays as it was.")
+                     .arg(QDir::toNativeSeparators(path))
+                     .arg(system.TooLongPath().size())
+                     .arg(system.PathLimit()));
+        return;
+    }
+    case SourcePictureSystem::Outcome::Chosen:
+    case SourcePictureSystem::Outcome::NotAsked:
+        // NotAsked: the dialog runs on a system of its own (a test's), which cannot tell a
+        // cancel apart; FileName decides, as the dialog class leaves it.
+        break;
+    }
     const std::string& fileName = FileDialog->FileName();
     if (fileName.empty()) {
         return;
     }
-    const QString path =
-        QString::fromUtf8(fileName.data(), static_cast<qsizetype>(fileName.size()));
+    LoadSourcePictureFile(fromText(fileName));
+}
+
+bool frmMain::LoadSourcePictureFile(const QString& path) {
     const SourcePicture loaded = SourcePicture::Load(path);
     if (!loaded.loaded()) {
-        tellUser(this, PictureProblemMessage(path, loaded));
-        return;
+        tellUser(PictureProblemMessage(path, loaded));
+        return false;
     }
     // Unscaled at the top left over the box's back colour; the mappings read the top-left
     // 32 x 32 pixels. The previews, tables and recommendation stay as the last mapping
     // left them.
-    picTureD(0)->SetPicture(loaded.picture);
+    picTureD(0)->SetPicture(
+        picture::SourceBoxPicture(loaded.picture, picTureD(0)->BackColor().rgb()));
     SourceFileName = path;
+    showSourcePictureHint(loaded.size);
+    return true;
 }
 
 } // namespace tessarine

@@ -1,14 +1,27 @@
 #include <QApplication>
 #include <QPointer>
 
+#include "app/CommandLine.h"
 #include "app/frmMain.h"
 
 int main(int argc, char** argv) {
+    // --help, --version and a wrong option are answered before the window system starts.
+    if (const auto early = tessarine::ParseCommandLineBeforeStart(argc, argv);
+        early.next == tessarine::CommandLine::Next::Exit) {
+        tessarine::PrintCommandLineText(early);
+        return early.exitStatus;
+    }
     QApplication application(argc, argv);
+    const tessarine::CommandLine command = tessarine::ParseCommandLine(QApplication::arguments());
+    if (command.next == tessarine::CommandLine::Next::Exit) {
+        tessarine::PrintCommandLineText(command);
+        return command.exitStatus;
+    }
     // The main window deletes itself when it is closed; the program ends when its last
     // window, which may be a "Design View", has been closed.
     QPointer<tessarine::frmMain> window = new tessarine::frmMain;
     window->show();
+    tessarine::ApplyCommandLine(*window, command);
     const int status = QApplication::exec();
     delete window.data();
     return status;

@@ -1,19 +1,27 @@
 #include "picture/qt/SourcePicture.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
+#include "picture/JpegFrame.h"
+#include "picture/qt/PictureReading.h"
+
 namespace tessarine {
 
 namespace {
 
 constexpr std::int64_t BytesPerMegabyte = 1024 * 1024;
-// The picture ends up as 32-bit pixels in the source box, whatever its stored depth.
-constexpr std::int64_t BytesPerPixel = 4;
+// Pictures end up as 32-bit pixels, whatever their stored depth; deeper formats (16 bits
+// per channel) take what their depth says.
+constexpr std::int64_t SmallestBytesPerPixel = 4;
+// Enough of a JPEG file to reach its first scan past the usual metadata.
+constexpr qint64 JpegHeadBytes = 1024 * 1024;
 
 SourcePicture failure(PictureProblem problem, QSize claimedSize = {}) {
     SourcePicture result;
@@ -22,15 +30,9 @@ SourcePicture failure(PictureProblem problem, QSize claimedSize = {}) {
     return result;
 }
 
-bool exceedsAllocationLimit(QSize size) {
-    const std::int64_t bytes =
-        static_cast<std::int64_t>(size.width()) * size.height() * BytesPerPixel;
-    return bytes > SourcePicture::AllocationLimitMegabytes * BytesPerMegabyte;
-}
-
 // What a failed read() means for the user. The reader says "invalid data" both for a
 // broken stream and for a picture that it refused under its allocation limit, so the
-// size is checked first by the caller and whatever reaches here is damage.
+// need is checked first by the caller and whatever reaches here is damage.
 PictureProblem problemOfReadError(QImageReader::ImageReaderError error) {
     switch (error) {
     case QImageReader::FileNotFoundError:
@@ -62,36 +64,102 @@ void chooseIconPicture(QImageReader& reader) {
     reader.jumpToImage(0);
 }
 
+std::int64_t pixelBytes(QSize size, QImage::Format format) {
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    const std::int64_t perPixel = std::max<std::int64_t>(SmallestBytesPerPixel, depth / 8);
+    return std::int64_t{size.width()} * size.height() * perPixel;
+}
+
 } // namespace
 
-SourcePicture SourcePicture::Load(const QString& path) {
+namespace picture::detail {
+
+std::optional<PictureProblem> OpenPicture(const QString& path, QFile& file,
+                                          QImageReader& reader) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists()) {
-        return failure(PictureProblem::Missing);
+        return PictureProblem::Missing;
     }
     if (!info.isFile()) {
-        return failure(PictureProblem::NotAFile);
+        return PictureProblem::NotAFile;
     }
-    QFile file(path);
+    file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return failure(PictureProblem::Unreadable);
+        return PictureProblem::Unreadable;
     }
-
-    QImageReader reader(&file);
-    reader.setAllocationLimit(AllocationLimitMegabytes);
+    reader.setDevice(&file);
+    reader.setAllocationLimit(SourcePicture::AllocationLimitMegabytes);
     // The file's content decides the format, never its name: a JPEG saved as .bmp loads.
     reader.setDecideFormatFromContent(true);
     if (!reader.canRead()) {
         // canRead() answers from the first bytes; a header that names a known format but
         // ends at once still counts as damage.
-        return failure(reader.format().isEmpty() ? PictureProblem::NotAPicture
-                                                 : PictureProblem::Damaged);
+        return reader.format().isEmpty() ? PictureProblem::NotAPicture : PictureProblem::Damaged;
     }
     chooseIconPicture(reader);
+    return std::nullopt;
+}
 
-    // Refuse a picture whose header claims a huge size before read() reserves its memory.
+bool IsJpeg(const QImageReader& reader) {
+    return reader.format() == "jpeg";
+}
+
+std::int64_t DecodeNeed(const QString& path, const QImageReader& reader, QSize claimed,
+                        QSize decoded, int copies) {
+    if (IsJpeg(reader)) {
+        // The JPEG decoder writes the picture at its decoded size; a progressive file
+        // also keeps every coefficient of the full-size picture until its last scan.
+        std::int64_t need = std::int64_t{decoded.width()} * decoded.height() *
+                            SmallestBytesPerPixel * copies;
+        QFile head(path);
+        if (head.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = head.read(JpegHeadBytes);
+            const auto frame = picture::ReadJpegFrame(std::span<const std::uint8_t>(
+                reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                static_cast<std::size_t>(bytes.size())));
+            if (frame && frame->wholePictureBuffer) {
+                need += frame->coefficientBytes;
+            }
+        }
+        return need;
+    }
+    // Every other reader decodes the whole picture at its own depth.
+    return pixelBytes(claimed, reader.imageFormat()) * copies;
+}
+
+bool ExceedsAllocationLimit(std::int64_t bytes) {
+    return bytes > SourcePicture::AllocationLimitMegabytes * BytesPerMegabyte;
+}
+
+SourcePicture Refused(PictureProblem problem, QSize claimedSize) {
+    return failure(problem, claimedSize);
+}
+
+PictureProblem ProblemOfReadError(const QImageReader& reader) {
+    return problemOfReadError(reader.error());
+}
+
+} // namespace picture::detail
+
+SourcePicture SourcePicture::Load(const QString& path) {
+    QFile file;
+    QImageReader reader;
+    if (const auto problem = picture::detail::OpenPicture(path, file, reader)) {
+        return failure(*problem);
+    }
+
+    // The source box shows only the top-left 32 x 32 pixels, so only they are decoded.
     const QSize claimed = reader.size();
-    if (claimed.isValid() && exceedsAllocationLimit(claimed)) {
+    QSize decoded = claimed;
+    if (claimed.isValid()) {
+        const QRect needed =
+            QRect(0, 0, PreferredIconSide, PreferredIconSide) & QRect(QPoint(0, 0), claimed);
+        reader.setClipRect(needed);
+        decoded = needed.size();
+    }
+    // Refuse a picture that would need too much memory before read() reserves any.
+    if (claimed.isValid() && picture::detail::ExceedsAllocationLimit(picture::detail::DecodeNeed(
+                                 path, reader, claimed, decoded, 1))) {
         return failure(PictureProblem::TooLarge, claimed);
     }
 
@@ -100,6 +168,7 @@ SourcePicture SourcePicture::Load(const QString& path) {
     if (result.picture.isNull()) {
         return failure(problemOfReadError(reader.error()));
     }
+    result.size = claimed.isValid() ? claimed : result.picture.size();
     return result;
 }
 

@@ -17,24 +17,31 @@ enum class PictureProblem {
 };
 
 // A source picture read from a file with Qt's image reader, or the reason why not.
-// The reader never allocates more than AllocationLimitMegabytes: a header that claims a
-// larger picture is refused before any pixel memory is reserved.
+// The decoder never needs more than AllocationLimitMegabytes for one picture: before any
+// pixel memory is reserved, the need is worked out from the header (the pixels at their
+// decoded depth, or the coefficient buffer of a progressive JPEG) and a picture that
+// needs more is refused as too large.
 struct SourcePicture {
-    // 256 MB holds an 8192 x 8192 picture at four bytes per pixel, far beyond any picture
-    // whose top-left 32 x 32 pixels someone wants to map, and still small enough that
-    // a forged header cannot make the program reserve gigabytes.
-    static constexpr int AllocationLimitMegabytes = 256;
+    // 80 MB holds a 20-megapixel picture at four bytes per pixel (JPEG photos of any
+    // size decode at a reduced size for the fit), and keeps the whole program below
+    // 150 MB whatever a file's header claims.
+    static constexpr int AllocationLimitMegabytes = 80;
     // Icon files hold several pictures; the one of this side matches the source box.
     static constexpr int PreferredIconSide = 32;
 
     QImage picture;
     PictureProblem problem = PictureProblem::None;
+    // The whole picture's size as the file stores it (after the orientation for the fit),
+    // also when the picture itself holds only the part that is needed.
+    QSize size;
     // The size the header claimed, when the picture was refused as too large.
     QSize claimedSize;
 
     [[nodiscard]] bool loaded() const { return problem == PictureProblem::None; }
 
-    // Reads the picture in the file at path (a local path; no shell or URL handling).
+    // Reads the picture in the file at path (a local path; no shell or URL handling) for
+    // the source box, which shows it unscaled at its top left: only the top-left 32 x 32
+    // pixels are decoded (a JPEG decoder skips the rest), so picture holds at most those.
     static SourcePicture Load(const QString& path);
 };
 

@@ -219,7 +219,8 @@ private slots:
 
     void firstDialogThenCancelChangesNothing();
     void chosenPictureShowsAndLeavesTheMappingAlone();
-    void cancelAfterAChoiceLoadsTheFileAgain();
+    void cancelAfterAChoiceChangesNothing();
+    void cancelAfterABadFileShowsNothing();
     void picturesShowUnscaledAtTheTopLeft_data();
     void picturesShowUnscaledAtTheTopLeft();
     void badFileKeepsThePictureAndSaysWhy_data();
@@ -360,7 +361,7 @@ void TestSourceLoading::chosenPictureShowsAndLeavesTheMappingAlone() {
     }
 }
 
-void TestSourceLoading::cancelAfterAChoiceLoadsTheFileAgain() {
+void TestSourceLoading::cancelAfterAChoiceChangesNothing() {
     QObject scope;
     QTemporaryDir folder;
     frmMain window;
@@ -370,6 +371,7 @@ void TestSourceLoading::cancelAfterAChoiceLoadsTheFileAgain() {
     QCOMPARE(surfaceOf(window).pixelColor(0, 0), QColor(Qt::red));
 
     // The file changes on disk; the next dialog shows it in its name box and is cancelled.
+    // A cancel is no choice: the picture stays as it is, the file is not read again.
     saved(folder, QStringLiteral("picture.png"), patterned(32, 32, 99));
     QString shownName;
     WhenShown<QFileDialog>(&scope, [&](QFileDialog* dialog) {
@@ -379,7 +381,35 @@ void TestSourceLoading::cancelAfterAChoiceLoadsTheFileAgain() {
     clickSourceBox(window);
 
     QCOMPARE(shownName, QStringLiteral("picture.png"));
-    QCOMPARE(surfaceOf(window), expectedSurface(window, patterned(32, 32, 99)));
+    QCOMPARE(surfaceOf(window), expectedSurface(window, filled(32, 32, Qt::red)));
+    QCOMPARE(window.FileDialog->FileName(), path.toStdString());
+    QCOMPARE(window.SourceFileName, path);
+}
+
+void TestSourceLoading::cancelAfterABadFileShowsNothing() {
+    QObject scope;
+    QTemporaryDir folder;
+    frmMain window;
+    const QString bad = written(folder, QStringLiteral("broken.jpg"), damagedJpeg());
+    chooseInNextDialog(&scope, bad);
+    QString message;
+    closeNextMessage(&scope, &message);
+    clickSourceBox(window);
+    QVERIFY(message.contains(QStringLiteral("damaged")));
+    const QImage before = surfaceOf(window);
+
+    // Cancelling the next dialog neither reads the bad file again nor repeats its message.
+    QObject quiet;
+    bool messageShown = false;
+    WhenShown<QMessageBox>(&quiet, [&](QMessageBox* box) {
+        messageShown = true;
+        box->accept();
+    });
+    WhenShown<QFileDialog>(&scope, [](QFileDialog* dialog) { dialog->reject(); });
+    clickSourceBox(window);
+    QTest::qWait(100);
+    QVERIFY(!messageShown);
+    QCOMPARE(surfaceOf(window), before);
 }
 
 void TestSourceLoading::picturesShowUnscaledAtTheTopLeft_data() {

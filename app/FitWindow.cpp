@@ -1,0 +1,151 @@
+#include "app/FitWindow.h"
+
+#include <cmath>
+
+#include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "app/PictureSelector.h"
+#include "picture/qt/PictureFit.h"
+
+namespace tessarine {
+
+namespace {
+
+// The result at its own size sits in a frame as the source box does.
+constexpr int ResultFrame = 1;
+
+QLabel* resultLabel(const char* name, int side, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFixedSize(side + 2 * ResultFrame, side + 2 * ResultFrame);
+    label->setFrameShape(QFrame::Box);
+    label->setLineWidth(ResultFrame);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+} // namespace
+
+FitWindow::FitWindow(const QImage& picture, QSize wholeSize, const QString& name, QRgb backColor,
+                     QWidget* parent)
+    : QDialog(parent), picture_(picture), backColor_(backColor) {
+    setObjectName(QStringLiteral("FitWindow"));
+    setWindowTitle(QStringLiteral("Fit Picture to 32 x 32"));
+    if (wholeSize.isValid() && picture.width() > 0) {
+        toWhole_ = double(wholeSize.width()) / picture.width();
+    }
+
+    selector_ = new PictureSelector(this);
+    selector_->setObjectName(QStringLiteral("fitPicture"));
+    selector_->SetPicture(picture_);
+
+    auto* about = new QLabel(QStringLiteral("%1, %2 x %3 pixels")
+                                 .arg(name)
+                                 .arg(wholeSize.width())
+                                 .arg(wholeSize.height()),
+                             this);
+    about->setObjectName(QStringLiteral("fitPictureSize"));
+    about->setTextFormat(Qt::PlainText);
+    selectionText_ = new QLabel(this);
+    selectionText_->setObjectName(QStringLiteral("fitSelection"));
+
+    auto* modeBox = new QGroupBox(QStringLiteral("Mode"), this);
+    auto* modeLayout = new QVBoxLayout(modeBox);
+    modes_ = new QButtonGroup(this);
+    const std::pair<picture::FitMode, const char*> choices[] = {
+        {picture::FitMode::Fill, "F&ill: the square, cut from the picture"},
+        {picture::FitMode::Fit, "Fi&t: the whole picture, with a border"},
+        {picture::FitMode::Stretch, "&Stretch: the whole picture, squeezed"},
+    };
+    for (const auto& [mode, caption] : choices) {
+        auto* button = new QRadioButton(QString::fromUtf8(caption), modeBox);
+        button->setObjectName(QStringLiteral("fitMode%1").arg(static_cast<int>(mode)));
+        modes_->addButton(button, static_cast<int>(mode));
+        modeLayout->addWidget(button);
+    }
+    modes_->button(static_cast<int>(mode_))->setChecked(true);
+    connect(modes_, &QButtonGroup::idClicked, this,
+            [this](int id) { SetMode(static_cast<picture::FitMode>(id)); });
+
+    actualSize_ = resultLabel("fitResult1x", picture::FittedSide, this);
+    enlarged_ = resultLabel("fitResult8x", picture::FittedSide * Enlargement, this);
+    auto* actualCaption = new QLabel(QStringLiteral("Actual size:"), this);
+    auto* enlargedCaption = new QLabel(QStringLiteral("Eight times:"), this);
+    auto* hint = new QLabel(QStringLiteral("Drag the square to move it, drag a corner to "
+                                           "resize it; arrow keys move it, + and - resize it."),
+                            this);
+    hint->setWordWrap(true);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->setObjectName(QStringLiteral("fitButtons"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // Enter takes the result wherever the focus is, Escape leaves the window.
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(selector_, 1);
+    left->addWidget(about);
+    left->addWidget(selectionText_);
+    left->addWidget(hint);
+    auto* right = new QVBoxLayout;
+    right->addWidget(modeBox);
+    right->addWidget(actualCaption);
+    right->addWidget(actualSize_);
+    right->addWidget(enlargedCaption);
+    right->addWidget(enlarged_);
+    right->addStretch(1);
+    auto* top = new QHBoxLayout;
+    top->addLayout(left, 1);
+    top->addLayout(right);
+    auto* whole = new QVBoxLayout(this);
+    whole->addLayout(top, 1);
+    whole->addWidget(buttons);
+
+    connect(selector_, &PictureSelector::selectionChanged, this, &FitWindow::UpdateResult);
+    selector_->setFocus();
+    UpdateResult();
+}
+
+void FitWindow::SetMode(picture::FitMode mode) {
+    mode_ = mode;
+    if (auto* button = modes_->button(static_cast<int>(mode)); button != nullptr) {
+        button->setChecked(true);
+    }
+    // Only Fill takes a part of the picture; the other modes take all of it.
+    selector_->SetSelectionEnabled(mode == picture::FitMode::Fill);
+    UpdateResult();
+}
+
+QRectF FitWindow::Selection() const {
+    return selector_->Selection();
+}
+
+void FitWindow::SetSelection(const QRectF& square) {
+    selector_->SetSelection(square);
+}
+
+void FitWindow::UpdateResult() {
+    result_ = picture::FitPicture(picture_, mode_, backColor_, selector_->Selection());
+    actualSize_->setPixmap(QPixmap::fromImage(result_));
+    // Enlarged by whole pixels so that each result pixel shows as a square.
+    enlarged_->setPixmap(QPixmap::fromImage(result_.scaled(
+        result_.size() * Enlargement, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+    const QRectF square = selector_->Selection();
+    selectionText_->setText(mode_ == picture::FitMode::Fill
+                                ? QStringLiteral("Square: %1 x %1 pixels from (%2, %3)")
+                                      .arg(std::lround(square.width() * toWhole_))
+                                      .arg(std::lround(square.left() * toWhole_))
+                                      .arg(std::lround(square.top() * toWhole_))
+                                : QStringLiteral("The whole picture"));
+}
+
+} // namespace tessarine

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+
+#include "picture/Resample.h"
+
+class QButtonGroup;
+class QDialogButtonBox;
+class QLabel;
+
+namespace tessarine {
+
+class PictureSelector;
+
+// "Fit Picture to 32 x 32": the whole picture with a square selection, the mode, and the
+// 32 x 32 result at its own size and eight times enlarged, made again at every change of
+// the selection or the mode. OK keeps the result for the caller; Cancel keeps nothing.
+class FitWindow final : public QDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int Enlargement = 8;
+
+    // picture as the fit decoded it; wholeSize its size in the file (the picture may be a
+    // reduced copy); backColor the source box's, shown where the picture leaves room.
+    FitWindow(const QImage& picture, QSize wholeSize, const QString& name, QRgb backColor,
+              QWidget* parent = nullptr);
+
+    [[nodiscard]] QImage Result() const { return result_; }
+    [[nodiscard]] picture::FitMode Mode() const { return mode_; }
+    void SetMode(picture::FitMode mode);
+    [[nodiscard]] PictureSelector* Selector() const { return selector_; }
+    // The selection in the pixels of the picture given to the constructor.
+    [[nodiscard]] QRectF Selection() const;
+    void SetSelection(const QRectF& square);
+
+    // Makes the result again from the picture, the mode and the selection.
+    void UpdateResult();
+
+private:
+    QImage picture_;
+    QRgb backColor_;
+    picture::FitMode mode_ = picture::FitMode::Fill;
+    QImage result_;
+    PictureSelector* selector_ = nullptr;
+    QButtonGroup* modes_ = nullptr;
+    QLabel* actualSize_ = nullptr;
+    QLabel* enlarged_ = nullptr;
+    QLabel* selectionText_ = nullptr;
+    double toWhole_ = 1.0; // picture pixels to pixels of the whole picture
+};
+
+} // namespace tessarine

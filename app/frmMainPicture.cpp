@@ -1,0 +1,114 @@
+// The source picture's additions to the main window: its right-click menu ("Open
+// Picture..." and "Fit Picture to 32 x 32..."), the hint in its tooltip when a picture is
+// not 32 x 32, and picture files dropped on the window.
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
+
+#include "app/FitWindow.h"
+#include "app/frmMain.h"
+#include "picture/qt/PictureFit.h"
+#include "platform/qt/PictureBox.h"
+
+namespace tessarine {
+
+namespace {
+
+constexpr const char* OpenPictureCommand = "&Open Picture...";
+constexpr const char* FitPictureCommand = "&Fit Picture to 32 x 32...";
+
+// The first local file among the dropped items; a drop of anything else (a web address,
+// text) is not taken.
+QString droppedFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls()) {
+        return {};
+    }
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) {
+            return url.toLocalFile();
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+void frmMain::setUpSourcePicture() {
+    platform::PictureBox* source = picTureD(0);
+    source->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(source, &QWidget::customContextMenuRequested, this, &frmMain::showSourcePictureMenu);
+    setAcceptDrops(true);
+}
+
+void frmMain::showSourcePictureMenu(const QPoint& position) {
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("sourcePictureMenu"));
+    connect(menu.addAction(QString::fromUtf8(OpenPictureCommand)), &QAction::triggered, this,
+            [this] { picTureD_Click(0); });
+    connect(menu.addAction(QString::fromUtf8(FitPictureCommand)), &QAction::triggered, this,
+            &frmMain::FitSourcePicture);
+    menu.exec(picTureD(0)->mapToGlobal(position));
+}
+
+void frmMain::showSourcePictureHint(QSize pictureSize) {
+    const QSize boxSize(picture::FittedSide, picture::FittedSide);
+    if (pictureSize == boxSize || !pictureSize.isValid()) {
+        picTureD(0)->setToolTip(QString());
+        return;
+    }
+    picTureD(0)->setToolTip(
+        QStringLiteral("This picture is %1 x %2 pixels; the mappings use only its top-left "
+                       "32 x 32. Right-click it and choose \"Fit Picture to 32 x 32...\" to "
+                       "make a 32 x 32 picture of all of it.")
+            .arg(pictureSize.width())
+            .arg(pictureSize.height()));
+}
+
+void frmMain::FitSourcePicture() {
+    const QRgb back = picTureD(0)->BackColor().rgb();
+    QImage decoded;
+    QSize wholeSize;
+    QString name = SourceFileName;
+    if (SourceFileName.isEmpty()) {
+        // The built-in picture, or a picture fitted before: what the box shows.
+        decoded = picTureD(0)->Surface();
+        wholeSize = decoded.size();
+        name = QStringLiteral("the built-in picture");
+    } else {
+        const SourcePicture read = picture::LoadForFit(SourceFileName);
+        if (!read.loaded()) {
+            tellUser(PictureProblemMessage(SourceFileName, read));
+            return;
+        }
+        decoded = read.picture;
+        wholeSize = read.size;
+        name = QFileInfo(SourceFileName).fileName();
+    }
+    FitWindow window(decoded, wholeSize, name, back, this);
+    if (window.exec() != QDialog::Accepted) {
+        return;
+    }
+    picTureD(0)->SetPicture(window.Result());
+    showSourcePictureHint(window.Result().size());
+}
+
+void frmMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (!droppedFile(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void frmMain::dropEvent(QDropEvent* event) {
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    LoadSourcePictureFile(path);
+}
+
+} // namespace tessarine

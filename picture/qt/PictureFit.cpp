@@ -1,0 +1,146 @@
+#include "picture/qt/PictureFit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <QColorSpace>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QPainter>
+#include <QPalette>
+
+#include "picture/qt/PictureReading.h"
+
+namespace tessarine::picture {
+
+namespace {
+
+// JPEG decoders reduce natively by 1/2, 1/4 and 1/8.
+constexpr int LargestJpegReduction = 8;
+
+int ceilDivide(int value, int divisor) {
+    return (value + divisor - 1) / divisor;
+}
+
+QImage imageOf(const PixelGrid& grid, QImage::Format format) {
+    QImage image(grid.width, grid.height, format);
+    for (int y = 0; y < grid.height; ++y) {
+        std::memcpy(image.scanLine(y),
+                    grid.pixels.data() +
+                        static_cast<std::size_t>(y) * static_cast<std::size_t>(grid.width),
+                    static_cast<std::size_t>(grid.width) * sizeof(PackedColor));
+    }
+    return image;
+}
+
+// Reduces a picture whose longer side is beyond WorkingSide, in linear light.
+QImage reducedToWorkingSide(const QImage& picture) {
+    const int longer = std::max(picture.width(), picture.height());
+    if (longer <= WorkingSide) {
+        return picture;
+    }
+    const double scale = double(WorkingSide) / longer;
+    PixelGrid grid;
+    grid.width = std::clamp(int(std::lround(picture.width() * scale)), 1, WorkingSide);
+    grid.height = std::clamp(int(std::lround(picture.height() * scale)), 1, WorkingSide);
+    grid.pixels.resize(static_cast<std::size_t>(grid.width) *
+                       static_cast<std::size_t>(grid.height));
+    const SourceArea whole{0, 0, double(picture.width()), double(picture.height())};
+    const TargetRect target{0, 0, grid.width, grid.height};
+    if (picture.hasAlphaChannel()) {
+        ResampleAreaKeepingAlpha(ViewOf(picture), whole, target, grid);
+        return imageOf(grid, QImage::Format_ARGB32);
+    }
+    ResampleArea(ViewOf(picture), whole, PackColor(0, 0, 0), target, grid);
+    return imageOf(grid, QImage::Format_RGB32);
+}
+
+} // namespace
+
+QRgb SourceBackColor() {
+    return QGuiApplication::palette().color(QPalette::Base).rgb();
+}
+
+PixelView ViewOf(const QImage& picture) {
+    return {reinterpret_cast<const PackedColor*>(picture.constBits()), picture.width(),
+            picture.height(),
+            static_cast<std::ptrdiff_t>(picture.bytesPerLine() / sizeof(PackedColor))};
+}
+
+QImage FitPicture(const QImage& decoded, FitMode mode, QRgb backColor, const QRectF& square) {
+    QImage source = decoded;
+    if (source.format() != QImage::Format_ARGB32 && source.format() != QImage::Format_RGB32) {
+        source = source.convertToFormat(source.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                                 : QImage::Format_RGB32);
+    }
+    const PixelView view = ViewOf(source);
+    const SourceArea area =
+        square.isNull() ? CentredSquare(view.width, view.height)
+                        : SourceArea{square.x(), square.y(), square.width(), square.height()};
+    const PixelGrid grid = FitToSquare(view, mode, backColor | 0xFF000000u, area);
+    return imageOf(grid, QImage::Format_RGB32);
+}
+
+QImage SourceBoxPicture(const QImage& loaded, QRgb backColor) {
+    QImage box(FittedSide, FittedSide, QImage::Format_RGB32);
+    box.fill(backColor);
+    QPainter painter(&box);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.drawImage(0, 0, loaded);
+    painter.end();
+    return box;
+}
+
+SourcePicture LoadForFit(const QString& path) {
+    QFile file;
+    QImageReader reader;
+    if (const auto problem = detail::OpenPicture(path, file, reader)) {
+        return detail::Refused(*problem);
+    }
+    reader.setAutoTransform(true);
+
+    const QSize claimed = reader.size();
+    QSize decoded = claimed;
+    if (claimed.isValid() && detail::IsJpeg(reader)) {
+        // The largest native reduction that still leaves at least WorkingSide pixels.
+        const int longer = std::max(claimed.width(), claimed.height());
+        int reduction = 1;
+        while (reduction < LargestJpegReduction &&
+               ceilDivide(longer, reduction * 2) >= WorkingSide) {
+            reduction *= 2;
+        }
+        if (reduction > 1) {
+            decoded = QSize(ceilDivide(claimed.width(), reduction),
+                            ceilDivide(claimed.height(), reduction));
+            reader.setScaledSize(decoded);
+        }
+    }
+    // Turning or mirroring makes a second picture beside the decoded one.
+    const QImageIOHandler::Transformations turn = reader.transformation();
+    const int copies = turn == QImageIOHandler::TransformationNone ? 1 : 2;
+    if (claimed.isValid() && detail::ExceedsAllocationLimit(
+                                 detail::DecodeNeed(path, reader, claimed, decoded, copies))) {
+        return detail::Refused(PictureProblem::TooLarge, claimed);
+    }
+
+    SourcePicture result;
+    QImage picture = reader.read();
+    if (picture.isNull()) {
+        return detail::Refused(detail::ProblemOfReadError(reader));
+    }
+    const QColorSpace sRgb(QColorSpace::SRgb);
+    if (picture.colorSpace().isValid() && picture.colorSpace() != sRgb) {
+        picture.convertToColorSpace(sRgb);
+    }
+    picture.convertTo(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    result.picture = reducedToWorkingSide(picture);
+    result.size = claimed.isValid() ? claimed : picture.size();
+    if (turn.testFlag(QImageIOHandler::TransformationRotate90)) {
+        result.size.transpose();
+    }
+    return result;
+}
+
+} // namespace tessarine::picture

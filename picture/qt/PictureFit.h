@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QImage>
+#include <QRectF>
+#include <QString>
+
+#include "picture/Resample.h"
+#include "picture/qt/SourcePicture.h"
+
+namespace tessarine::picture {
+
+// The longer side beyond which the fit works from a reduced copy of the picture: every one
+// of the 32 result pixels across then still stands for 64 working pixels, and a new result
+// is made within a frame while the user drags.
+inline constexpr int WorkingSide = 2048;
+
+// The source box's back colour: the background of a text-entry field in the program's
+// palette, which transparent pictures are put over.
+QRgb SourceBackColor();
+
+// The 32 x 32 fitted picture (QImage::Format_RGB32) of a picture that LoadForFit decoded.
+// For Fill the square (in the picture's pixels; edges may lie inside pixels) is the part
+// taken; a null square takes the centred one. Transparent parts lie over backColor.
+QImage FitPicture(const QImage& decoded, FitMode mode, QRgb backColor,
+                  const QRectF& square = QRectF());
+
+// Exactly what the source box holds after loading the picture: the back colour, and the
+// picture unscaled over it with its top-left corner at the box's, cut off at 32 x 32.
+QImage SourceBoxPicture(const QImage& loaded, QRgb backColor);
+
+// Decodes the picture in the file for the fit: turned and mirrored as its EXIF orientation
+// says, converted to sRGB when it carries another colour profile, reduced so that its
+// longer side is at most WorkingSide (a JPEG is decoded at a reduced size straight away),
+// transparency kept. The picture is QImage::Format_ARGB32 or Format_RGB32; size is the
+// whole picture's size after the orientation. Problems and limits are those of
+// SourcePicture::Load.
+SourcePicture LoadForFit(const QString& path);
+
+// The pixels of a picture in QImage::Format_ARGB32 or Format_RGB32 for the resampling.
+PixelView ViewOf(const QImage& picture);
+
+} // namespace tessarine::picture

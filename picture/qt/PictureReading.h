@@ -1,0 +1,35 @@
+#pragma once
+
+// The steps that the source box's loading and the fit's decoding share; not for callers
+// outside picture/qt.
+
+#include <cstdint>
+#include <optional>
+
+#include <QFile>
+#include <QImageReader>
+#include <QSize>
+#include <QString>
+
+#include "picture/qt/SourcePicture.h"
+
+namespace tessarine::picture::detail {
+
+// Opens the file and sets the reader on it (allocation limit, format from the content, the
+// 32 x 32 picture of an icon file). Returns the problem when the file cannot be read.
+std::optional<PictureProblem> OpenPicture(const QString& path, QFile& file, QImageReader& reader);
+
+bool IsJpeg(const QImageReader& reader);
+
+// The bytes the decoder needs for a picture of the claimed size decoded at the decoded
+// size, copies times over (a turned picture is made as a second copy).
+std::int64_t DecodeNeed(const QString& path, const QImageReader& reader, QSize claimed,
+                        QSize decoded, int copies);
+
+bool ExceedsAllocationLimit(std::int64_t bytes);
+
+SourcePicture Refused(PictureProblem problem, QSize claimedSize = {});
+
+PictureProblem ProblemOfReadError(const QImageReader& reader);
+
+} // namespace tessarine::picture::detail
