@@ -20,8 +20,7 @@ constexpr const char* SourcePictureFilter =
     "*.jpg|*.jpg|*.bmp|*.bmp|*.gif|*.gif|*.ico|*.ico|All files|*.*";
 
 void tellUser(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tessarine"), text, QMessageBox::Ok,
-                    parent);
+    QMessageBox box(QMessageBox::Warning, frmMain::tr("Tessarine"), text, QMessageBox::Ok, parent);
     box.exec();
 }
 
@@ -40,8 +39,9 @@ void frmMain::LoadSourcePicture() {
     } catch (const dialogs::DialogError& error) {
         // With CancelError false only a file name that the dialog cannot be given raises;
         // the picture stays and the program goes on.
-        tellUser(this, QStringLiteral("The file dialog could not be opened: %1.")
-                           .arg(QString::fromUtf8(error.what())));
+        tellUser(
+            this,
+            tr("The file dialog could not be opened: %1.").arg(QString::fromUtf8(error.what())));
         return;
     }
 
