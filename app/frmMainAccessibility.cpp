@@ -2,7 +2,6 @@
 // and what the tooltips tell a mouse user. The picture boxes are buttons to a screen
 // reader (see platform/qt/PictureBoxAccessible); here they get their names.
 
-#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,15 +43,15 @@ void frmMain::setUpAccessibility() {
 }
 
 void frmMain::describePreviews() {
-    if (PaletteError.has_value()) {
-        for (int p = 1; p <= palette::PaletteCount; ++p) {
-            picTureD(p)->setAccessibleDescription(
-                tr("Error %1").arg((*PaletteError)(p), 0, 'f', ErrorDecimals));
-        }
+    // The sentence needs nothing here: a label's text is its accessible name, and the
+    // label tells the accessibility layer whenever its text changes.
+    if (!PaletteError.has_value()) {
+        return;
     }
-    // The sentence changes in place; a screen reader that follows it hears the new one.
-    QAccessibleEvent changed(lblBest, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&changed);
+    for (int p = 1; p <= palette::PaletteCount; ++p) {
+        picTureD(p)->setAccessibleDescription(
+            tr("Error %1").arg((*PaletteError)(p), 0, 'f', ErrorDecimals));
+    }
 }
 
 } // namespace tessarine

@@ -70,22 +70,13 @@ Member buttonMember(QPushButton* button, Qt::TextFlag wrapping) {
             }};
 }
 
-// A check box's caption stands on one line at the side of the space away from the box,
-// and the style cuts off whatever goes beyond the space. What counts is the ink: a letter
-// whose empty side bearing reaches past the edge loses nothing visible.
+// A check box's caption stands on one line beside the box, and the style cuts off
+// whatever goes beyond the space it leaves for it.
 Member checkBoxMember(QCheckBox* box) {
     return {box, [box](const QFont& font) {
                 const QRect space = captionSpace(box, QStyle::SE_CheckBoxContents, font);
-                const QFontMetrics metrics(font);
-                const QString caption = withoutShortcutMark(box->text());
-                const int advance = metrics.horizontalAdvance(caption);
-                const QRect ink = metrics.boundingRect(caption);
-                const int origin = box->layoutDirection() == Qt::RightToLeft
-                                       ? space.left() + space.width() - advance
-                                       : space.left();
-                return origin + ink.left() >= space.left() &&
-                       origin + ink.left() + ink.width() <= space.left() + space.width() &&
-                       metrics.height() <= space.height();
+                return textFits(font, space, Qt::AlignVCenter | Qt::TextSingleLine,
+                                withoutShortcutMark(box->text()));
             }};
 }
 
