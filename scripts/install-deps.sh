@@ -11,6 +11,7 @@ packages=(
     fonts-dejavu-core fonts-dejavu-extra
     qt6-svg-dev
     poppler-utils desktop-file-utils appstream
+    dpkg-dev qt6-translations-l10n qt6-gtk-platformtheme xvfb xauth
 )
 if [ "${1:-}" = "--with-display" ]; then
     # Running the program needs a display; the X server plug-in comes with qt6-qpa-plugins.
