@@ -17,7 +17,8 @@ class FocusFrame;
 // it. Its back colour is the background of a text-entry field (QPalette::Base), its fore
 // colour the text colour (QPalette::Text); a box that nothing has drawn into shows its
 // back colour. A click (press and release of the left button inside the box) emits
-// clicked() with the box's index, so that one handler can serve an array of boxes.
+// clicked() with the box's index, so that one handler can serve an array of boxes; Space
+// or Return on the focused box, and a screen reader's press action, do the same.
 class PictureBox final : public QWidget, public PixelSurface {
     Q_OBJECT
 
