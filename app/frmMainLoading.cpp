@@ -16,8 +16,8 @@ namespace {
 
 // Five pairs of a description and a pattern; the descriptions are the patterns
 // themselves, so the file-type list reads *.jpg, *.bmp, *.gif, *.ico, All files.
-constexpr const char* SourcePictureFilter =
-    "*.jpg|*.jpg|*.bmp|*.bmp|*.gif|*.gif|*.ico|*.ico|All files|*.*";
+constexpr const char* SourcePictureFilter = QT_TRANSLATE_NOOP(
+    "tessarine::frmMain", "*.jpg|*.jpg|*.bmp|*.bmp|*.gif|*.gif|*.ico|*.ico|All files|*.*");
 
 void tellUser(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::Warning, frmMain::tr("Tessarine"), text, QMessageBox::Ok, parent);
@@ -33,7 +33,7 @@ void frmMain::LoadSourcePicture() {
         FileDialog = std::make_unique<dialogs::CdlgEx>(dialogs::DefaultSystem());
     }
     FileDialog->CancelError(false);
-    FileDialog->Filter(SourcePictureFilter);
+    FileDialog->Filter(tr(SourcePictureFilter).toStdString());
     try {
         FileDialog->ShowOpen();
     } catch (const dialogs::DialogError& error) {
