@@ -2,6 +2,7 @@
 // and what the tooltips tell a mouse user. The picture boxes are buttons to a screen
 // reader (see platform/qt/PictureBoxAccessible); here they get their names.
 
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,9 +19,25 @@ namespace {
 // apart, and a screen reader reads it quickly.
 constexpr int ErrorDecimals = 1;
 
+// A top-level widget is a plain client area to the accessibility layer; the main window
+// is a window, which a screen reader announces by its title when it becomes active.
+QAccessibleInterface* mainWindowFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String(frmMain::staticMetaObject.className()) &&
+        object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void frmMain::setUpAccessibility() {
+    static const bool windowRoleInstalled = [] {
+        QAccessible::installFactory(mainWindowFactory);
+        return true;
+    }();
+    (void)windowRoleInstalled;
+
     platform::PictureBox* source = picTureD(0);
     source->setAccessibleName(tr("Source picture"));
     source->setToolTip(tr("Click to load another picture"));

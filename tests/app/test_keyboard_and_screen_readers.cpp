@@ -95,6 +95,8 @@ private slots:
             expected.push_back(
                 {window.picTureD(p), QStringLiteral("Palette %1").arg(p), QAccessible::Button});
         }
+        QCOMPARE(accessibleOf(&window)->role(), QAccessible::Window);
+        QCOMPARE(accessibleOf(&window)->text(QAccessible::Name), QStringLiteral("Tessarine"));
         for (const Expected& control : expected) {
             QAccessibleInterface* seen = accessibleOf(control.control);
             QCOMPARE(seen->text(QAccessible::Name), control.name);
