@@ -127,13 +127,15 @@ private:
 frmMain::frmMain(QWidget* parent) : QWidget(parent) {
     initialiseTessarineResources();
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral("Tessarine"));
+    setWindowTitle(tr("Tessarine"));
     // Closing the main window discards it with all its state; a "Design View" window is a
     // top-level window of its own and stays open.
     setAttribute(Qt::WA_DeleteOnClose);
     resize(platform::TwipsToPixels(ClientWidthTwips), platform::TwipsToPixels(ClientHeightTwips));
     createControls();
     setUpSourcePicture();
+    fitCaptionGroups();
+    setUpAccessibility();
     Form_Load();
 }
 
@@ -150,9 +152,9 @@ void frmMain::createControls() {
         widget->setVisible(shown);
         tabOrder.emplace_back(tab, widget);
     };
-    auto label = [&](const char* name, const char* caption, QRect geometry, bool shown,
+    auto label = [&](const char* name, const QString& caption, QRect geometry, bool shown,
                      Qt::Alignment alignment, int tab) {
-        auto* control = new QLabel(QString::fromUtf8(caption), this);
+        auto* control = new QLabel(caption, this);
         control->setAlignment(alignment | Qt::AlignTop);
         place(control, name, geometry, shown, tab);
         return control;
@@ -162,9 +164,9 @@ void frmMain::createControls() {
         place(control, name, geometry, shown, tab);
         return control;
     };
-    auto checkBox = [&](const char* name, const char* caption, QRect geometry, bool shown,
+    auto checkBox = [&](const char* name, const QString& caption, QRect geometry, bool shown,
                         bool checked, int tab) {
-        auto* control = new QCheckBox(QString::fromUtf8(caption), this);
+        auto* control = new QCheckBox(caption, this);
         // The caption stands on the left and the box on the right.
         control->setLayoutDirection(Qt::RightToLeft);
         control->setChecked(checked);
@@ -172,7 +174,7 @@ void frmMain::createControls() {
         return control;
     };
 
-    Label8 = label("Label8", "Saturday, October 12, 2001.  6:47 PM EST.",
+    Label8 = label("Label8", tr("Saturday, October 12, 2001.  6:47 PM EST."),
                    twipsRect(120, 120, 5175, 255), true, Qt::AlignHCenter, 35);
 
     for (int index = 0; index <= palette::PaletteCount; ++index) {
@@ -192,26 +194,27 @@ void frmMain::createControls() {
         pictureBoxes_[static_cast<std::size_t>(index)] = box;
     }
 
-    cmdClosest = new QPushButton(QStringLiteral("&Closest Color"), this);
+    cmdClosest = new QPushButton(tr("&Closest Color"), this);
     place(cmdClosest, "cmdClosest", twipsRect(240, 1560, 1455, 495), true, 17);
     connect(cmdClosest, &QPushButton::clicked, this, &frmMain::cmdClosest_Click);
 
-    lblBest = label("lblBest", "", twipsRect(240, 2760, 1455, 1095), true, Qt::AlignHCenter, 18);
+    lblBest =
+        label("lblBest", QString(), twipsRect(240, 2760, 1455, 1095), true, Qt::AlignHCenter, 18);
     lblBest->setWordWrap(true);
 
-    auto* semiRandom = new WrappingButton(QStringLiteral("&Semi-Random (Speckly)"), this);
+    auto* semiRandom = new WrappingButton(tr("&Semi-Random (Speckly)"), this);
     cmdClosestTwo = semiRandom;
     place(cmdClosestTwo, "cmdClosestTwo", twipsRect(360, 2160, 1215, 495), true, 19);
     semiRandom->fitCaption();
     connect(cmdClosestTwo, &QPushButton::clicked, this, &frmMain::cmdClosestTwo_Click);
 
-    Label1 =
-        label("Label1", "Cell Side:", twipsRect(360, 4440, 1215, 255), true, Qt::AlignRight, 20);
-    Label2 = label("Label2", "Cell Font Size:", twipsRect(3000, 4440, 1215, 255), true,
+    Label1 = label("Label1", tr("Cell Side:"), twipsRect(360, 4440, 1215, 255), true,
+                   Qt::AlignRight, 20);
+    Label2 = label("Label2", tr("Cell Font Size:"), twipsRect(3000, 4440, 1215, 255), true,
                    Qt::AlignRight, 21);
-    Label3 = label("Label3", "Between Cells:", twipsRect(360, 4680, 1215, 255), true,
+    Label3 = label("Label3", tr("Between Cells:"), twipsRect(360, 4680, 1215, 255), true,
                    Qt::AlignRight, 22);
-    Label4 = label("Label4", "Template BG Color:", twipsRect(1200, 5040, 1575, 255), false,
+    Label4 = label("Label4", tr("Template BG Color:"), twipsRect(1200, 5040, 1575, 255), false,
                    Qt::AlignHCenter, 23);
     txtCellSide = textBox("txtCellSide", "12", twipsRect(1680, 4440, 495, 285), true, 24);
     txtCellFontSize = textBox("txtCellFontSize", "7", twipsRect(4320, 4440, 495, 285), true, 25);
@@ -219,12 +222,12 @@ void frmMain::createControls() {
     txtR = textBox("txtR", "30", twipsRect(1320, 5280, 375, 285), false, 27);
     txtG = textBox("txtG", "30", twipsRect(1800, 5280, 375, 285), false, 28);
     txtB = textBox("txtB", "30", twipsRect(2280, 5280, 375, 285), false, 29);
-    Label5 = label("Label5", "R", twipsRect(1320, 5640, 375, 255), false, Qt::AlignHCenter, 30);
-    Label6 = label("Label6", "G", twipsRect(1800, 5640, 375, 255), false, Qt::AlignHCenter, 31);
-    Label7 = label("Label7", "B", twipsRect(2280, 5640, 375, 255), false, Qt::AlignHCenter, 32);
+    Label5 = label("Label5", tr("R"), twipsRect(1320, 5640, 375, 255), false, Qt::AlignHCenter, 30);
+    Label6 = label("Label6", tr("G"), twipsRect(1800, 5640, 375, 255), false, Qt::AlignHCenter, 31);
+    Label7 = label("Label7", tr("B"), twipsRect(2280, 5640, 375, 255), false, Qt::AlignHCenter, 32);
     chkNumbers =
-        checkBox("chkNumbers", "Numbers", twipsRect(3480, 4800, 1095, 255), true, true, 33);
-    chkQuarters = checkBox("chkQuarters", "Split template into quarters",
+        checkBox("chkNumbers", tr("Numbers"), twipsRect(3480, 4800, 1095, 255), true, true, 33);
+    chkQuarters = checkBox("chkQuarters", tr("Split template into quarters"),
                            twipsRect(2760, 5520, 2175, 255), false, false, 34);
 
     for (QLabel* caption :

@@ -127,6 +127,16 @@ private:
     void showSourcePictureHint(QSize pictureSize);
     void tellUser(const QString& text);
 
+    // What screen readers and keyboard users need: names, descriptions, label buddies and
+    // the tooltips that say what a click on a picture box does.
+    void setUpAccessibility();
+    // After a mapping, each preview's description gives its palette's error figure.
+    void describePreviews();
+    // One font size for each group of captions that stand together (the settings
+    // captions, the two buttons), small enough for every caption of the group, and the
+    // check box's caption fitted the same way.
+    void fitCaptionGroups();
+
     std::array<platform::PictureBox*, palette::PaletteCount + 1> pictureBoxes_{};
 };
 

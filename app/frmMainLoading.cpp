@@ -29,7 +29,7 @@ QString fromText(const std::string& text) {
 } // namespace
 
 void frmMain::tellUser(const QString& text) {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tessarine"), text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, tr("Tessarine"), text, QMessageBox::Ok, this);
     // File names come from outside: never read them as markup.
     box.setTextFormat(Qt::PlainText);
     box.exec();
@@ -43,14 +43,14 @@ void frmMain::LoadSourcePicture() {
         FileDialog = std::make_unique<dialogs::CdlgEx>(system);
     }
     FileDialog->CancelError(false);
-    FileDialog->Filter(SourcePictureFilter);
+    FileDialog->Filter(tr(SourcePictureFilter).toStdString());
     system.Forget();
     try {
         FileDialog->ShowOpen();
     } catch (const dialogs::DialogError& error) {
         // With CancelError false only a file name that the dialog cannot be given raises;
         // the picture stays and the program goes on.
-        tellUser(QStringLiteral("The file dialog could not be opened: %1.")
+        tellUser(tr("The file dialog could not be opened: %1.")
                      .arg(QString::fromUtf8(error.what())));
         return;
     }
@@ -61,9 +61,9 @@ void frmMain::LoadSourcePicture() {
         return;
     case SourcePictureSystem::Outcome::PathTooLong: {
         const QString path = fromText(system.TooLongPath());
-        tellUser(QStringLiteral("Tessarine could not load the picture\n%1\n\nIts path is %2 bytes "
-                                "long; the file dialog passes on paths of at most %3 bytes. "
-                                "The source picture stays as it was.")
+        tellUser(tr("Tessarine could not load the picture\n%1\n\nIts path is %2 bytes "
+                    "long; the file dialog passes on paths of at most %3 bytes. "
+                    "The source picture stays as it was.")
                      .arg(QDir::toNativeSeparators(path))
                      .arg(system.TooLongPath().size())
                      .arg(system.PathLimit()));

@@ -25,8 +25,10 @@ void frmMain::storeMapping(const palette::MappingResult& result) {
 
 void frmMain::showRecommendation() {
     const palette::PalettePair pair = palette::BestPalettes(*PaletteError);
-    lblBest->setText(QString::fromStdString(palette::RecommendationSentence(pair)));
+    lblBest->setText(
+        tr("I think the most accurate palette would be %1 or %2.").arg(pair.best).arg(pair.second));
     fitCaption(lblBest);
+    describePreviews();
 }
 
 // Each preview is drawn and repainted as soon as its palette is done, inside the mapping.

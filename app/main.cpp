@@ -2,6 +2,7 @@
 #include <QPointer>
 
 #include "app/CommandLine.h"
+#include "app/DesktopSession.h"
 #include "app/frmMain.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
         return early.exitStatus;
     }
     QApplication application(argc, argv);
+    // The desktop entry, the window icon and Qt's translations for the user's language.
+    tessarine::JoinDesktop(application);
     const tessarine::CommandLine command = tessarine::ParseCommandLine(QApplication::arguments());
     if (command.next == tessarine::CommandLine::Next::Exit) {
         tessarine::PrintCommandLineText(command);

@@ -12,6 +12,8 @@ packages=(
     qt6-svg-dev
     poppler-utils desktop-file-utils appstream
     zlib1g-dev
+    dpkg-dev qt6-translations-l10n qt6-gtk-platformtheme xvfb xauth
+    dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
 )
 if [ "${1:-}" = "--with-display" ]; then
     # Running the program needs a display; the X server plug-in comes with qt6-qpa-plugins.

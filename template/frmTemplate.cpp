@@ -14,6 +14,7 @@
 #include "platform/SystemColors.h"
 #include "platform/Twips.h"
 #include "platform/qt/QtColors.h"
+#include "template/TemplateAccessible.h"
 
 namespace tessarine {
 namespace {
@@ -84,7 +85,7 @@ QPointer<frmTemplate>& instanceSlot() {
 } // namespace
 
 frmTemplate::frmTemplate() : QWidget(nullptr) {
-    setWindowTitle(QStringLiteral("Design View"));
+    setWindowTitle(tr("Design View"));
     setAttribute(Qt::WA_DeleteOnClose);
     // paintEvent covers every pixel with the back colour first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -107,6 +108,9 @@ frmTemplate::frmTemplate() : QWidget(nullptr) {
     baseFont_.setFamilies({QString::fromLatin1(ChartFontFamily)});
     baseFont_.setStyleHint(QFont::SansSerif);
     baseFont_.setWeight(QFont::Normal);
+
+    InstallTemplateAccessibility();
+    setUpKeyboard();
 }
 
 frmTemplate::~frmTemplate() = default;

@@ -103,6 +103,8 @@ private:
     void paintLabel(class QPainter& painter, const TemplateLabel& label, const QRectF& dirty);
     void applyOuterSize();
     void changed();
+    // Esc closes the window, for those who use the keyboard.
+    void setUpKeyboard();
 
     RGBValue backColor_ = 0;
     std::vector<TemplateLabel> cells_;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -177,30 +178,35 @@ QString PictureProblemReason(PictureProblem problem) {
     case PictureProblem::None:
         return {};
     case PictureProblem::Missing:
-        return QStringLiteral("missing");
+        return QString::fromLatin1(QT_TRANSLATE_NOOP("tessarine::SourcePicture", "missing"));
     case PictureProblem::NotAFile:
-        return QStringLiteral("not a regular file");
+        return QString::fromLatin1(
+            QT_TRANSLATE_NOOP("tessarine::SourcePicture", "not a regular file"));
     case PictureProblem::Unreadable:
-        return QStringLiteral("unreadable");
+        return QString::fromLatin1(QT_TRANSLATE_NOOP("tessarine::SourcePicture", "unreadable"));
     case PictureProblem::NotAPicture:
-        return QStringLiteral("not a picture Tessarine can read");
+        return QString::fromLatin1(
+            QT_TRANSLATE_NOOP("tessarine::SourcePicture", "not a picture Tessarine can read"));
     case PictureProblem::Damaged:
-        return QStringLiteral("damaged");
+        return QString::fromLatin1(QT_TRANSLATE_NOOP("tessarine::SourcePicture", "damaged"));
     case PictureProblem::TooLarge:
-        return QStringLiteral("too large");
+        return QString::fromLatin1(QT_TRANSLATE_NOOP("tessarine::SourcePicture", "too large"));
     }
     return {};
 }
 
 QString PictureProblemMessage(const QString& path, const SourcePicture& result) {
-    QString reason = PictureProblemReason(result.problem);
+    // The reasons stay English where a program reads them; the message is for the user.
+    QString reason = QCoreApplication::translate(
+        "tessarine::SourcePicture", PictureProblemReason(result.problem).toUtf8().constData());
     if (result.problem == PictureProblem::TooLarge && result.claimedSize.isValid()) {
-        reason += QStringLiteral(" (%1 x %2 pixels)")
+        reason += QCoreApplication::translate("tessarine::SourcePicture", " (%1 x %2 pixels)")
                       .arg(result.claimedSize.width())
                       .arg(result.claimedSize.height());
     }
-    return QStringLiteral("Tessarine could not load the picture\n%1\n\nThis file is %2. "
-                          "The source picture stays as it was.")
+    return QCoreApplication::translate("tessarine::SourcePicture",
+                                       "Tessarine could not load the picture\n%1\n\nThis file "
+                                       "is %2. The source picture stays as it was.")
         .arg(QDir::toNativeSeparators(path), reason);
 }
 

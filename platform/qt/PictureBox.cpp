@@ -1,7 +1,11 @@
 #include "platform/qt/PictureBox.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include "platform/qt/FocusFrame.h"
+#include "platform/qt/PictureBoxAccessible.h"
 
 namespace tessarine::platform {
 
@@ -26,6 +30,7 @@ PictureBox::PictureBox(int index, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     resize(OuterSide, OuterSide);
     Clear();
+    InstallPictureBoxAccessibility();
 }
 
 RGBValue PictureBox::GetPixel(int x, int y) const {
@@ -102,6 +107,51 @@ void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
         emit clicked(index_);
     }
     QWidget::mouseReleaseEvent(event);
+}
+
+void PictureBox::Click() {
+    emit clicked(index_);
+}
+
+bool PictureBox::FocusFrameShown() const {
+    return focusFrame_ != nullptr && focusFrame_->isVisible();
+}
+
+void PictureBox::focusInEvent(QFocusEvent* event) {
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+        keyboardFocus_ = true;
+    } else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        // A click, or the program moving the focus: no frame. Coming back from another
+        // window or a menu keeps what the focus was.
+        keyboardFocus_ = false;
+    }
+    if (keyboardFocus_ && parentWidget() != nullptr) {
+        if (focusFrame_ == nullptr) {
+            focusFrame_ = new FocusFrame(this);
+        }
+        focusFrame_->ShowAround();
+    }
+}
+
+void PictureBox::focusOutEvent(QFocusEvent* event) {
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) {
+        keyboardFocus_ = false;
+    }
+    if (focusFrame_ != nullptr) {
+        focusFrame_->hide();
+    }
+}
+
+void PictureBox::keyPressEvent(QKeyEvent* event) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const int key = event->key();
+    if (plain && !event->isAutoRepeat() &&
+        (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace tessarine::platform

@@ -10,12 +10,15 @@
 
 namespace tessarine::platform {
 
+class FocusFrame;
+
 // A picture box: a 34 x 34 box with a one-pixel border around a persistent 32 x 32 drawing
 // surface. The surface keeps every pixel written into it and the box paints itself from
 // it. Its back colour is the background of a text-entry field (QPalette::Base), its fore
 // colour the text colour (QPalette::Text); a box that nothing has drawn into shows its
 // back colour. A click (press and release of the left button inside the box) emits
-// clicked() with the box's index, so that one handler can serve an array of boxes.
+// clicked() with the box's index, so that one handler can serve an array of boxes; Space
+// or Return on the focused box, and a screen reader's press action, do the same.
 class PictureBox final : public QWidget, public PixelSurface {
     Q_OBJECT
 
@@ -47,6 +50,13 @@ public:
 
     [[nodiscard]] QSize sizeHint() const override { return {OuterSide, OuterSide}; }
 
+    // Does what a click does: emits clicked(). Space and Return on the focused box, and a
+    // screen reader's press action, come here.
+    void Click();
+    // Whether the focus frame around the box is shown: only while the box has the focus
+    // that the keyboard gave it (Tab, Shift+Tab), never after a click.
+    [[nodiscard]] bool FocusFrameShown() const;
+
 signals:
     void clicked(int index);
 
@@ -54,9 +64,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    // The box shows no focus mark, so taking or losing the focus needs no repaint.
-    void focusInEvent(QFocusEvent*) override {}
-    void focusOutEvent(QFocusEvent*) override {}
+    // The box itself never changes with the focus, so taking or losing it needs no
+    // repaint; a frame of its own, outside the box, marks keyboard focus.
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int index_;
@@ -65,6 +77,10 @@ private:
     // this memory, so a pixel write is one store with no copy-on-write check.
     std::array<QRgb, SurfaceSide * SurfaceSide> pixels_{};
     QImage surface_;
+    // The frame that marks keyboard focus, a sibling of the box made on first use, and
+    // whether the keyboard gave the focus (kept while another window is active).
+    FocusFrame* focusFrame_ = nullptr;
+    bool keyboardFocus_ = false;
 };
 
 // RGBValue keeps red in the lowest byte, QRgb in the third; the top byte of QRgb is alpha.

@@ -1,0 +1,120 @@
+# One step of the install checks, run by CTest as `cmake -DSTEP=... -P CheckInstall.cmake`.
+#   stage      installs the build into STAGE_DIR (prefix /usr, as the Debian package has it)
+#   contents   every file a desktop needs is in place, and the names agree with each other
+#   desktop    desktop-file-validate accepts the desktop entry
+#   appstream  appstreamcli accepts the AppStream entry and the tree around it
+# A step whose tool is missing ends with status 77, which the test counts as skipped.
+
+set(prefix ${STAGE_DIR}/usr)
+set(app_id org.tessarine.Tessarine)
+set(desktop_file ${prefix}/share/applications/${app_id}.desktop)
+set(metainfo_file ${prefix}/share/metainfo/${app_id}.metainfo.xml)
+
+function(skip message)
+  message("SKIPPED: ${message}")
+  cmake_language(EXIT 77)
+endfunction()
+
+function(require path)
+  if(NOT EXISTS ${path})
+    message(FATAL_ERROR "not installed: ${path}")
+  endif()
+endfunction()
+
+# The width and height that a PNG file's header gives.
+function(png_size path out_width out_height)
+  file(READ ${path} header LIMIT 24 HEX)
+  string(SUBSTRING "${header}" 0 16 signature)
+  if(NOT signature STREQUAL "89504e470d0a1a0a")
+    message(FATAL_ERROR "not a PNG file: ${path}")
+  endif()
+  string(SUBSTRING "${header}" 32 8 width_hex)
+  string(SUBSTRING "${header}" 40 8 height_hex)
+  math(EXPR width "0x${width_hex}")
+  math(EXPR height "0x${height_hex}")
+  set(${out_width} ${width} PARENT_SCOPE)
+  set(${out_height} ${height} PARENT_SCOPE)
+endfunction()
+
+if(STEP STREQUAL "stage")
+  file(REMOVE_RECURSE ${STAGE_DIR})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${STAGE_DIR}
+                          ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr
+                  RESULT_VARIABLE status OUTPUT_QUIET)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed with ${status}")
+  endif()
+
+elseif(STEP STREQUAL "contents")
+  require(${prefix}/bin/tessarine)
+  require(${desktop_file})
+  require(${metainfo_file})
+  require(${prefix}/share/icons/hicolor/scalable/apps/${app_id}.svg)
+  foreach(size 16 22 24 32 48 64 128 256)
+    set(icon ${prefix}/share/icons/hicolor/${size}x${size}/apps/${app_id}.png)
+    require(${icon})
+    png_size(${icon} width height)
+    if(NOT width EQUAL size OR NOT height EQUAL size)
+      message(FATAL_ERROR "${icon} is ${width} x ${height}, not ${size} x ${size}")
+    endif()
+  endforeach()
+  require(${prefix}/share/man/man1/tessarine.1)
+  require(${prefix}/share/man/man1/tessarine-chart.1)
+  require(${prefix}/share/doc/tessarine/copyright)
+
+  # The entry starts the installed program with a file, shows the installed icon and
+  # offers the picture types the loader reads.
+  file(STRINGS ${desktop_file} exec_line REGEX "^Exec=")
+  if(NOT exec_line STREQUAL "Exec=tessarine %f")
+    message(FATAL_ERROR "unexpected ${exec_line}")
+  endif()
+  file(STRINGS ${desktop_file} icon_line REGEX "^Icon=")
+  if(NOT icon_line STREQUAL "Icon=${app_id}")
+    message(FATAL_ERROR "unexpected ${icon_line}")
+  endif()
+  # file(STRINGS) would escape the semicolons; the types are read from the whole text.
+  file(READ ${desktop_file} desktop_text)
+  string(REGEX MATCH "\nMimeType=[^\n]*" mime_line "${desktop_text}")
+  foreach(type image/jpeg image/bmp image/gif image/vnd.microsoft.icon image/png)
+    string(REPLACE "." "\\." type_pattern "${type}")
+    if(NOT mime_line MATCHES "[=;]${type_pattern};")
+      message(FATAL_ERROR "the desktop entry does not offer ${type}")
+    endif()
+  endforeach()
+  # The AppStream entry launches this desktop entry and names a screenshot and a release.
+  file(READ ${metainfo_file} metainfo)
+  foreach(needed "<launchable type=\"desktop-id\">${app_id}.desktop</launchable>"
+                 "<screenshot type=\"default\">" "<release version=\"")
+    string(FIND "${metainfo}" "${needed}" found)
+    if(found EQUAL -1)
+      message(FATAL_ERROR "the AppStream entry lacks ${needed}")
+    endif()
+  endforeach()
+
+elseif(STEP STREQUAL "desktop")
+  if(NOT DESKTOP_FILE_VALIDATE)
+    skip("desktop-file-validate is not installed (package desktop-file-utils)")
+  endif()
+  execute_process(COMMAND ${DESKTOP_FILE_VALIDATE} ${desktop_file} RESULT_VARIABLE status
+                  OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  # It reports hints, warnings and errors, and fails only on errors; warnings count here.
+  if(NOT status EQUAL 0 OR output MATCHES "(error|warning):")
+    message(FATAL_ERROR "desktop-file-validate:\n${output}")
+  endif()
+
+elseif(STEP STREQUAL "appstream")
+  if(NOT APPSTREAMCLI)
+    skip("appstreamcli is not installed (package appstream)")
+  endif()
+  foreach(command "validate;--no-net;--explain;${metainfo_file}"
+                  "validate-tree;--no-net;--explain;${prefix}/..")
+    execute_process(COMMAND ${APPSTREAMCLI} ${command} RESULT_VARIABLE status
+                    OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT status EQUAL 0 OR output MATCHES "(^|\n)[EW]: ")
+      message(FATAL_ERROR "appstreamcli ${command}:\n${output}")
+    endif()
+  endforeach()
+
+else()
+  message(FATAL_ERROR "unknown step ${STEP}")
+endif()
