@@ -56,14 +56,16 @@ void frmMain::showSourcePictureMenu(const QPoint& position) {
 
 void frmMain::showSourcePictureHint(QSize pictureSize) {
     const QSize boxSize(picture::FittedSide, picture::FittedSide);
+    const QString clickTip = tr("Click to load another picture");
     if (pictureSize == boxSize || !pictureSize.isValid()) {
-        picTureD(0)->setToolTip(QString());
+        picTureD(0)->setToolTip(clickTip);
         return;
     }
     picTureD(0)->setToolTip(
-        QStringLiteral("This picture is %1 x %2 pixels; the mappings use only its top-left "
-                       "32 x 32. Right-click it and choose \"Fit Picture to 32 x 32...\" to "
-                       "make a 32 x 32 picture of all of it.")
+        clickTip + QLatin1Char('\n') +
+        tr("This picture is %1 x %2 pixels; the mappings use only its top-left "
+           "32 x 32. Right-click it and choose \"Fit Picture to 32 x 32...\" to "
+           "make a 32 x 32 picture of all of it.")
             .arg(pictureSize.width())
             .arg(pictureSize.height()));
 }

@@ -73,7 +73,7 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
 
     PictureResult result;
     result.file = task.path;
-    result.size = loaded.picture.size();
+    result.size = loaded.size;
     result.fit = settings.fit;
     result.method = settings.method;
     result.metric = settings.metric;

@@ -160,7 +160,8 @@ void TestFitWindow::sourceMenuOffersOpenAndFit() {
 void TestFitWindow::hintNamesTheCommandForPicturesNotThirtyTwo() {
     QTemporaryDir folder;
     frmMain window;
-    QVERIFY(window.picTureD(0)->toolTip().isEmpty());
+    const QString clickTip = window.picTureD(0)->toolTip();
+    QVERIFY(!clickTip.contains(QStringLiteral("Fit Picture")));
     QVERIFY(window.LoadSourcePictureFile(saved(folder, QStringLiteral("wide.png"), photo(40, 37))));
     const QString hint = window.picTureD(0)->toolTip();
     QVERIFY2(hint.contains(QStringLiteral("40 x 37")) &&
@@ -168,7 +169,7 @@ void TestFitWindow::hintNamesTheCommandForPicturesNotThirtyTwo() {
              qPrintable(hint));
     QVERIFY(
         window.LoadSourcePictureFile(saved(folder, QStringLiteral("exact.png"), photo(32, 32))));
-    QVERIFY(window.picTureD(0)->toolTip().isEmpty());
+    QCOMPARE(window.picTureD(0)->toolTip(), clickTip);
 }
 
 void TestFitWindow::okPutsTheResultIntoTheSourceBox() {
@@ -184,7 +185,7 @@ void TestFitWindow::okPutsTheResultIntoTheSourceBox() {
     WhenShown<FitWindow>(&scope,
                          [](FitWindow* fit) { QTest::keyClick(fit->Selector(), Qt::Key_Return); });
     useSourceMenu(*window, QStringLiteral("Fit Picture to 32 x 32..."));
-    QTRY_VERIFY(window->picTureD(0)->toolTip().isEmpty());
+    QTRY_VERIFY(!window->picTureD(0)->toolTip().contains(QStringLiteral("Fit Picture")));
 
     const QImage expected = picture::FitPicture(picture::LoadForFit(path).picture,
                                                 picture::FitMode::Fill, backOf(*window));
