@@ -38,7 +38,9 @@ PickIconDialog::PickIconDialog(QWidget* parent) : QDialog(parent) {
     pathRow->addWidget(pathEdit, 1);
     pathRow->addWidget(browseButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(tr("&Look for icons in this file:"), this));
+    auto* pathLabel = new QLabel(tr("&Look for icons in this file:"), this);
+    pathLabel->setBuddy(pathEdit);
+    layout->addWidget(pathLabel);
     layout->addLayout(pathRow);
     layout->addWidget(new QLabel(tr("Select an icon from the list below:"), this));
     layout->addWidget(iconList, 1);
