@@ -66,10 +66,21 @@ public:
 
     void accept() override;
 
+    // The file the user accepted: the name box's text taken whole where QFileDialog
+    // would have split it, otherwise the first selected file.
+    [[nodiscard]] QString chosenPath() const;
+
 private:
     bool passesChecks(const QString& path);
+    // QFileDialog reads double quotes in the name box as marks around several names
+    // ("a" "b"); this dialog returns one file, so a typed name with a quote in it is one
+    // name, and these take it whole.
+    [[nodiscard]] std::optional<QString> wholeTypedPath() const;
+    void acceptWholeTypedPath(const QString& path);
+    void enableOpenForWholeTypedPath();
 
     std::uint32_t flags_;
+    std::optional<QString> acceptedTypedPath_;
 };
 
 } // namespace tessarine::dialogs
