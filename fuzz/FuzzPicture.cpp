@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mustHold(!tessarine::PictureProblemMessage(scratchFile(), result).isEmpty());
     if (result.loaded()) {
         // What the main window does with it: the top-left corner in 32-bit pixels.
-        const QImage corner = result.picture.copy(0, 0, SourceSide, SourceSide)
-                                  .convertToFormat(QImage::Format_RGB32);
+        const QImage corner =
+            result.picture.copy(0, 0, SourceSide, SourceSide).convertToFormat(QImage::Format_RGB32);
         mustHold(corner.width() == SourceSide && corner.height() == SourceSide);
         volatile QRgb first = corner.pixel(0, 0);
         static_cast<void>(first);

@@ -251,7 +251,7 @@ OPENFILENAME fileRecord(const QString& folder) {
 }
 
 std::string upToNul(const OptionalText& buffer) {
-    return buffer->substr(0, buffer->find('\0'));
+    return TextUpToNul(*buffer);
 }
 
 } // namespace
