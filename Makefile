@@ -1,7 +1,7 @@
 # The two front doors: `make run` builds and starts Tessarine, `make test` builds and
 # runs every test, in the normal build and in the sanitizer build. Both install the
 # Debian packages they need first, when any are missing.
-.PHONY: run test deps build build-asan bench format
+.PHONY: run test deps build build-asan bench format fuzz fuzz-ci build-fuzz
 
 deps:
 	@scripts/install-deps.sh
@@ -27,3 +27,18 @@ bench: build
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# The fuzz targets, built with clang: `make fuzz` runs each for FUZZ_SECONDS (ten minutes
+# unless told), `make fuzz-ci` for a minute each. A crash fails either.
+FUZZ_SECONDS ?= 600
+
+build-fuzz:
+	@scripts/install-deps.sh --with-fuzz
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+
+fuzz: build-fuzz
+	fuzz/run.sh $(FUZZ_SECONDS)
+
+fuzz-ci: build-fuzz
+	fuzz/run.sh 60

@@ -14,13 +14,11 @@ namespace {
 // Both file dialogs work with buffers of 255 bytes for the path and for the title.
 constexpr std::size_t FileBufferSize = 255;
 
-// The hook and template options (0x20, 0x40, 0x80) need code inside the dialog, which
-// the class does not provide, so they never reach the system.
-constexpr std::uint32_t FileDialogHookAndTemplateBits = 0xE0;
-
-// The two sizes the icon property takes.
-constexpr std::int32_t SmallIconSize = 16;
-constexpr std::int32_t LargeIconSize = 32;
+// The hook and template options need code inside the dialog, which the class does not
+// provide, so they never reach the system.
+constexpr std::uint32_t FileDialogHookAndTemplateBits = FileDialogOption::EnableHook |
+                                                        FileDialogOption::EnableTemplate |
+                                                        FileDialogOption::EnableTemplateHandle;
 
 // An empty text goes to the system as no text at all.
 OptionalText TextOrNull(const std::string& text) {
@@ -42,14 +40,10 @@ std::string FilterPairList(const std::string& filter) {
 // Copies a buffer the dialog wrote into `property`, up to its first NUL. A buffer with
 // no NUL in it (or none at all) leaves the property as it was.
 void TakeBufferUpToNul(const OptionalText& buffer, std::string& property) {
-    if (!buffer) {
+    if (!buffer || buffer->find('\0') == std::string::npos) {
         return;
     }
-    const std::size_t end = buffer->find('\0');
-    if (end == std::string::npos) {
-        return;
-    }
-    property = buffer->substr(0, end);
+    property = TextUpToNul(*buffer);
 }
 
 } // namespace
@@ -222,15 +216,15 @@ void CdlgEx::InitDir(const std::string& sDir) {
 }
 
 std::int32_t CdlgEx::IconSize() {
-    if (iconSize_ != SmallIconSize && iconSize_ != LargeIconSize) {
-        iconSize_ = LargeIconSize;
+    if (iconSize_ != SmallIconSide && iconSize_ != LargeIconSide) {
+        iconSize_ = LargeIconSide;
     }
     return iconSize_;
 }
 
 void CdlgEx::IconSize(std::int32_t& nSize) {
-    if (nSize != SmallIconSize && nSize != LargeIconSize) {
-        nSize = LargeIconSize;
+    if (nSize != SmallIconSide && nSize != LargeIconSide) {
+        nSize = LargeIconSide;
     }
     iconSize_ = nSize;
 }

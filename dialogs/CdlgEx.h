@@ -107,8 +107,6 @@ public:
     void ShowFindFiles();
 
 private:
-    enum class FileDialogKind { Open, Save };
-
     void PrepareFileRecord();
     void RunFileDialog(FileDialogKind kind);
     // Raises the cancel error when CancelError is true; returns otherwise.

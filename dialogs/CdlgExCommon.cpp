@@ -18,12 +18,9 @@ constexpr std::uint32_t ColorOptionBits = 0xF;
 // Every custom colour starts as four bytes of 255.
 constexpr std::uint8_t UnsetCustomColorByte = 255;
 
-// The font dialog always lists screen fonts (0x1), starts from the logical font (0x40)
-// and offers the effects (0x100): 0x141.
-constexpr std::uint32_t FontDialogOptions = 321;
-constexpr std::uint16_t ScreenFontType = 0x2000;
-constexpr std::uint16_t BoldFontType = 0x100;
-constexpr std::int32_t BoldWeight = 700;
+// The font dialog always lists screen fonts, starts from the logical font and offers the
+// effects: 0x141.
+constexpr std::uint32_t FontDialogOptions = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS;
 constexpr double PointsPerInch = 72.0;
 constexpr std::size_t MaxFaceNameLength = LOGFONT::FaceNameSize - 1;
 // The face name is read back into 80 bytes, of which the call may use 79.
@@ -132,7 +129,7 @@ void CdlgEx::ShowFont() {
     font.lfItalic = FlagByte(italic_);
     font.lfUnderline = FlagByte(underline_);
     font.lfStrikeOut = FlagByte(strikeThru_);
-    font.lfWeight = bold_ ? BoldWeight : 0;
+    font.lfWeight = bold_ ? FW_BOLD : FW_DONTCARE;
     const std::int32_t pointSizeInTenths = TimesTen(fontSize_);
 
     CHOOSEFONT record;
@@ -142,7 +139,7 @@ void CdlgEx::ShowFont() {
     record.lpLogFont = &font;
     record.Flags = FontDialogOptions;
     record.rgbColors = rgbResult_;
-    record.nFontType = ScreenFontType;
+    record.nFontType = SCREEN_FONTTYPE;
     record.iPointSize = pointSizeInTenths;
 
     // The dialog's device context goes back to the system however the dialog ends.
@@ -165,7 +162,7 @@ void CdlgEx::ShowFont() {
     // Tenths of a point to whole points, the fraction dropped: 105 gives 10.
     fontSize_ = record.iPointSize / 10;
     rgbResult_ = record.rgbColors;
-    bold_ = (record.nFontType & BoldFontType) != 0;
+    bold_ = (record.nFontType & BOLD_FONTTYPE) != 0;
 
     // The face name comes from the font the system actually makes of the choice.
     const Handle chosenFont = system_.CreateFontIndirect(font);
@@ -262,7 +259,7 @@ void CdlgEx::RunPrinterDialog(PRINTDLG& record) {
 
     // The chosen printer's name: all 32 bytes when they hold no NUL.
     std::string chosenName = deviceMode.dmDeviceName();
-    chosenName = UpperCase(chosenName.substr(0, chosenName.find('\0')));
+    chosenName = UpperCase(TextUpToNul(chosenName));
     if (system_.CurrentPrinterDeviceName() != chosenName) {
         const std::vector<std::string> printers = system_.InstalledPrinterNames();
         // Every match becomes current in turn, so of several the last one listed wins.

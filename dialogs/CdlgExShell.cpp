@@ -29,13 +29,9 @@ constexpr std::uint32_t FolderOnlyFileSystem = 0x1;
 // The object type of the properties operation is bits 8 to 11 of `flags`.
 constexpr std::uint32_t ObjectTypeBits = 0xF00;
 constexpr int ObjectTypeShift = 8;
-constexpr std::uint32_t PrinterObject = 1;
-constexpr std::uint32_t FilePathObject = 2;
 
 // The paths of the folder and icon dialogs hold at most 260 bytes.
 constexpr std::size_t PathBufferSize = 260;
-
-constexpr std::int32_t LargeIconSize = 32;
 
 // The control-panel pages that object types 3 to 9 open.
 constexpr std::uint32_t FirstControlPanelType = 3;
@@ -51,10 +47,6 @@ constexpr std::array<const char*, 7> ControlPanelCommandLines = {
 
 std::uint32_t Bits(std::int32_t flags) {
     return static_cast<std::uint32_t>(flags);
-}
-
-std::string UpToFirstNul(const std::string& buffer) {
-    return buffer.substr(0, buffer.find('\0'));
 }
 
 // Whether the path names a folder rather than a file: it ends in a separator. Both the
@@ -108,9 +100,9 @@ void CdlgEx::ShowIcon() {
 
     Handle largeIcon = NullHandle;
     Handle smallIcon = NullHandle;
-    if (system_.ExtractIconEx(UpToFirstNul(fileName_), iconIndex, largeIcon, smallIcon, 1) > 0) {
+    if (system_.ExtractIconEx(TextUpToNul(fileName_), iconIndex, largeIcon, smallIcon, 1) > 0) {
         // The stored size decides; a new object's 0 takes the small icon.
-        hIcon_ = system_.CopyIcon(iconSize_ == LargeIconSize ? largeIcon : smallIcon);
+        hIcon_ = system_.CopyIcon(iconSize_ == LargeIconSide ? largeIcon : smallIcon);
         if (largeIcon != NullHandle) {
             system_.DestroyIcon(largeIcon);
         }
@@ -133,7 +125,7 @@ std::string CdlgEx::ShowFolder() {
 
     std::string path(PathBufferSize, '\0');
     if (system_.SHGetPathFromIDList(chosen, path) != 0) {
-        initDir_ = UpToFirstNul(path);
+        initDir_ = TextUpToNul(path);
     }
     system_.CoTaskMemFree(chosen);
     if (record.pidlRoot != NullHandle) {
@@ -144,7 +136,7 @@ std::string CdlgEx::ShowFolder() {
 
 void CdlgEx::ShowObjectProp(const std::string& sObjectName, const std::string& sTab) {
     const std::uint32_t type = (Bits(flags_) & ObjectTypeBits) >> ObjectTypeShift;
-    if (type == PrinterObject || type == FilePathObject) {
+    if (type == SHOP_PRINTERNAME || type == SHOP_FILEPATH) {
         system_.ObjectPropertiesDialog(hOwner_, type, sObjectName, sTab);
         return;
     }
@@ -157,7 +149,7 @@ void CdlgEx::ShowObjectProp(const std::string& sObjectName, const std::string& s
         return;
     }
     // Every other type shows the properties of an empty file path.
-    system_.ObjectPropertiesDialog(hOwner_, FilePathObject, std::string(), sTab);
+    system_.ObjectPropertiesDialog(hOwner_, SHOP_FILEPATH, std::string(), sTab);
 }
 
 void CdlgEx::ShowAbout() {

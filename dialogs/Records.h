@@ -36,6 +36,101 @@ inline constexpr Handle NullHandle = 0;
 // which the dialogs treat differently from a pointer to an empty text.
 using OptionalText = std::optional<std::string>;
 
+// ---- Texts in buffers. A buffer the dialogs write into keeps its size and ends its
+// text with a NUL; whatever follows the first NUL is padding.
+
+// The text of a buffer up to its first NUL (all of it when there is none).
+inline std::string TextUpToNul(std::string_view buffer) {
+    return std::string(buffer.substr(0, buffer.find('\0')));
+}
+
+// Writes text and a NUL into the buffer, NUL-filling the rest, without changing its size.
+// Returns false, the buffer untouched, when the text and its NUL do not fit.
+inline bool WriteIntoBuffer(std::string& buffer, std::string_view text) {
+    if (text.size() + 1 > buffer.size()) {
+        return false;
+    }
+    std::fill(buffer.begin(), buffer.end(), '\0');
+    std::copy(text.begin(), text.end(), buffer.begin());
+    return true;
+}
+
+// ---- Values the records and the system functions share.
+
+// The option bits of an open-file record (OPENFILENAME::Flags). The Qt file dialog
+// honours these; two hold by nature there: Qt's dialog has no read-only box to hide and
+// never moves the process's current folder. Every other bit is ignored, among them
+// multi-select (0x200): the dialog class reads one path back from the file buffer, so the
+// dialog always returns one file. The hook and template bits need code inside the dialog.
+namespace FileDialogOption {
+inline constexpr std::uint32_t OverwritePrompt = 0x2;         // save: ask before replacing
+inline constexpr std::uint32_t HideReadOnly = 0x4;            // there is no read-only box
+inline constexpr std::uint32_t NoChangeDir = 0x8;             // the current folder never moves
+inline constexpr std::uint32_t EnableHook = 0x20;             // a hook procedure is given
+inline constexpr std::uint32_t EnableTemplate = 0x40;         // a dialog template by name
+inline constexpr std::uint32_t EnableTemplateHandle = 0x80;   // a dialog template in memory
+inline constexpr std::uint32_t PathMustExist = 0x800;         // the folder of the name exists
+inline constexpr std::uint32_t FileMustExist = 0x1000;        // open: only existing files
+inline constexpr std::uint32_t CreatePrompt = 0x2000;         // open: ask before a new name
+inline constexpr std::uint32_t NoReadOnlyReturn = 0x8000;     // refuse files that are read-only
+inline constexpr std::uint32_t NoDereferenceLinks = 0x100000; // return links, not targets
+inline constexpr std::uint32_t ForceShowHidden = 0x10000000;  // list hidden files too
+} // namespace FileDialogOption
+
+// The colour dialog's option bit that starts it at rgbResult instead of black.
+inline constexpr std::uint32_t CC_RGBINIT = 0x1;
+
+// The font dialog's option bits: list the screen fonts, start from the logical font, offer
+// the effects (underline, strike-out, colour).
+inline constexpr std::uint32_t CF_SCREENFONTS = 0x1;
+inline constexpr std::uint32_t CF_INITTOLOGFONTSTRUCT = 0x40;
+inline constexpr std::uint32_t CF_EFFECTS = 0x100;
+
+// The printer dialog's option bits that the Qt print dialog can follow.
+inline constexpr std::uint32_t PD_SELECTION = 0x1;
+inline constexpr std::uint32_t PD_PAGENUMS = 0x2;
+inline constexpr std::uint32_t PD_NOSELECTION = 0x4;
+inline constexpr std::uint32_t PD_NOPAGENUMS = 0x8;
+inline constexpr std::uint32_t PD_COLLATE = 0x10;
+inline constexpr std::uint32_t PD_RETURNDC = 0x100;
+inline constexpr std::uint32_t PD_RETURNDEFAULT = 0x400;
+inline constexpr std::uint32_t PD_DISABLEPRINTTOFILE = 0x80000;
+inline constexpr std::uint32_t PD_HIDEPRINTTOFILE = 0x100000;
+
+// Which of the two file dialogs a file record is for.
+enum class FileDialogKind { Open, Save };
+
+// The two sizes of an icon, in pixels: the large one and the small one.
+inline constexpr std::int32_t LargeIconSide = 32;
+inline constexpr std::int32_t SmallIconSide = 16;
+
+// GetDeviceCaps indexes of the horizontal and vertical dots per inch.
+inline constexpr std::int32_t LOGPIXELSX = 88;
+inline constexpr std::int32_t LOGPIXELSY = 90;
+
+// The font weights a logical font names: any weight, and bold.
+inline constexpr std::int32_t FW_DONTCARE = 0;
+inline constexpr std::int32_t FW_BOLD = 700;
+
+// The font types of CHOOSEFONT::nFontType.
+inline constexpr std::uint16_t BOLD_FONTTYPE = 0x100;
+inline constexpr std::uint16_t ITALIC_FONTTYPE = 0x200;
+inline constexpr std::uint16_t REGULAR_FONTTYPE = 0x400;
+inline constexpr std::uint16_t SCREEN_FONTTYPE = 0x2000;
+
+// The platform's numbers for a printer's orientation and duplex setting.
+namespace PrinterSetting {
+inline constexpr std::int32_t Portrait = 1;
+inline constexpr std::int32_t Landscape = 2;
+inline constexpr std::int32_t Simplex = 1;
+inline constexpr std::int32_t DuplexLongEdge = 2;  // pages turn like a book
+inline constexpr std::int32_t DuplexShortEdge = 3; // pages turn like a notepad
+} // namespace PrinterSetting
+
+// The object types of the object-properties dialog: a printer by name, a file by path.
+inline constexpr std::uint32_t SHOP_PRINTERNAME = 1;
+inline constexpr std::uint32_t SHOP_FILEPATH = 2;
+
 // The open-file record (OPENFILENAME), 76 bytes on the platform.
 struct OPENFILENAME {
     static constexpr std::uint32_t RecordSize = 76;
@@ -114,8 +209,7 @@ struct LOGFONT {
 
     // The face name up to its first NUL (all 32 bytes when there is none).
     std::string FaceName() const {
-        auto end = std::find(lfFaceName.begin(), lfFaceName.end(), '\0');
-        return std::string(lfFaceName.begin(), end);
+        return TextUpToNul(std::string_view(lfFaceName.data(), lfFaceName.size()));
     }
 
     bool operator==(const LOGFONT&) const = default;
@@ -244,11 +338,11 @@ public:
     // The text from `offset` up to the first NUL or the end of the layout; empty when
     // the offset lies outside it.
     std::string GetTextUntilNul(std::size_t offset) const {
-        std::string text;
-        for (std::size_t i = offset; i < ByteCount && bytes[i] != 0; ++i) {
-            text.push_back(static_cast<char>(bytes[i]));
+        if (offset >= ByteCount) {
+            return {};
         }
-        return text;
+        return TextUpToNul(std::string_view(reinterpret_cast<const char*>(bytes.data()) + offset,
+                                            ByteCount - offset));
     }
 
     bool operator==(const PackedBytes&) const = default;
@@ -290,6 +384,7 @@ public:
 
     // The bits of dmFields that say which fields are set.
     static constexpr std::uint32_t DM_ORIENTATION = 0x1;
+    static constexpr std::uint32_t DM_COPIES = 0x100;
     static constexpr std::uint32_t DM_DUPLEX = 0x1000;
 
     // All 32 bytes of the device name, NULs included.

@@ -28,9 +28,6 @@ public:
     std::string Description() const { return what(); }
 };
 
-// GetDeviceCaps index of the vertical dots per inch.
-inline constexpr std::int32_t LOGPIXELSY = 90;
-
 // GlobalAlloc options.
 inline constexpr std::uint32_t GMEM_MOVEABLE = 0x2;
 inline constexpr std::uint32_t GMEM_ZEROINIT = 0x40;

@@ -15,10 +15,22 @@ packages=(
     dpkg-dev qt6-translations-l10n qt6-gtk-platformtheme xvfb xauth
     dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
 )
-if [ "${1:-}" = "--with-display" ]; then
-    # Running the program needs a display; the X server plug-in comes with qt6-qpa-plugins.
-    packages+=(libxkbcommon-x11-0)
-fi
+for option in "$@"; do
+    case "$option" in
+    --with-display)
+        # Running the program needs a display; the X server plug-in comes with qt6-qpa-plugins.
+        packages+=(libxkbcommon-x11-0)
+        ;;
+    --with-fuzz)
+        # The fuzz targets need clang and its libFuzzer and sanitizer runtimes.
+        packages+=(clang libclang-rt-14-dev)
+        ;;
+    *)
+        echo "install-deps.sh: unknown option $option" >&2
+        exit 2
+        ;;
+    esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

@@ -89,13 +89,17 @@ double outOfRangeValue(std::string_view number) {
     return magnitude + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
-// A size in pixels: a negative size (or one that is not a number) counts as 0, a huge
-// one is capped.
-double usableSize(double value, double largest) {
-    if (!(value > 0)) {
+// A setting brought within [smallest, largest]; one that is not a number counts as 0.
+double withinLimits(double value, double smallest, double largest) {
+    if (std::isnan(value)) {
         return 0;
     }
-    return std::min(value, largest);
+    return std::clamp(value, smallest, largest);
+}
+
+// A width or height worked out from the sizes: one that would be negative is 0.
+float extent(double value) {
+    return static_cast<float>(std::max(value, 0.0));
 }
 
 double usableFontSize(double value) {
@@ -175,11 +179,19 @@ double LeadingNumber(std::string_view text) {
     return negative ? -value : value;
 }
 
+LayoutSizes UsableSizes(const TemplateSettings& settings) {
+    return LayoutSizes{
+        .side = withinLimits(settings.CellSide, 0, LargestCellSide),
+        .fontSize = usableFontSize(settings.CellFontSize),
+        .between = withinLimits(settings.CellBetween, MostNegativeCellBetween, LargestCellBetween),
+    };
+}
+
 TemplateSettings CaptureSettings(const SettingsTexts& texts) {
     TemplateSettings settings;
-    settings.CellSide = usableSize(LeadingNumber(texts.CellSide), LargestCellSide);
-    settings.CellFontSize = usableFontSize(LeadingNumber(texts.CellFontSize));
-    settings.CellBetween = usableSize(LeadingNumber(texts.CellBetween), LargestCellBetween);
+    settings.CellSide = LeadingNumber(texts.CellSide);
+    settings.CellFontSize = LeadingNumber(texts.CellFontSize);
+    settings.CellBetween = LeadingNumber(texts.CellBetween);
     const std::int16_t red = usableChannel(LeadingNumber(texts.R));
     const std::int16_t green = usableChannel(LeadingNumber(texts.G));
     const std::int16_t blue = usableChannel(LeadingNumber(texts.B));
@@ -196,10 +208,11 @@ std::optional<TemplateSettings> BuildTemplate(TemplateWindowHost& host, int pale
     }
 
     const TemplateSettings settings = CaptureSettings(texts);
-    const double side = settings.CellSide;
-    const double between = settings.CellBetween;
+    const LayoutSizes sizes = UsableSizes(settings);
+    const double side = sizes.side;
+    const double between = sizes.between;
     const double pitch = side + between;
-    const float fontSize = single(settings.CellFontSize);
+    const float fontSize = single(sizes.fontSize);
 
     TemplateWindow& window = host.HideWindow();
     window.SetBackColor(settings.TemplateBackColor);
@@ -283,24 +296,24 @@ std::optional<TemplateSettings> BuildTemplate(TemplateWindowHost& host, int pale
     const LabelId horizLine = LabelId::HorizLine();
     window.SetLeft(horizLine,
                    single(double{window.Left(leftOfBar)} + double{window.Width(leftOfBar)} - 1));
-    window.SetWidth(horizLine, single(barThickness));
-    window.SetHeight(horizLine, single(barLength));
+    window.SetWidth(horizLine, extent(barThickness));
+    window.SetHeight(horizLine, extent(barLength));
     window.SetTop(horizLine, single(pitch));
 
     const LabelId aboveBar = LabelId::Cell(CellAboveHorizontalBar);
     const LabelId vertLine = LabelId::VertLine();
     window.SetLeft(vertLine, single(pitch));
-    window.SetWidth(vertLine, single(barLength));
+    window.SetWidth(vertLine, extent(barLength));
     window.SetTop(vertLine,
                   single(double{window.Top(aboveBar)} + double{window.Height(aboveBar)} - 1));
-    window.SetHeight(vertLine, single(barThickness));
+    window.SetHeight(vertLine, extent(barThickness));
 
     const LabelId firstLegend = LabelId::Colors(1);
     const double contentHeight = double{window.PictureTop()} + double{window.PictureHeight()};
     const double contentWidth =
         double{window.Left(firstLegend)} + double{window.Width(firstLegend)};
-    window.SetOuterSizeTwips(single(contentWidth * TwipsPerContentPixel),
-                             single(contentHeight * TwipsPerContentPixel + FrameTwips));
+    window.SetOuterSizeTwips(extent(contentWidth * TwipsPerContentPixel),
+                             extent(contentHeight * TwipsPerContentPixel + FrameTwips));
 
     window.ShowModeless();
     return settings;

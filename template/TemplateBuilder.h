@@ -28,7 +28,8 @@ struct ChartOptions {
     Quarters quarters = Quarters::Off;
 };
 
-// The four settings that a build captures and works with.
+// The four settings that a build captures: the sizes are the leading numbers as read, the
+// back colour is packed from the three channels.
 struct TemplateSettings {
     double CellSide = 0;
     double CellFontSize = 0;
@@ -39,10 +40,23 @@ struct TemplateSettings {
 // Limits that keep the window within 16384 x 16384 pixels and the fonts usable whatever
 // is typed. The largest window, with quarters, is 15.72 / 15 * (40 * 256 + 35 * 128)
 // = 15427 pixels wide and 15.72 / 15 * (33 * 384 + 256) + 305 / 15 = 13569 pixels high.
+// A gap may be negative: cells then overlap, and only a size that would come out below
+// 0 is held at 0. The most negative gap keeps every place within the same bounds.
 inline constexpr double LargestCellSide = 256;
 inline constexpr double LargestCellBetween = 128;
+inline constexpr double MostNegativeCellBetween = -LargestCellBetween;
 inline constexpr double SmallestFontSize = 1;
 inline constexpr double LargestFontSize = 500;
+
+// The sizes a build lays the window out with: the settings as read, brought within the
+// limits above (a side that is not a number or is negative counts as 0, a font size is
+// at least a point).
+struct LayoutSizes {
+    double side = 0;
+    double fontSize = SmallestFontSize;
+    double between = 0;
+};
+LayoutSizes UsableSizes(const TemplateSettings& settings);
 
 // The number that a text begins with: leading blanks are skipped, one sign may stand
 // before the digits, '.' is the decimal point in every locale, an exponent is taken, and
@@ -51,8 +65,8 @@ inline constexpr double LargestFontSize = 500;
 double LeadingNumber(std::string_view text);
 
 // Reads the four settings from the texts, in the order CellSide, CellFontSize,
-// CellBetween, then red, green and blue. Sizes that are negative count as 0 and large
-// ones are capped; each channel is rounded half to even, saturated to 0..32767 and packed.
+// CellBetween, then red, green and blue. The sizes are kept as read, negative or huge;
+// each channel is rounded half to even, saturated to 0..32767 and packed.
 TemplateSettings CaptureSettings(const SettingsTexts& texts);
 
 // Builds the chart of `palette` (1..16) from the last mapping and shows the window.

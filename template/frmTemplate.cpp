@@ -434,6 +434,11 @@ void frmTemplate::paintEvent(QPaintEvent* event) {
 }
 
 void frmTemplate::mouseDoubleClickEvent(QMouseEvent* event) {
+    // Only the left button double-clicks, as only the left button clicks a preview.
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
     const QPointF at = event->position();
     if (hits(vertLine_, at) || hits(horizLine_, at)) {
         // One colour for both bars: it goes to lblVertLine and is read back from there.

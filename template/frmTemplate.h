@@ -81,7 +81,6 @@ public:
     [[nodiscard]] int ColorsCount() const;
     [[nodiscard]] RGBValue BackColor() const { return backColor_; }
     [[nodiscard]] float PictureLeft() const { return pictureLeft_; }
-    [[nodiscard]] float PictureWidth() const { return pictureWidth_; }
     [[nodiscard]] const QImage& PictureSurface() const { return pictureSurface_; }
     // The outer size that the builder asked for, in twips.
     [[nodiscard]] QSizeF OuterSizeTwips() const { return outerTwips_; }

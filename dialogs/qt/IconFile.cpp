@@ -44,10 +44,6 @@ QList<QImage> ReadIconImages(const QString& path) {
     return images;
 }
 
-int IconCount(const QString& path) {
-    return ReadIconImages(path).isEmpty() ? 0 : 1;
-}
-
 QImage IconAtSize(const QList<QImage>& pictures, int side) {
     const QImage* best = nullptr;
     for (const QImage& picture : pictures) {

@@ -11,9 +11,6 @@ namespace tessarine::dialogs {
 // an icon drawn once. A file that cannot be read holds no icon and gives an empty list.
 QList<QImage> ReadIconImages(const QString& path);
 
-// How many icons the file holds: 1 for a readable icon or picture, else 0.
-int IconCount(const QString& path);
-
 // Of the pictures of one icon, the one that shows best at side x side pixels: the
 // smallest that is at least that large, else the largest; scaled to exactly that size.
 QImage IconAtSize(const QList<QImage>& pictures, int side);

@@ -1,5 +1,6 @@
 #include "dialogs/qt/PickIconDialog.h"
 
+#include "dialogs/Records.h"
 #include "dialogs/qt/IconFile.h"
 
 #include <QDialogButtonBox>
@@ -17,8 +18,10 @@
 namespace tessarine::dialogs {
 
 namespace {
-constexpr int ShownIconSide = 32;
-}
+// The icons show at the large size, with room around each in the list.
+constexpr int ShownIconSide = LargeIconSide;
+constexpr int IconSpacing = 24;
+} // namespace
 
 PickIconDialog::PickIconDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("Change Icon"));
@@ -27,7 +30,7 @@ PickIconDialog::PickIconDialog(QWidget* parent) : QDialog(parent) {
     iconList = new QListWidget(this);
     iconList->setViewMode(QListView::IconMode);
     iconList->setIconSize(QSize(ShownIconSide, ShownIconSide));
-    iconList->setGridSize(QSize(ShownIconSide + 24, ShownIconSide + 24));
+    iconList->setGridSize(QSize(ShownIconSide + IconSpacing, ShownIconSide + IconSpacing));
     iconList->setFlow(QListView::TopToBottom);
     iconList->setWrapping(true);
     iconList->setMovement(QListView::Static);
@@ -38,7 +41,9 @@ PickIconDialog::PickIconDialog(QWidget* parent) : QDialog(parent) {
     pathRow->addWidget(pathEdit, 1);
     pathRow->addWidget(browseButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(tr("&Look for icons in this file:"), this));
+    auto* pathLabel = new QLabel(tr("&Look for icons in this file:"), this);
+    pathLabel->setBuddy(pathEdit);
+    layout->addWidget(pathLabel);
     layout->addLayout(pathRow);
     layout->addWidget(new QLabel(tr("Select an icon from the list below:"), this));
     layout->addWidget(iconList, 1);

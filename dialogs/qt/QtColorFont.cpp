@@ -12,30 +12,16 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "dialogs/qt/OtherDialogState.h"
+#include "dialogs/qt/ObjectsAndPrinter.h"
 #include "platform/qt/QtColors.h"
 
 namespace tessarine::dialogs {
 
 namespace {
 
-// The colour dialog's option bits.
-constexpr std::uint32_t CC_RGBINIT = 0x1; // start at rgbResult, not at black
-
-// The font dialog's font types.
-constexpr std::uint16_t BOLD_FONTTYPE = 0x100;
-constexpr std::uint16_t ITALIC_FONTTYPE = 0x200;
-constexpr std::uint16_t REGULAR_FONTTYPE = 0x400;
-constexpr std::uint16_t SCREEN_FONTTYPE = 0x2000;
-
 // The weights a logical font names are the same hundreds that Qt's weights use.
-constexpr std::int32_t FW_DONTCARE = 0;
-constexpr std::int32_t FW_BOLD = 700;
 constexpr std::int32_t LightestWeight = 1;
 constexpr std::int32_t HeaviestWeight = 1000;
-
-// GetDeviceCaps index of the horizontal dots per inch.
-constexpr std::int32_t LOGPIXELSX = 88;
 
 constexpr double PointsPerInch = 72.0;
 constexpr int DefaultPointSize = 10;
@@ -178,18 +164,15 @@ std::int32_t QtSystem::ChooseFont(CHOOSEFONT& record) {
 }
 
 Handle QtSystem::GetDC(Handle window) {
-    OtherDialogState& state = Other();
-    const Handle handle = state.NewHandle();
-    state.deviceContexts.Add(handle, DeviceContext{window, NullHandle});
-    return handle;
+    return Objects().handles.GetDC(window);
 }
 
 std::int32_t QtSystem::ReleaseDC(Handle /*window*/, Handle deviceContext) {
-    return Other().deviceContexts.Remove(deviceContext) ? 1 : 0;
+    return Objects().handles.ReleaseDC(deviceContext) ? 1 : 0;
 }
 
 std::int32_t QtSystem::GetDeviceCaps(Handle deviceContext, std::int32_t index) {
-    if (Other().deviceContexts.Find(deviceContext) == nullptr) {
+    if (Objects().handles.FindDeviceContext(deviceContext) == nullptr) {
         return 0;
     }
     switch (index) {
@@ -206,35 +189,29 @@ Handle QtSystem::CreateFontIndirect(const LOGFONT& font) {
     if (font.lfWeight < FW_DONTCARE || font.lfWeight > HeaviestWeight) {
         return NullHandle;
     }
-    OtherDialogState& state = Other();
-    const Handle handle = state.NewHandle();
-    state.fonts.Add(handle, FontFromLogFont(font, ScreenDotsPerInchY()));
-    return handle;
+    return Objects().handles.CreateFont(font);
 }
 
 Handle QtSystem::SelectObject(Handle deviceContext, Handle object) {
-    OtherDialogState& state = Other();
-    DeviceContext* context = state.deviceContexts.Find(deviceContext);
-    if (context == nullptr || state.fonts.Find(object) == nullptr) {
-        return NullHandle;
-    }
-    return std::exchange(context->selectedFont, object);
+    return Objects().handles.SelectFont(deviceContext, object);
 }
 
 std::int32_t QtSystem::DeleteObject(Handle object) {
-    return Other().fonts.Remove(object) ? 1 : 0;
+    return Objects().handles.DeleteFont(object) ? 1 : 0;
 }
 
 std::int32_t QtSystem::GetTextFace(Handle deviceContext, std::int32_t count, std::string& buffer) {
-    OtherDialogState& state = Other();
-    const DeviceContext* context = state.deviceContexts.Find(deviceContext);
+    HandleStore& handles = Objects().handles;
+    const DeviceContext* context = handles.FindDeviceContext(deviceContext);
     if (context == nullptr || count <= 0 || buffer.empty()) {
         return 0;
     }
     // With no font of ours selected, a device context draws in the application's font.
-    const QFont* selected = state.fonts.Find(context->selectedFont);
+    const LOGFONT* selected = handles.FindFont(context->selectedFont);
     const QString family =
-        QFontInfo(selected != nullptr ? *selected : QApplication::font()).family();
+        QFontInfo(selected != nullptr ? FontFromLogFont(*selected, ScreenDotsPerInchY())
+                                      : QApplication::font())
+            .family();
     QByteArray face = family.toUtf8();
     const auto room = std::min<std::size_t>(static_cast<std::size_t>(count), buffer.size()) - 1;
     if (static_cast<std::size_t>(face.size()) > room) {

@@ -1,8 +1,11 @@
 #include "dialogs/qt/QtFileDialog.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace tessarine::dialogs {
 
@@ -20,6 +23,10 @@ QString qtPatterns(const QString& patterns) {
     }
     return result.join(u' ');
 }
+
+// The name box of Qt's own file dialog.
+const auto NameBoxName = QStringLiteral("fileNameEdit");
+constexpr QChar DoubleQuote = u'"';
 
 bool has(std::uint32_t flags, std::uint32_t option) {
     return (flags & option) != 0;
@@ -70,9 +77,85 @@ int FilterFromIndex(std::int64_t filterIndex, qsizetype filterCount) {
 }
 
 CheckedFileDialog::CheckedFileDialog(QWidget* parent, std::uint32_t flags)
-    : QFileDialog(parent), flags_(flags) {}
+    : QFileDialog(parent), flags_(flags) {
+    setOption(QFileDialog::DontUseNativeDialog);
+    // Connected after QFileDialog's own handler, so that this one has the last word on
+    // the Open button.
+    if (auto* nameBox = findChild<QLineEdit*>(NameBoxName)) {
+        connect(nameBox, &QLineEdit::textChanged, this,
+                &CheckedFileDialog::enableOpenForWholeTypedPath);
+    }
+}
+
+std::optional<QString> CheckedFileDialog::wholeTypedPath() const {
+    const auto* nameBox = findChild<QLineEdit*>(NameBoxName);
+    if (nameBox == nullptr || !nameBox->text().contains(DoubleQuote)) {
+        return std::nullopt;
+    }
+    // A relative name lies in the folder shown; the default suffix goes on a name
+    // without one, as QFileDialog does for the names it reads itself.
+    QString path = QDir::cleanPath(directory().absoluteFilePath(nameBox->text()));
+    const QFileInfo info(path);
+    if (!defaultSuffix().isEmpty() && !info.isDir() && !info.fileName().contains(u'.')) {
+        path += u'.' + defaultSuffix();
+    }
+    return path;
+}
+
+void CheckedFileDialog::enableOpenForWholeTypedPath() {
+    const std::optional<QString> path = wholeTypedPath();
+    auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    if (!path || buttons == nullptr) {
+        return;
+    }
+    const QDialogButtonBox::StandardButton acceptButton =
+        acceptMode() == AcceptOpen ? QDialogButtonBox::Open : QDialogButtonBox::Save;
+    if (QPushButton* button = buttons->button(acceptButton)) {
+        button->setEnabled(fileMode() != ExistingFile || QFileInfo::exists(*path));
+    }
+}
+
+void CheckedFileDialog::acceptWholeTypedPath(const QString& path) {
+    const QFileInfo info(path);
+    const QString shown = QDir::toNativeSeparators(path);
+    if (info.isDir()) {
+        setDirectory(path);
+        findChild<QLineEdit*>(NameBoxName)->clear();
+        return;
+    }
+    if (fileMode() == ExistingFile && !info.exists()) {
+        askAboutPath(this, QMessageBox::Warning, windowTitle(),
+                     tr("%1\nFile not found.\nCheck the file name and try again.").arg(shown),
+                     QMessageBox::Ok);
+        return;
+    }
+    if (!passesChecks(path)) {
+        return;
+    }
+    if (acceptMode() == AcceptSave && info.exists() && !testOption(DontConfirmOverwrite) &&
+        askAboutPath(this, QMessageBox::Warning, windowTitle(),
+                     tr("%1 already exists.\nDo you want to replace it?").arg(shown),
+                     QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+        return;
+    }
+    acceptedTypedPath_ = path;
+    // QFileDialog's own accept would split the name once more.
+    QDialog::accept();
+}
+
+QString CheckedFileDialog::chosenPath() const {
+    if (acceptedTypedPath_) {
+        return *acceptedTypedPath_;
+    }
+    return selectedFiles().value(0);
+}
 
 void CheckedFileDialog::accept() {
+    acceptedTypedPath_.reset();
+    if (const std::optional<QString> path = wholeTypedPath()) {
+        acceptWholeTypedPath(*path);
+        return;
+    }
     const QStringList files = selectedFiles();
     if (files.isEmpty() || QFileInfo(files.first()).isDir() || passesChecks(files.first())) {
         // A folder name is QFileDialog's to handle: it opens the folder.
@@ -153,11 +236,11 @@ std::optional<QString> ShowFileDialog(const FileDialogRequest& request) {
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
-    const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty()) {
+    const QString chosen = dialog.chosenPath();
+    if (chosen.isEmpty()) {
         return std::nullopt;
     }
-    return files.first();
+    return chosen;
 }
 
 } // namespace tessarine::dialogs

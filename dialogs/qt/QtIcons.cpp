@@ -3,21 +3,16 @@
 #include <QFileInfo>
 
 #include "dialogs/qt/IconFile.h"
-#include "dialogs/qt/OtherDialogState.h"
+#include "dialogs/qt/ObjectsAndPrinter.h"
 #include "dialogs/qt/PickIconDialog.h"
 
 namespace tessarine::dialogs {
-
-namespace {
-constexpr int LargeIconSide = 32;
-constexpr int SmallIconSide = 16;
-} // namespace
 
 std::int32_t QtSystem::PickIconDialog(Handle hwndOwner, std::string& pathBuffer,
                                       std::uint32_t /*bufferSize*/, std::int32_t& iconIndex) {
     // The buffer's own size is the room there is for the chosen path.
     dialogs::PickIconDialog dialog(WindowFromHandle(hwndOwner));
-    dialog.setFile(TextUpToNul(pathBuffer));
+    dialog.setFile(FromBuffer(pathBuffer));
     dialog.setIconNumber(iconIndex);
     if (dialog.exec() != QDialog::Accepted || dialog.iconNumber() < 0) {
         return 0;
@@ -31,7 +26,7 @@ std::int32_t QtSystem::PickIconDialog(Handle hwndOwner, std::string& pathBuffer,
 
 std::uint32_t QtSystem::ExtractIconEx(const std::string& fileName, std::int32_t iconIndex,
                                       Handle& largeIcon, Handle& smallIcon, std::uint32_t count) {
-    const QList<QImage> pictures = ReadIconImages(TextUpToNul(fileName));
+    const QList<QImage> pictures = ReadIconImages(FromBuffer(fileName));
     const std::uint32_t iconCount = pictures.isEmpty() ? 0 : 1;
     if (iconIndex == -1) {
         // Index -1 asks how many icons the file holds.
@@ -40,28 +35,28 @@ std::uint32_t QtSystem::ExtractIconEx(const std::string& fileName, std::int32_t 
     if (count == 0 || iconIndex < 0 || static_cast<std::uint32_t>(iconIndex) >= iconCount) {
         return 0;
     }
-    OtherDialogState& state = Other();
-    largeIcon = state.NewHandle();
+    ObjectsAndPrinter& state = Objects();
+    largeIcon = state.handles.NewHandle();
     state.icons.Add(largeIcon, IconAtSize(pictures, LargeIconSide));
-    smallIcon = state.NewHandle();
+    smallIcon = state.handles.NewHandle();
     state.icons.Add(smallIcon, IconAtSize(pictures, SmallIconSide));
     return 1;
 }
 
 Handle QtSystem::CopyIcon(Handle icon) {
-    OtherDialogState& state = Other();
+    ObjectsAndPrinter& state = Objects();
     const QImage* image = state.icons.Find(icon);
     if (image == nullptr) {
         return NullHandle;
     }
     const QImage copy = *image;
-    const Handle handle = state.NewHandle();
+    const Handle handle = state.handles.NewHandle();
     state.icons.Add(handle, copy);
     return handle;
 }
 
 std::int32_t QtSystem::DestroyIcon(Handle icon) {
-    return Other().icons.Remove(icon) ? 1 : 0;
+    return Objects().icons.Remove(icon) ? 1 : 0;
 }
 
 } // namespace tessarine::dialogs

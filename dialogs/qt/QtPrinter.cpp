@@ -4,35 +4,17 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <new>
 
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
-#include "dialogs/qt/OtherDialogState.h"
+#include "dialogs/qt/ObjectsAndPrinter.h"
 
 namespace tessarine::dialogs {
 
 namespace {
-
-// The printer dialog's option bits that Qt's print dialog can follow.
-constexpr std::uint32_t PD_SELECTION = 0x1;
-constexpr std::uint32_t PD_PAGENUMS = 0x2;
-constexpr std::uint32_t PD_NOSELECTION = 0x4;
-constexpr std::uint32_t PD_NOPAGENUMS = 0x8;
-constexpr std::uint32_t PD_COLLATE = 0x10;
-constexpr std::uint32_t PD_RETURNDC = 0x100;
-constexpr std::uint32_t PD_RETURNDEFAULT = 0x400;
-constexpr std::uint32_t PD_DISABLEPRINTTOFILE = 0x80000;
-constexpr std::uint32_t PD_HIDEPRINTTOFILE = 0x100000;
-
-// dmFields bit for the number of copies (orientation and duplex are in the block type).
-constexpr std::uint32_t DM_COPIES = 0x100;
-
-// A memory block larger than this is refused, as an exhausted heap would refuse it.
-constexpr std::size_t LargestBlock = std::size_t{256} * 1024 * 1024;
 
 std::int32_t OrientationNumber(QPageLayout::Orientation orientation) {
     return orientation == QPageLayout::Landscape ? PrinterSetting::Landscape
@@ -86,29 +68,12 @@ CurrentPrinter& TheCurrentPrinter(std::optional<CurrentPrinter>& printer) {
     return *printer;
 }
 
-std::optional<DeviceModeBlock> ReadDeviceMode(HandleTable<GlobalBlock>& blocks, Handle handle) {
-    const GlobalBlock* block = blocks.Find(handle);
-    if (block == nullptr || block->bytes.size() < DeviceModeBlock::Size) {
-        return std::nullopt;
-    }
-    DeviceModeBlock deviceMode;
-    std::copy_n(block->bytes.begin(), DeviceModeBlock::Size, deviceMode.bytes.begin());
-    return deviceMode;
-}
-
-void WriteDeviceMode(HandleTable<GlobalBlock>& blocks, Handle handle,
-                     const DeviceModeBlock& deviceMode) {
-    GlobalBlock* block = blocks.Find(handle);
-    if (block != nullptr && block->bytes.size() >= DeviceModeBlock::Size) {
-        std::copy(deviceMode.bytes.begin(), deviceMode.bytes.end(), block->bytes.begin());
-    }
-}
-
 } // namespace
 
 std::int32_t QtSystem::PrintDlg(PRINTDLG& record) {
-    OtherDialogState& state = Other();
-    std::optional<DeviceModeBlock> deviceMode = ReadDeviceMode(state.memoryBlocks, record.hDevMode);
+    ObjectsAndPrinter& state = Objects();
+    std::optional<DeviceModeBlock> deviceMode =
+        state.handles.ReadBlock<DeviceModeBlock>(record.hDevMode);
 
     // The dialog starts on the printer the device-mode block names, else on the current one.
     QPrinter printer;
@@ -172,8 +137,8 @@ std::int32_t QtSystem::PrintDlg(PRINTDLG& record) {
         std::min<int>(printer.copyCount(), std::numeric_limits<std::int16_t>::max())));
     deviceMode->dmDuplex(static_cast<std::int16_t>(DuplexNumber(printer.duplex())));
     deviceMode->dmFields(deviceMode->dmFields() | DeviceModeBlock::DM_ORIENTATION |
-                         DeviceModeBlock::DM_DUPLEX | DM_COPIES);
-    WriteDeviceMode(state.memoryBlocks, record.hDevMode, *deviceMode);
+                         DeviceModeBlock::DM_DUPLEX | DeviceModeBlock::DM_COPIES);
+    state.handles.WriteBlock(record.hDevMode, *deviceMode);
 
     record.nCopies = static_cast<std::uint16_t>(std::clamp(printer.copyCount(), 1, 0xFFFF));
     if (printer.printRange() == QPrinter::PageRange) {
@@ -182,9 +147,7 @@ std::int32_t QtSystem::PrintDlg(PRINTDLG& record) {
     }
     if ((record.Flags & PD_RETURNDC) != 0) {
         // A device context for the chosen printer, which the caller owns.
-        const Handle context = state.NewHandle();
-        state.deviceContexts.Add(context, DeviceContext{});
-        record.hDC = context;
+        record.hDC = state.handles.GetDC(NullHandle);
     }
     return 1;
 }
@@ -192,43 +155,19 @@ std::int32_t QtSystem::PrintDlg(PRINTDLG& record) {
 // ---- Global memory.
 
 Handle QtSystem::GlobalAlloc(std::uint32_t /*options*/, std::size_t byteCount) {
-    // Every block starts zero-filled, asked for or not: a block never shows what an
-    // earlier one held.
-    if (byteCount > LargestBlock) {
-        return NullHandle;
-    }
-    OtherDialogState& state = Other();
-    GlobalBlock block;
-    try {
-        block.bytes.assign(byteCount, 0);
-    } catch (const std::bad_alloc&) {
-        return NullHandle;
-    }
-    const Handle handle = state.NewHandle();
-    state.memoryBlocks.Add(handle, std::move(block));
-    return handle;
+    return Objects().handles.GlobalAlloc(byteCount);
 }
 
 std::uint8_t* QtSystem::GlobalLock(Handle block) {
-    GlobalBlock* found = Other().memoryBlocks.Find(block);
-    if (found == nullptr || found->bytes.empty()) {
-        return nullptr;
-    }
-    ++found->lockCount;
-    return found->bytes.data();
+    return Objects().handles.GlobalLock(block);
 }
 
 std::int32_t QtSystem::GlobalUnlock(Handle block) {
-    GlobalBlock* found = Other().memoryBlocks.Find(block);
-    if (found == nullptr || found->lockCount == 0) {
-        return 0;
-    }
-    // Non-zero while the block is still locked.
-    return --found->lockCount;
+    return Objects().handles.GlobalUnlock(block);
 }
 
 Handle QtSystem::GlobalFree(Handle block) {
-    return Other().memoryBlocks.Remove(block) ? NullHandle : block;
+    return Objects().handles.GlobalFree(block);
 }
 
 void QtSystem::MoveMemory(void* destination, const void* source, std::size_t byteCount) {
@@ -240,29 +179,29 @@ void QtSystem::MoveMemory(void* destination, const void* source, std::size_t byt
 // ---- The current printer.
 
 std::string QtSystem::CurrentPrinterDeviceName() {
-    return ToText(TheCurrentPrinter(Other().printer).name);
+    return ToText(TheCurrentPrinter(Objects().printer).name);
 }
 
 std::string QtSystem::CurrentPrinterDriverName() {
-    const QPrinterInfo info = QPrinterInfo::printerInfo(TheCurrentPrinter(Other().printer).name);
+    const QPrinterInfo info = QPrinterInfo::printerInfo(TheCurrentPrinter(Objects().printer).name);
     return ToText(info.makeAndModel());
 }
 
 std::string QtSystem::CurrentPrinterPort() {
     // The print system sends every job through its queue, which carries the printer's name.
-    return ToText(TheCurrentPrinter(Other().printer).name);
+    return ToText(TheCurrentPrinter(Objects().printer).name);
 }
 
 std::int32_t QtSystem::CurrentPrinterOrientation() {
-    return TheCurrentPrinter(Other().printer).orientation;
+    return TheCurrentPrinter(Objects().printer).orientation;
 }
 
 std::int32_t QtSystem::CurrentPrinterDuplex() {
-    return TheCurrentPrinter(Other().printer).duplex;
+    return TheCurrentPrinter(Objects().printer).duplex;
 }
 
 void QtSystem::SetCurrentPrinterCopies(std::int32_t copies) {
-    CurrentPrinter& printer = TheCurrentPrinter(Other().printer);
+    CurrentPrinter& printer = TheCurrentPrinter(Objects().printer);
     if (copies < 1) {
         throw SystemError("The number of copies must be at least 1.");
     }
@@ -270,7 +209,7 @@ void QtSystem::SetCurrentPrinterCopies(std::int32_t copies) {
 }
 
 void QtSystem::SetCurrentPrinterDuplex(std::int32_t duplex) {
-    CurrentPrinter& printer = TheCurrentPrinter(Other().printer);
+    CurrentPrinter& printer = TheCurrentPrinter(Objects().printer);
     if (duplex < PrinterSetting::Simplex || duplex > PrinterSetting::DuplexShortEdge) {
         throw SystemError("The printer has no such two-sided setting.");
     }
@@ -278,7 +217,7 @@ void QtSystem::SetCurrentPrinterDuplex(std::int32_t duplex) {
 }
 
 void QtSystem::SetCurrentPrinterOrientation(std::int32_t orientation) {
-    CurrentPrinter& printer = TheCurrentPrinter(Other().printer);
+    CurrentPrinter& printer = TheCurrentPrinter(Objects().printer);
     if (orientation != PrinterSetting::Portrait && orientation != PrinterSetting::Landscape) {
         throw SystemError("The printer has no such orientation.");
     }
@@ -302,7 +241,7 @@ void QtSystem::SetCurrentPrinter(std::size_t index) {
     CurrentPrinter current;
     current.name = info.printerName();
     current.duplex = DuplexNumber(info.defaultDuplexMode());
-    Other().printer = current;
+    Objects().printer = current;
 }
 
 } // namespace tessarine::dialogs

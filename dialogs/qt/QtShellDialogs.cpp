@@ -13,7 +13,7 @@
 
 #include "dialogs/qt/FindFilesWindow.h"
 #include "dialogs/qt/ObjectPropertiesDialog.h"
-#include "dialogs/qt/OtherDialogState.h"
+#include "dialogs/qt/ObjectsAndPrinter.h"
 #include "dialogs/qt/RunDialog.h"
 #include "dialogs/qt/SessionRequests.h"
 
@@ -25,10 +25,6 @@ namespace {
 // every drive. (0xFFFFFFFF would say that a format was tried and failed, 0xFFFFFFFE that
 // the user cancelled one.)
 constexpr std::uint32_t SHFMT_NOFORMAT = 0xFFFFFFFD;
-
-// The object types of the properties dialog.
-constexpr std::uint32_t SHOP_PRINTERNAME = 1;
-constexpr std::uint32_t SHOP_FILEPATH = 2;
 
 // The help command that closes the help window instead of opening one.
 constexpr std::uint32_t HELP_QUIT = 2;
@@ -71,12 +67,12 @@ bool AskToEndSession(QWidget* owner, const QString& reason, SessionEnd kind) {
 // ---- The folder dialog and item lists.
 
 Handle QtSystem::SHBrowseForFolder(BROWSEINFO& record) {
-    OtherDialogState& state = Other();
+    HandleStore& handles = Objects().handles;
     QString start = QDir::homePath();
-    if (const QString* root = state.itemLists.Find(record.pidlRoot)) {
-        start = *root;
+    if (const std::string* root = handles.FindItemList(record.pidlRoot)) {
+        start = FromText(*root);
     }
-    const QString prompt = record.lpszTitle ? TextUpToNul(*record.lpszTitle) : QString();
+    const QString prompt = record.lpszTitle ? FromBuffer(*record.lpszTitle) : QString();
 
     QFileDialog dialog(WindowFromHandle(record.hwndOwner),
                        prompt.isEmpty() ? QObject::tr("Browse for Folder") : prompt, start);
@@ -95,35 +91,30 @@ Handle QtSystem::SHBrowseForFolder(BROWSEINFO& record) {
     if (record.pszDisplayName) {
         WriteIntoBuffer(*record.pszDisplayName, ToText(QFileInfo(chosen).fileName()));
     }
-    const Handle itemList = state.NewHandle();
-    state.itemLists.Add(itemList, chosen);
-    return itemList;
+    return handles.CreateItemList(ToText(chosen));
 }
 
 std::int32_t QtSystem::SHGetPathFromIDList(Handle itemList, std::string& pathBuffer) {
-    const QString* path = Other().itemLists.Find(itemList);
+    const std::string* path = Objects().handles.FindItemList(itemList);
     if (path == nullptr) {
         return 0;
     }
-    return WriteIntoBuffer(pathBuffer, ToText(QDir::toNativeSeparators(*path))) ? 1 : 0;
+    return WriteIntoBuffer(pathBuffer, ToText(QDir::toNativeSeparators(FromText(*path)))) ? 1 : 0;
 }
 
 Handle QtSystem::ILCreateFromPath(const OptionalText& path) {
     if (!path) {
         return NullHandle;
     }
-    const QFileInfo info(TextUpToNul(*path));
+    const QFileInfo info(FromBuffer(*path));
     if (info.filePath().isEmpty() || !info.exists()) {
         return NullHandle;
     }
-    OtherDialogState& state = Other();
-    const Handle itemList = state.NewHandle();
-    state.itemLists.Add(itemList, info.absoluteFilePath());
-    return itemList;
+    return Objects().handles.CreateItemList(ToText(info.absoluteFilePath()));
 }
 
 void QtSystem::CoTaskMemFree(Handle itemList) {
-    Other().itemLists.Remove(itemList);
+    Objects().handles.FreeItemList(itemList);
 }
 
 // ---- About, format, restart and shut-down.
@@ -132,7 +123,7 @@ std::int32_t QtSystem::ShellAbout(Handle hwndOwner, const std::string& appName,
                                   const std::string& otherText, Handle icon) {
     // "Title#First line": the part before a # goes into the title bar, the part after it
     // above the extra text; without a #, the whole name does both.
-    const QString name = TextUpToNul(appName);
+    const QString name = FromBuffer(appName);
     const qsizetype hash = name.indexOf(QLatin1Char('#'));
     const QString titleName = hash >= 0 ? name.left(hash) : name;
     const QString firstLine = hash >= 0 ? name.mid(hash + 1) : name;
@@ -142,9 +133,9 @@ std::int32_t QtSystem::ShellAbout(Handle hwndOwner, const std::string& appName,
                                            : QObject::tr("About %1").arg(titleName));
     box.setTextFormat(Qt::PlainText);
     box.setText(firstLine.isEmpty() ? ProgramName() : firstLine);
-    box.setInformativeText(TextUpToNul(otherText));
+    box.setInformativeText(FromBuffer(otherText));
     box.setStandardButtons(QMessageBox::Ok);
-    const QImage* image = Other().icons.Find(icon);
+    const QImage* image = Objects().icons.Find(icon);
     if (image != nullptr) {
         box.setIconPixmap(QPixmap::fromImage(*image));
     } else if (!QApplication::windowIcon().isNull()) {
@@ -170,7 +161,7 @@ std::int32_t QtSystem::RestartDialog(Handle hwndOwner, const std::string& reason
     const SessionEnd kind = (options & EWX_SHUTDOWN) != 0 && (options & EWX_REBOOT) == 0
                                 ? SessionEnd::PowerOff
                                 : SessionEnd::Restart;
-    return AskToEndSession(WindowFromHandle(hwndOwner), TextUpToNul(reason), kind) ? IDYES : IDNO;
+    return AskToEndSession(WindowFromHandle(hwndOwner), FromBuffer(reason), kind) ? IDYES : IDNO;
 }
 
 void QtSystem::ShutDownDialog(Handle hwndOwner) {
@@ -183,16 +174,16 @@ std::int32_t QtSystem::RunFileDialog(Handle hwndOwner, Handle icon,
                                      const OptionalText& workingFolder, const std::string& title,
                                      const std::string& description, std::uint32_t options) {
     RunDialog dialog(WindowFromHandle(hwndOwner));
-    const QString titleText = TextUpToNul(title);
+    const QString titleText = FromBuffer(title);
     if (!titleText.isEmpty()) {
         dialog.setWindowTitle(titleText);
     }
-    dialog.setDescription(TextUpToNul(description));
-    if (const QImage* image = Other().icons.Find(icon)) {
+    dialog.setDescription(FromBuffer(description));
+    if (const QImage* image = Objects().icons.Find(icon)) {
         dialog.setIcon(QIcon(QPixmap::fromImage(*image)));
     }
     if (workingFolder) {
-        dialog.setWorkingFolder(TextUpToNul(*workingFolder));
+        dialog.setWorkingFolder(FromBuffer(*workingFolder));
     }
     dialog.setOptions(options);
     return dialog.exec() == QDialog::Accepted ? 1 : 0;
@@ -201,8 +192,8 @@ std::int32_t QtSystem::RunFileDialog(Handle hwndOwner, Handle icon,
 std::int32_t QtSystem::FindFiles(Handle startFolder, Handle /*savedSearch*/) {
     // A window of its own that lives until the user closes it; the call returns at once.
     auto* window = new FindFilesWindow;
-    if (const QString* folder = Other().itemLists.Find(startFolder)) {
-        window->setStartFolder(*folder);
+    if (const std::string* folder = Objects().handles.FindItemList(startFolder)) {
+        window->setStartFolder(FromText(*folder));
     }
     window->show();
     window->raise();
@@ -219,7 +210,7 @@ std::int32_t QtSystem::WinHelp(Handle hwndOwner, const std::string& helpFile, st
         return 1;
     }
     QWidget* owner = WindowFromHandle(hwndOwner);
-    const QString path = TextUpToNul(helpFile);
+    const QString path = FromBuffer(helpFile);
     if (path.isEmpty()) {
         QMessageBox::warning(owner, QObject::tr("Help"), QObject::tr("No help file was named."));
         return 0;
@@ -244,7 +235,7 @@ std::int32_t QtSystem::ObjectPropertiesDialog(Handle hwndOwner, std::uint32_t ob
                                               const std::string& objectName,
                                               const std::string& /*page*/) {
     QWidget* owner = WindowFromHandle(hwndOwner);
-    const QString name = TextUpToNul(objectName);
+    const QString name = FromBuffer(objectName);
     QString problem;
     dialogs::ObjectPropertiesDialog* dialog = nullptr;
     if (objectType == SHOP_PRINTERNAME) {

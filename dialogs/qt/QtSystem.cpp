@@ -7,26 +7,16 @@
 #include <QMessageBox>
 #include <QProcess>
 
+#include "dialogs/qt/ObjectsAndPrinter.h"
 #include "dialogs/qt/QtFileDialog.h"
 
 namespace tessarine::dialogs {
 
 namespace {
 
-QString fromText(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string toText(const QString& text) {
-    return text.toUtf8().toStdString();
-}
-
 // A record's text field as Qt text, up to its first NUL; empty for no text.
 QString textUntilNul(const OptionalText& field) {
-    if (!field) {
-        return {};
-    }
-    return fromText(field->substr(0, field->find('\0')));
+    return field ? FromBuffer(*field) : QString();
 }
 
 // Writes text and a NUL into a buffer of capacity bytes, NUL-filling the rest, the way
@@ -36,9 +26,8 @@ bool writeIntoBuffer(std::string& buffer, std::uint32_t capacity, const std::str
     if (text.size() + 1 > capacity) {
         return false;
     }
-    buffer.assign(std::max<std::size_t>(capacity, buffer.size()), '\0');
-    buffer.replace(0, text.size(), text);
-    return true;
+    buffer.resize(std::max<std::size_t>(capacity, buffer.size()));
+    return WriteIntoBuffer(buffer, text);
 }
 
 // The record's filter pairs as bytes, without the NULs that end the list.
@@ -98,7 +87,7 @@ std::int32_t runFileDialog(const QtSystem& system, OPENFILENAME& record, FileDia
     request.kind = kind;
     request.owner = system.WindowFromHandle(record.hwndOwner);
     if (record.lpstrTitle) {
-        request.title = fromText(*record.lpstrTitle);
+        request.title = FromText(*record.lpstrTitle);
     }
     request.initialFolder = textUntilNul(record.lpstrInitialDir);
     request.initialName = textUntilNul(record.lpstrFile);
@@ -111,8 +100,8 @@ std::int32_t runFileDialog(const QtSystem& system, OPENFILENAME& record, FileDia
     if (!chosen) {
         return 0;
     }
-    const std::string path = toText(*chosen);
-    const std::string name = toText(QFileInfo(*chosen).fileName());
+    const std::string path = ToText(*chosen);
+    const std::string name = ToText(QFileInfo(*chosen).fileName());
     // A path that does not fit the caller's buffer, its NUL included, is a failure: the
     // caller would otherwise get a cut-off path that names some other file.
     if (path.size() + 1 > record.nMaxFile ||
@@ -150,11 +139,11 @@ Handle QtSystem::ModuleInstance() {
 }
 
 std::string QtSystem::ExecutableFolder() {
-    return toText(QCoreApplication::applicationDirPath());
+    return ToText(QCoreApplication::applicationDirPath());
 }
 
 void QtSystem::WarningMessageBox(const std::string& text, const std::string& caption) {
-    QMessageBox box(QMessageBox::Warning, fromText(caption), fromText(text), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Warning, FromText(caption), FromText(text), QMessageBox::Ok);
     box.exec();
 }
 
@@ -162,7 +151,7 @@ std::optional<std::int64_t> QtSystem::StartProcess(const std::string& commandLin
                                                    WindowStyle /*style*/) {
     // Every window Qt starts a program in is a normal one that takes the focus, the one
     // style there is.
-    QStringList words = QProcess::splitCommand(fromText(commandLine));
+    QStringList words = QProcess::splitCommand(FromText(commandLine));
     if (words.isEmpty()) {
         return std::nullopt;
     }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -128,11 +129,12 @@ private:
     std::map<Handle, QPointer<QWidget>> windows_;
     Handle lastWindowHandle_ = NullHandle;
 
-    // State of the other dialogs (colour, font, printer, folder, icons)
-    // Made on first use. Shared, so that this header needs only the name of the type.
-    struct OtherDialogState;
-    std::shared_ptr<OtherDialogState> other_;
-    OtherDialogState& Other();
+    // The objects behind the handles of the memory, drawing, font, folder and icon
+    // functions, and the current printer. Made on first use; shared, so that this header
+    // needs only the name of the type.
+    struct ObjectsAndPrinter;
+    std::shared_ptr<ObjectsAndPrinter> objects_;
+    ObjectsAndPrinter& Objects();
 };
 
 // The one Qt system of the program, created on first use. It must be first used after

@@ -152,10 +152,6 @@ QString RunDialog::commandLine() const {
     return lineEdit->text();
 }
 
-void RunDialog::setCommandLine(const QString& line) {
-    lineEdit->setText(line);
-}
-
 void RunDialog::accept() {
     const RunOutcome outcome = RunCommandLine(lineEdit->text(), workingFolder);
     if (!outcome.started) {

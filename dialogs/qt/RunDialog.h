@@ -43,7 +43,6 @@ public:
     void setWorkingFolder(const QString& folder);
 
     QString commandLine() const;
-    void setCommandLine(const QString& line);
 
     void accept() override;
 

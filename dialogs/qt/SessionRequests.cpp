@@ -25,10 +25,6 @@ void SetSessionEndRequestsEnabled(bool enabled) {
     RequestsEnabled() = enabled;
 }
 
-bool SessionEndRequestsEnabled() {
-    return RequestsEnabled();
-}
-
 QString RequestSessionEnd(SessionEnd kind) {
     if (!RequestsEnabled()) {
         return QObject::tr("Restarting and shutting down are turned off in this program.");

@@ -12,9 +12,8 @@ enum class SessionEnd { Restart, PowerOff };
 // not.
 QString RequestSessionEnd(SessionEnd kind);
 
-// Whether RequestSessionEnd really sends its request. The harness programs turn it off,
+// Turns the sending of RequestSessionEnd's request on or off. The harness programs turn it off,
 // so that trying the restart and shut-down dialogs by hand never ends the session.
 void SetSessionEndRequestsEnabled(bool enabled);
-bool SessionEndRequestsEnabled();
 
 } // namespace tessarine::dialogs

@@ -1,4 +1,6 @@
 // A click on a preview, through the main window, up to the chart on the screen.
+#include <limits>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -90,6 +92,33 @@ private slots:
         // The main window stays usable beside the chart.
         QVERIFY(QApplication::activeModalWidget() == nullptr);
         QVERIFY(window.isEnabled());
+    }
+
+    // The stored settings are the numbers as typed; only the chart's sizes are limited.
+    void settingsAreStoredAsRead() {
+        frmMain window;
+        window.show();
+        QTest::mouseClick(window.cmdClosest, Qt::LeftButton);
+        window.txtCellSide->setText(QStringLiteral("1e999"));
+        window.txtCellFontSize->setText(QStringLiteral("-3pt"));
+        window.txtCellBetween->setText(QStringLiteral("-1"));
+        clickPreview(window, 4);
+        QCOMPARE(window.CellSide, std::optional<double>(std::numeric_limits<double>::infinity()));
+        QCOMPARE(window.CellFontSize, std::optional<double>(-3));
+        QCOMPARE(window.CellBetween, std::optional<double>(-1));
+        const frmTemplate* chart = frmTemplate::Existing();
+        QVERIFY(chart != nullptr);
+        QCOMPARE(chart->Label(LabelId::Cell(1)).width, 256.0f);
+        QCOMPARE(chart->Label(LabelId::Cell(2)).left, 510.0f);
+        QCOMPARE(chart->Label(LabelId::Cell(1)).fontSize, 1.0f);
+
+        window.txtCellSide->setText(QStringLiteral("12"));
+        window.txtCellFontSize->setText(QStringLiteral("7"));
+        clickPreview(window, 4);
+        QCOMPARE(window.CellBetween, std::optional<double>(-1));
+        QCOMPARE(chart->Label(LabelId::Cell(2)).left, 22.0f);
+        QCOMPARE(chart->Label(LabelId::HorizLine()).width, 1.0f);
+        QCOMPARE(chart->OuterSizeTwips().width(), double{6995.4f});
     }
 
     void closingTheMainWindowLeavesTheChartOpen() {

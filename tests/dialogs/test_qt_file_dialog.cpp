@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QFile>
 #include <QFileSystemModel>
 #include <QLineEdit>
@@ -38,6 +40,9 @@ private slots:
     void openShowsFiltersFolderAndReturnsTheTypedPath();
     void cancelReturnsNothing();
     void pathMustExistKeepsTheDialogOpen();
+    void typedNameWithADoubleQuoteIsOneName_data();
+    void typedNameWithADoubleQuoteIsOneName();
+    void missingNameWithADoubleQuoteCannotBeOpened();
     void recordGetsPathNameAndOffsets();
     void pathThatDoesNotFitTheBufferFails();
     void ownerHandleBecomesTheParent();
@@ -144,6 +149,92 @@ void TestQtFileDialog::pathMustExistKeepsTheDialogOpen() {
     QVERIFY(stillOpen);
 }
 
+void TestQtFileDialog::typedNameWithADoubleQuoteIsOneName_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<quint32>("flags");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected"); // relative to the folder
+    const auto open = static_cast<int>(FileDialogKind::Open);
+    const auto save = static_cast<int>(FileDialogKind::Save);
+    QTest::newRow("open") << open << quint32{0} << QStringLiteral("quote\"name.png")
+                          << QStringLiteral("quote\"name.png");
+    QTest::newRow("open, file must exist")
+        << open << quint32{FileDialogOption::FileMustExist} << QStringLiteral("quote\"name.png")
+        << QStringLiteral("quote\"name.png");
+    QTest::newRow("quotes around the name")
+        << open << quint32{0} << QStringLiteral("\"name.png\"") << QStringLiteral("\"name.png\"");
+    QTest::newRow("in a folder") << open << quint32{FileDialogOption::FileMustExist}
+                                 << QStringLiteral("sub/a\"b.png")
+                                 << QStringLiteral("sub/a\"b.png");
+    QTest::newRow("save, new name")
+        << save << quint32{FileDialogOption::OverwritePrompt} << QStringLiteral("new\"chart.svg")
+        << QStringLiteral("new\"chart.svg");
+}
+
+// QFileDialog alone reads quote"name.png as the name name.png; a name typed whole must
+// come back whole, whether the user presses Return in the name box or clicks Open.
+void TestQtFileDialog::typedNameWithADoubleQuoteIsOneName() {
+    QFETCH(int, kind);
+    QFETCH(quint32, flags);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+    for (const QString& name :
+         {QStringLiteral("quote\"name.png"), QStringLiteral("name.png"), QStringLiteral("quote"),
+          QStringLiteral("\"name.png\""), QStringLiteral("sub/a\"b.png")}) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    FileDialogRequest request;
+    request.kind = static_cast<FileDialogKind>(kind);
+    request.initialFolder = folder.path();
+    request.flags = flags;
+
+    WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+        QLineEdit* nameBox = FileNameBox(dialog);
+        for (auto* view : dialog->findChildren<QAbstractItemView*>()) {
+            view->clearSelection();
+        }
+        nameBox->clear();
+        // The user types into the name box, which has the focus meanwhile.
+        dialog->activateWindow();
+        nameBox->setFocus();
+        QVERIFY(QTest::qWaitFor([nameBox] { return nameBox->hasFocus(); }));
+        QTest::keyClicks(nameBox, typed);
+        QCOMPARE(nameBox->text(), typed);
+        QTest::keyClick(nameBox, Qt::Key_Return);
+        // A dialog that did not take the name would stay open and fail the test here.
+        QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
+    });
+    const std::optional<QString> chosen = ShowFileDialog(request);
+    QVERIFY(chosen.has_value());
+    QCOMPARE(*chosen, QDir(folder.path()).filePath(expected));
+}
+
+// With only existing files allowed, a missing name with a quote in it leaves the Open
+// button off, as any missing name does.
+void TestQtFileDialog::missingNameWithADoubleQuoteCannotBeOpened() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    FileDialogRequest request;
+    request.initialFolder = folder.path();
+    request.flags = FileDialogOption::FileMustExist;
+    bool openEnabled = true;
+    WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+        dialog->activateWindow();
+        FileNameBox(dialog)->setFocus();
+        QVERIFY(QTest::qWaitFor([dialog] { return FileNameBox(dialog)->hasFocus(); }));
+        QTest::keyClicks(FileNameBox(dialog), QStringLiteral("no\"such.png"));
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        openEnabled = buttons->button(QDialogButtonBox::Open)->isEnabled();
+        dialog->reject();
+    });
+    QVERIFY(!ShowFileDialog(request).has_value());
+    QVERIFY(!openEnabled);
+}
+
 namespace {
 
 // An open-file record as the dialog class prepares it: 255-byte buffers.
@@ -160,7 +251,7 @@ OPENFILENAME fileRecord(const QString& folder) {
 }
 
 std::string upToNul(const OptionalText& buffer) {
-    return buffer->substr(0, buffer->find('\0'));
+    return TextUpToNul(*buffer);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -13,6 +15,7 @@
 
 #include "dialogs/qt/FindFilesWindow.h"
 #include "dialogs/qt/ObjectPropertiesDialog.h"
+#include "dialogs/qt/PickIconDialog.h"
 #include "dialogs/qt/QtSystem.h"
 #include "dialogs/qt/RunDialog.h"
 #include "tests/support/DialogDriver.h"
@@ -94,6 +97,7 @@ private slots:
     void findFilesLooksAtABoundedNumberOfEntriesPerTurn();
     void runRefusesWhatCannotStart();
     void propertiesOfAFile();
+    void pickIconLabelLeadsToThePath();
 };
 
 void QtShellDialogsTest::formatOffersNothingAndReturnsAtOnce() {
@@ -259,6 +263,30 @@ void QtShellDialogsTest::propertiesOfAFile() {
     QVERIFY(ObjectPropertiesDialog::forFile(folder.filePath(QStringLiteral("gone")), problem) ==
             nullptr);
     QVERIFY(problem.contains(QStringLiteral("gone")));
+}
+
+// The label's ampersand marks its shortcut: Alt+L goes to the path box and no ampersand
+// shows.
+void QtShellDialogsTest::pickIconLabelLeadsToThePath() {
+    PickIconDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QLabel* label = nullptr;
+    for (QLabel* candidate : dialog.findChildren<QLabel*>()) {
+        if (candidate->text() == QStringLiteral("&Look for icons in this file:")) {
+            label = candidate;
+        }
+    }
+    QVERIFY(label != nullptr);
+    auto* pathEdit = qobject_cast<QLineEdit*>(label->buddy());
+    QVERIFY(pathEdit != nullptr);
+    auto* iconList = dialog.findChild<QListWidget*>();
+    QVERIFY(iconList != nullptr);
+    dialog.activateWindow();
+    iconList->setFocus();
+    QVERIFY(!pathEdit->hasFocus());
+    QTest::keyClick(&dialog, Qt::Key_L, Qt::AltModifier);
+    QVERIFY(pathEdit->hasFocus());
 }
 
 QTEST_MAIN(QtShellDialogsTest)

@@ -12,42 +12,7 @@ std::size_t FakeSystem::Count(const std::string& name) const {
 }
 
 Handle FakeSystem::ItemListFor(const std::string& path) {
-    for (const auto& [itemList, itemPath] : itemListPaths_) {
-        if (itemPath == path) {
-            return itemList;
-        }
-    }
-    const Handle itemList = nextItemList_++;
-    itemListPaths_[itemList] = path;
-    return itemList;
-}
-
-std::optional<DeviceModeBlock> FakeSystem::ReadDeviceMode(Handle block) const {
-    const auto found = blocks_.find(block);
-    if (found == blocks_.end() || found->second.size() < DeviceModeBlock::Size) {
-        return std::nullopt;
-    }
-    DeviceModeBlock contents;
-    std::copy_n(found->second.begin(), DeviceModeBlock::Size, contents.bytes.begin());
-    return contents;
-}
-
-std::optional<DeviceNamesBlock> FakeSystem::ReadDeviceNames(Handle block) const {
-    const auto found = blocks_.find(block);
-    if (found == blocks_.end() || found->second.size() < DeviceNamesBlock::Size) {
-        return std::nullopt;
-    }
-    DeviceNamesBlock contents;
-    std::copy_n(found->second.begin(), DeviceNamesBlock::Size, contents.bytes.begin());
-    return contents;
-}
-
-void FakeSystem::WriteBytes(Handle block, const std::uint8_t* bytes, std::size_t byteCount) {
-    const auto found = blocks_.find(block);
-    if (found == blocks_.end()) {
-        return;
-    }
-    std::copy_n(bytes, std::min(byteCount, found->second.size()), found->second.begin());
+    return handles_.ItemListFor(path);
 }
 
 void FakeSystem::FailIfScripted(const std::string& name) const {
@@ -113,13 +78,8 @@ Handle FakeSystem::SHBrowseForFolder(BROWSEINFO& record) {
 std::int32_t FakeSystem::SHGetPathFromIDList(Handle itemList, std::string& pathBuffer) {
     Record("SHGetPathFromIDList");
     pathFromItemListCalls.push_back({itemList, pathBuffer});
-    const auto found = itemListPaths_.find(itemList);
-    if (found == itemListPaths_.end() || found->second.size() >= pathBuffer.size()) {
-        return 0;
-    }
-    std::copy(found->second.begin(), found->second.end(), pathBuffer.begin());
-    pathBuffer[found->second.size()] = '\0';
-    return 1;
+    const std::string* path = handles_.FindItemList(itemList);
+    return path != nullptr && dialogs::WriteIntoBuffer(pathBuffer, *path) ? 1 : 0;
 }
 
 Handle FakeSystem::ILCreateFromPath(const OptionalText& path) {
@@ -197,13 +157,13 @@ std::int32_t FakeSystem::ObjectPropertiesDialog(Handle hwndOwner, std::uint32_t 
 Handle FakeSystem::GetDC(Handle window) {
     Record("GetDC");
     getDCCalls.push_back(window);
-    return nextDeviceContext_++;
+    return handles_.GetDC(window);
 }
 
 std::int32_t FakeSystem::ReleaseDC(Handle window, Handle deviceContext) {
     Record("ReleaseDC");
     releaseDCCalls.push_back({window, deviceContext});
-    return 1;
+    return handles_.ReleaseDC(deviceContext) ? 1 : 0;
 }
 
 std::int32_t FakeSystem::WinHelp(Handle hwndOwner, const std::string& helpFile,
@@ -270,31 +230,25 @@ std::int32_t FakeSystem::GetTextFace(Handle deviceContext, std::int32_t count,
 Handle FakeSystem::GlobalAlloc(std::uint32_t options, std::size_t byteCount) {
     Record("GlobalAlloc");
     globalAllocCalls.push_back({options, byteCount});
-    if (globalAllocFails) {
-        return dialogs::NullHandle;
-    }
-    const Handle block = nextBlock_++;
-    blocks_[block] = std::vector<std::uint8_t>(byteCount, 0);
-    return block;
+    return globalAllocFails ? dialogs::NullHandle : handles_.GlobalAlloc(byteCount);
 }
 
 std::uint8_t* FakeSystem::GlobalLock(Handle block) {
     Record("GlobalLock");
     globalLockCalls.push_back(block);
-    const auto found = blocks_.find(block);
-    return found == blocks_.end() ? nullptr : found->second.data();
+    return handles_.GlobalLock(block);
 }
 
 std::int32_t FakeSystem::GlobalUnlock(Handle block) {
     Record("GlobalUnlock");
     globalUnlockCalls.push_back(block);
-    return 0;
+    return handles_.GlobalUnlock(block);
 }
 
 Handle FakeSystem::GlobalFree(Handle block) {
     Record("GlobalFree");
     globalFreeCalls.push_back(block);
-    return blocks_.erase(block) == 1 ? dialogs::NullHandle : block;
+    return handles_.GlobalFree(block);
 }
 
 void FakeSystem::MoveMemory(void* destination, const void* source, std::size_t byteCount) {
@@ -303,6 +257,7 @@ void FakeSystem::MoveMemory(void* destination, const void* source, std::size_t b
     std::memmove(destination, source, byteCount);
 }
 
+// The item list stays known, so that a test can still name it by its path afterwards.
 void FakeSystem::CoTaskMemFree(Handle itemList) {
     Record("CoTaskMemFree");
     coTaskMemFreeCalls.push_back(itemList);

@@ -11,7 +11,8 @@
 // that receives the record or buffers and may write into them, returning the call's
 // result; left empty, the dialog behaves as if the user cancelled. The smaller
 // functions have scripted result fields with harmless defaults. Global memory is real
-// memory kept by the fake, so blocks can be inspected and leaks counted. The printers
+// memory kept in the same handle store as the Qt system's, so blocks can be inspected and
+// leaks counted. The printers
 // are a list of fake printers with one current; a toolkit function named in `failures`
 // throws SystemError with the description given there.
 
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/HandleStore.h"
 #include "dialogs/Records.h"
 #include "dialogs/SystemInterface.h"
 
@@ -45,8 +47,8 @@ struct FakePrinter {
     std::string deviceName;
     std::string driverName;
     std::string port;
-    std::int32_t orientation = 1;
-    std::int32_t duplex = 1;
+    std::int32_t orientation = dialogs::PrinterSetting::Portrait;
+    std::int32_t duplex = dialogs::PrinterSetting::Simplex;
     std::int32_t copies = 1;
 };
 
@@ -254,12 +256,16 @@ public:
     // The item list ILCreateFromPath would make of `path`, made now if need be.
     Handle ItemListFor(const std::string& path);
     // The blocks not yet freed.
-    std::size_t LiveBlockCount() const { return blocks_.size(); }
-    std::optional<DeviceModeBlock> ReadDeviceMode(Handle block) const;
-    std::optional<DeviceNamesBlock> ReadDeviceNames(Handle block) const;
-    // Overwrites the start of a block with `bytes` (as far as the block reaches).
+    std::size_t LiveBlockCount() const { return handles_.LiveBlockCount(); }
+    std::optional<DeviceModeBlock> ReadDeviceMode(Handle block) const {
+        return handles_.ReadBlock<DeviceModeBlock>(block);
+    }
+    std::optional<DeviceNamesBlock> ReadDeviceNames(Handle block) const {
+        return handles_.ReadBlock<DeviceNamesBlock>(block);
+    }
+    // Overwrites the start of a block with a record (a block too small for it is left).
     template <typename Block> void WriteBlock(Handle block, const Block& contents) {
-        WriteBytes(block, contents.bytes.data(), Block::Size);
+        handles_.WriteBlock(block, contents);
     }
 
     // ---- The interface.
@@ -329,13 +335,10 @@ private:
     // Throws the scripted SystemError of `name`, if any.
     void FailIfScripted(const std::string& name) const;
     FakePrinter& Current(const std::string& name);
-    void WriteBytes(Handle block, const std::uint8_t* bytes, std::size_t byteCount);
 
-    std::map<Handle, std::vector<std::uint8_t>> blocks_;
-    Handle nextBlock_ = 0x6000;
-    Handle nextDeviceContext_ = 0x5000;
-    std::map<Handle, std::string> itemListPaths_;
-    Handle nextItemList_ = 0x9000;
+    // Memory blocks, device contexts and item lists; the first handle is 0x5000.
+    static constexpr Handle FirstHandle = 0x5000;
+    dialogs::HandleStore handles_{FirstHandle - 1};
 };
 
 } // namespace tessarine::test

@@ -245,6 +245,25 @@ private slots:
         QCOMPARE(window.grab().toImage().pixel(235, 20), rgbOf(bars));
     }
 
+    void doubleClicksTakeTheLeftButtonOnly() {
+        frmTemplate& window = build(5);
+        platform::ProgramRandom().Seed(3);
+        const RGBValue next = nextRandomColor();
+        const RGBValue back = window.BackColor();
+        for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+            // The background and a bar.
+            for (const QPoint place : {QPoint(5, 5), QPoint(236, 100)}) {
+                QTest::mouseDClick(&window, button, {}, place);
+                QCOMPARE(window.BackColor(), back);
+                QCOMPARE(window.Label(LabelId::VertLine()).backColor, std::uint32_t{Red});
+                QCOMPARE(window.Label(LabelId::HorizLine()).backColor, std::uint32_t{Red});
+            }
+        }
+        QCOMPARE(nextRandomColor(), next);
+        QTest::mouseDClick(&window, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(window.BackColor(), next);
+    }
+
     void rebuildReusesAndCloseStartsAfresh() {
         frmTemplate& first = build(5);
         QPointer<frmTemplate> firstPointer(&first);

@@ -256,7 +256,8 @@ TEST(LeadingNumber, ReadsTheNumberATextBeginsWith) {
     }
 }
 
-TEST(CaptureSettings, KeepsEverySettingUsable) {
+TEST(CaptureSettings, KeepsTheLeadingNumbersAsRead) {
+    const double infinity = std::numeric_limits<double>::infinity();
     struct Case {
         SettingsTexts texts;
         TemplateSettings expected;
@@ -264,12 +265,11 @@ TEST(CaptureSettings, KeepsEverySettingUsable) {
     const Case cases[] = {
         {{"12", "7", "2", "30", "30", "30"}, {12, 7, 2, 1973790}},
         {{"12abc", "7pt", "2 px", " 30", "30x", "30"}, {12, 7, 2, 1973790}},
-        // Negative sizes count as 0; a font size is at least 1 point.
-        {{"-5", "-1", "-3", "0", "0", "0"}, {0, 1, 0, 0}},
-        {{"abc", "abc", "abc", "abc", "abc", "abc"}, {0, 1, 0, 0}},
-        // Huge sizes are capped: the window stays within 16384 pixels, fonts within 500.
-        {{"1e999", "1e999", "1e999", "0", "0", "0"}, {256, 500, 128, 0}},
-        {{"300", "501", "129", "0", "0", "0"}, {256, 500, 128, 0}},
+        // Sizes are stored as typed, negative, zero or huge; the layout limits them.
+        {{"-5", "-1", "-3", "0", "0", "0"}, {-5, -1, -3, 0}},
+        {{"abc", "abc", "abc", "abc", "abc", "abc"}, {0, 0, 0, 0}},
+        {{"1e999", "1e999", "-1e999", "0", "0", "0"}, {infinity, infinity, -infinity, 0}},
+        {{"300", "501", "129", "0", "0", "0"}, {300, 501, 129, 0}},
         // Channels round half to even, saturate beyond 16 bits and pack above 255 as 255.
         {{"1", "1", "1", "2.5", "3.5", "0.5"}, {1, 1, 1, 2 + 256 * 4}},
         {{"1", "1", "1", "99999", "40000", "-7"}, {1, 1, 1, 255 + 256 * 255}},
@@ -285,6 +285,78 @@ TEST(CaptureSettings, KeepsEverySettingUsable) {
         EXPECT_EQ(got.CellBetween, c.expected.CellBetween) << label;
         EXPECT_EQ(got.TemplateBackColor, c.expected.TemplateBackColor) << label;
     }
+}
+
+TEST(UsableSizes, KeepEveryLayoutSizeWithinTheLimits) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    const double notANumber = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        TemplateSettings settings;
+        LayoutSizes expected;
+    };
+    const Case cases[] = {
+        {{12, 7, 2, 0}, {12, 7, 2}},
+        // A negative side counts as 0 and a font size is at least a point; a negative gap
+        // stays as it is down to the most negative one.
+        {{-5, -1, -3, 0}, {0, 1, -3}},
+        {{12, 0.5, -0.5, 0}, {12, 1, -0.5}},
+        {{12, 7, -500, 0}, {12, 7, -128}},
+        // Huge sizes are capped: the window stays within 16384 pixels, fonts within 500.
+        {{infinity, infinity, infinity, 0}, {256, 500, 128}},
+        {{-infinity, -infinity, -infinity, 0}, {0, 1, -128}},
+        {{300, 501, 129, 0}, {256, 500, 128}},
+        {{notANumber, notANumber, notANumber, 0}, {0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        const LayoutSizes got = UsableSizes(c.settings);
+        const std::string label = std::to_string(c.settings.CellSide) + " / " +
+                                  std::to_string(c.settings.CellFontSize) + " / " +
+                                  std::to_string(c.settings.CellBetween);
+        EXPECT_EQ(got.side, c.expected.side) << label;
+        EXPECT_EQ(got.fontSize, c.expected.fontSize) << label;
+        EXPECT_EQ(got.between, c.expected.between) << label;
+    }
+}
+
+// Gaps from -2 to 0 leave every size at 0 or above, so the formulas apply as written.
+TEST_F(TemplateBuilderTest, SmallNegativeGapsLetTheCellsOverlap) {
+    struct Case {
+        const char* between;
+        float cell2Left, barWidth, horizLineLeft, outerWidth;
+    };
+    const Case cases[] = {
+        {"-1", 22, 1, 187, 6995.4f},
+        {"-0.5", 23, 1.5f, 195, static_cast<float>(15.72 * (35 * 11.5 + 60))},
+        {"-2", 20, 0, 171, static_cast<float>(15.72 * (35 * 10 + 60))},
+    };
+    for (const Case& c : cases) {
+        const auto settings = build(3, {"12", "7", c.between, "30", "30", "30"});
+        ASSERT_TRUE(settings.has_value()) << c.between;
+        EXPECT_EQ(settings->CellBetween, std::stod(c.between)) << c.between;
+        EXPECT_EQ(window().label(LabelId::Cell(2)).left, c.cell2Left) << c.between;
+        EXPECT_EQ(window().label(LabelId::HorizLine()).width, c.barWidth) << c.between;
+        EXPECT_EQ(window().label(LabelId::VertLine()).height, c.barWidth) << c.between;
+        EXPECT_EQ(window().label(LabelId::HorizLine()).left, c.horizLineLeft) << c.between;
+        EXPECT_EQ(window().outerWidth, c.outerWidth) << c.between;
+    }
+}
+
+// Below -2 only the bars' thickness would turn negative; it alone is held at 0.
+TEST_F(TemplateBuilderTest, OnlySizesThatWouldBeNegativeAreHeldAtZero) {
+    ASSERT_TRUE(build(3, {"12", "7", "-5", "30", "30", "30"}));
+    EXPECT_EQ(window().label(LabelId::Cell(2)).left, 14); // pitch 7
+    EXPECT_EQ(window().label(LabelId::Cell(2)).width, 12);
+    EXPECT_EQ(window().label(LabelId::HorizLine()).width, 0);
+    EXPECT_EQ(window().label(LabelId::HorizLine()).height, 32 * 12 - 31 * 5);
+    EXPECT_EQ(window().label(LabelId::HorizLine()).left, 16 * 7 + 12 - 1);
+
+    // A gap that swallows the whole grid leaves no bar and a window of no size.
+    ASSERT_TRUE(build(3, {"12", "7", "-100", "30", "30", "30"}));
+    EXPECT_EQ(window().label(LabelId::HorizLine()).height, 0);
+    EXPECT_EQ(window().label(LabelId::VertLine()).width, 0);
+    EXPECT_EQ(window().label(LabelId::Cell(1)).width, 12);
+    EXPECT_EQ(window().outerWidth, 0);
+    EXPECT_EQ(window().outerHeight, 0);
 }
 
 TEST_F(TemplateBuilderTest, HugeSettingsKeepTheWindowWithinLimits) {

@@ -1,9 +1,10 @@
 // Shows a real chart for looking at: a 32 x 32 picture drawn in code is mapped onto the
 // sixteen start-up palettes by nearest colour, and the chart of one palette is built.
-//   tessarine_show_chart [palette 1..16] [quarters] [nonumbers]
+//   tessarine_show_chart [palette 1..16] [quarters] [nonumbers] [side=12] [font=7] [between=2]
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include <QApplication>
 
@@ -62,7 +63,23 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     int paletteNumber = 1;
     chart::ChartOptions options;
+    // The texts of the three settings boxes, as typed into the main window.
+    std::string side = "12";
+    std::string fontSize = "7";
+    std::string between = "2";
+    const auto setting = [](const char* argument, std::string_view name, std::string& text) {
+        const std::string_view given(argument);
+        if (given.substr(0, name.size()) != name) {
+            return false;
+        }
+        text = given.substr(name.size());
+        return true;
+    };
     for (int i = 1; i < argc; ++i) {
+        if (setting(argv[i], "side=", side) || setting(argv[i], "font=", fontSize) ||
+            setting(argv[i], "between=", between)) {
+            continue;
+        }
         if (std::strcmp(argv[i], "quarters") == 0) {
             options.quarters = chart::Quarters::On;
         } else if (std::strcmp(argv[i], "nonumbers") == 0) {
@@ -85,8 +102,8 @@ int main(int argc, char** argv) {
         palette::MapClosest(palettes, source, palette::PreviewSurfaces(previewPointers));
 
     frmTemplateHost host;
-    if (!chart::BuildTemplate(host, paletteNumber, {"12", "7", "2", "30", "30", "30"}, options,
-                              palettes, mapped.ColorChoice)) {
+    if (!chart::BuildTemplate(host, paletteNumber, {side, fontSize, between, "30", "30", "30"},
+                              options, palettes, mapped.ColorChoice)) {
         return 1;
     }
     return application.exec();

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Writes the seed corpora of the fuzz targets: small pictures of every format the loader
+# meets, made with ImageMagick, and typical texts of the settings boxes. Run again to
+# remake them; the results are kept in the repository so that a fuzz run needs no tools.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+pictures=corpus/picture
+mkdir -p "$pictures"
+rm -f "$pictures"/*
+# The last argument names the file; metadata such as dates stays out of it.
+make_picture() { convert "${@:1:$#-1}" -strip "${@: -1}"; }
+make_picture -size 8x8 gradient:red-blue -depth 8 "$pictures/gradient8.png"
+make_picture -size 8x8 gradient:red-blue -depth 16 "$pictures/gradient16.png"
+make_picture -size 8x8 gradient:'rgba(255,0,0,0.2)'-'rgba(0,0,255,1)' "$pictures/alpha.png"
+make_picture -size 8x8 gradient:white-black -colorspace Gray -depth 8 "$pictures/gray.png"
+make_picture -size 8x8 gradient:red-yellow -colors 16 -type Palette "PNG8:$pictures/palette.png"
+make_picture -size 40x40 pattern:checkerboard -colors 2 "$pictures/twocolour.png"
+make_picture -size 16x16 gradient:yellow-green -quality 80 "$pictures/baseline.jpg"
+make_picture -size 16x16 gradient:yellow-green -interlace Plane -quality 60 "$pictures/progressive.jpg"
+make_picture -size 8x8 gradient:white-black -colorspace Gray "$pictures/gray.jpg"
+make_picture -size 8x8 gradient:white-black "bmp3:$pictures/picture.bmp"
+make_picture -size 8x8 gradient:white-black -colors 8 "$pictures/picture.gif"
+make_picture -size 16x16 gradient:orange-purple "$pictures/picture.ico"
+make_picture -size 32x32 gradient:orange-purple -define icon:auto-resize=32,16 "$pictures/twosizes.ico"
+make_picture -size 8x8 gradient:cyan-black -depth 8 "ppm:$pictures/picture.ppm"
+
+# The six box texts of one build, one a line: CellSide, CellFontSize, CellBetween, R, G, B.
+settings=corpus/settings
+mkdir -p "$settings"
+rm -f "$settings"/*
+write_settings() { printf '%s\n' "${@:2}" >"$settings/$1"; }
+write_settings defaults 12 7 2 30 30 30
+write_settings letters 12abc 7pt "2 px" " 30" 30x 30
+write_settings negative -5 -1 -1 0 0 0
+write_settings fractions 10.5 6.5 -0.5 2.5 3.5 0.5
+write_settings exponents 1e2 1.5e1x 2e 1e999 -1e999 1e-999
+write_settings blanks "   7" $'\t 3.5 x' "5 6" "+4" ".5" "5."
+write_settings words abc inf nan 0x1A . -
+write_settings largest 999 999 999 99999 40000 -7
