@@ -89,19 +89,12 @@ OkLab okLabFromCone(double l, double m, double s) {
 }
 
 // The weights of CIEDE2000.
-constexpr double Pow25To7 = 6103515625.0; // 25^7
 constexpr double DegreesPerRadian = 180.0 / std::numbers::pi;
 constexpr double RadiansPerDegree = std::numbers::pi / 180.0;
 
-double seventhPower(double value) {
-    const double square = value * value;
-    return square * square * square * value;
-}
-
-double lightnessWeight(double meanLightness) {
-    const double offset = (meanLightness - 50.0) * (meanLightness - 50.0);
-    return 1.0 + 0.015 * offset / std::sqrt(20.0 + offset);
-}
+using ciede2000_terms::LightnessWeight;
+using ciede2000_terms::Pow25To7;
+using ciede2000_terms::SeventhPower;
 
 } // namespace
 
@@ -154,8 +147,8 @@ double Chroma(const Lab& colour) {
     return std::sqrt(colour.a * colour.a + colour.b * colour.b);
 }
 
-double Ciede2000LightnessBound(const Lab& first, const Lab& second) {
-    return std::abs(second.L - first.L) / lightnessWeight(0.5 * (first.L + second.L));
+double Ciede2000LowerBound(const Lab& first, const Lab& second) {
+    return std::sqrt(Ciede2000LowerBoundSquared(first, Chroma(first), second, Chroma(second)));
 }
 
 // CIEDE2000 as Sharma, Wu and Dalal set it out ("The CIEDE2000 color-difference formula:
@@ -175,7 +168,7 @@ double Ciede2000LightnessBound(const Lab& first, const Lab& second) {
 double Ciede2000(const Lab& first, const Lab& second) {
     const double chroma1 = Chroma(first);
     const double chroma2 = Chroma(second);
-    const double meanChroma7 = seventhPower(0.5 * (chroma1 + chroma2));
+    const double meanChroma7 = SeventhPower(0.5 * (chroma1 + chroma2));
     const double g = 0.5 * (1.0 - std::sqrt(meanChroma7 / (meanChroma7 + Pow25To7)));
     const double a1 = (1.0 + g) * first.a;
     const double a2 = (1.0 + g) * second.a;
@@ -243,11 +236,11 @@ double Ciede2000(const Lab& first, const Lab& second) {
     const double hueOffset = (meanHue - 275.0) / 25.0;
     const double rotation = 30.0 * std::exp(-hueOffset * hueOffset);
     const double meanC = 0.5 * (c1 + c2);
-    const double meanC7 = seventhPower(meanC);
+    const double meanC7 = SeventhPower(meanC);
     const double rc = 2.0 * std::sqrt(meanC7 / (meanC7 + Pow25To7));
     const double rt = -std::sin(2.0 * rotation * RadiansPerDegree) * rc;
 
-    const double sl = lightnessWeight(0.5 * (first.L + second.L));
+    const double sl = LightnessWeight(0.5 * (first.L + second.L));
     const double sc = 1.0 + 0.045 * meanC;
     const double sh = 1.0 + 0.015 * meanC * t;
     const double lightness = deltaL / sl;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "platform/ColorValue.h"
 
 namespace tessarine::palette {
@@ -48,10 +50,51 @@ double Chroma(const Lab& colour);
 // notices side by side; a pair of unrelated colours lies at 30 to 100.
 double Ciede2000(const Lab& first, const Lab& second);
 
-// |L2 - L1| / SL, where SL is the lightness weight of Ciede2000 for the pair. Ciede2000 is never
-// below it (the rotation term can take away at most part of the chroma and hue terms), so a
-// search can pass over a colour whose bound already exceeds the best difference found.
-double Ciede2000LightnessBound(const Lab& first, const Lab& second);
+// Terms of CIEDE2000 that its lower bound shares, inline so that a search over a palette's
+// colours can compute the bounds of all of them in one vectorised loop.
+namespace ciede2000_terms {
+inline constexpr double Pow25To7 = 6103515625.0;     // 25^7
+inline constexpr double Sin60 = 0.86602540378443865; // sqrt(3) / 2
+inline double SeventhPower(double value) {
+    const double square = value * value;
+    return square * square * square * value;
+}
+// SL, the weight of the lightness difference at the pair's mean lightness.
+inline double LightnessWeight(double meanLightness) {
+    const double offset = (meanLightness - 50.0) * (meanLightness - 50.0);
+    return 1.0 + 0.015 * offset / std::sqrt(20.0 + offset);
+}
+} // namespace ciede2000_terms
+
+// A lower bound of Ciede2000 that costs a fraction of it, for searches that pass over a
+// colour whose bound already exceeds the best difference found. It is never above
+// Ciede2000.
+double Ciede2000LowerBound(const Lab& first, const Lab& second);
+
+// Its square, from the two colours and their chromas. With x = dC'/SC and y = dH'/SH,
+// Ciede2000 is the root of (dL'/SL)^2 + x^2 + y^2 + RT x y, and:
+// - |RT| = RC |sin(2 dtheta)| with dtheta at most 30 degrees, so |RT| <= RC sin 60, and as
+//   |x y| <= (x^2 + y^2) / 2, the last three terms are at least (1 - RC sin 60 / 2)(x^2 + y^2);
+// - RC grows with the mean C', and C' <= 1.5 C (a' = (1 + G) a with G <= 1/2), so RC at 1.5
+//   times the mean plain chroma bounds it;
+// - SH <= SC (the hue weight T stays below 3), so x^2 + y^2 >= (dC'^2 + dH'^2) / SC^2, and
+//   SC <= 1 + 0.045 * 1.5 * mean chroma;
+// - dC'^2 + dH'^2 is the squared distance in the a'b' plane, (1 + G)^2 da^2 + db^2, at least
+//   da^2 + db^2.
+inline double Ciede2000LowerBoundSquared(const Lab& first, double firstChroma, const Lab& second,
+                                         double secondChroma) {
+    using namespace ciede2000_terms;
+    const double lightness = (second.L - first.L) / LightnessWeight(0.5 * (first.L + second.L));
+    const double meanChroma = 0.5 * (firstChroma + secondChroma);
+    const double largestMeanC7 = SeventhPower(1.5 * meanChroma);
+    const double largestRc = 2.0 * std::sqrt(largestMeanC7 / (largestMeanC7 + Pow25To7));
+    const double rotationShare = 1.0 - 0.5 * largestRc * Sin60;
+    const double largestSc = 1.0 + 0.045 * 1.5 * meanChroma;
+    const double da = second.a - first.a;
+    const double db = second.b - first.b;
+    const double plane = (da * da + db * db) / (largestSc * largestSc);
+    return lightness * lightness + rotationShare * plane;
+}
 
 // The Euclidean distance in OKLab.
 double OkLabDistance(const OkLab& first, const OkLab& second);

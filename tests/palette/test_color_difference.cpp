@@ -66,8 +66,7 @@ TEST(Ciede2000, MatchesThePublishedPairsToFourDecimalsEitherWayRound) {
         EXPECT_NEAR(Ciede2000(pair.first, pair.second), pair.difference, FourDecimals);
         EXPECT_NEAR(Ciede2000(pair.second, pair.first), pair.difference, FourDecimals);
         EXPECT_EQ(Ciede2000(pair.first, pair.first), 0.0);
-        EXPECT_LE(Ciede2000LightnessBound(pair.first, pair.second),
-                  Ciede2000(pair.first, pair.second));
+        EXPECT_LE(Ciede2000LowerBound(pair.first, pair.second), Ciede2000(pair.first, pair.second));
     }
 }
 
@@ -124,7 +123,8 @@ TEST(OkLab, GivesThePublishedReferenceValues) {
     EXPECT_NEAR(red.L, 0.62796, 1e-4);
     EXPECT_NEAR(red.a, 0.22486, 1e-4);
     EXPECT_NEAR(red.b, 0.12585, 1e-4);
-    EXPECT_NEAR(OkLabDistance(white, red), std::hypot(white.L - red.L, white.a - red.a, white.b - red.b), 1e-12);
+    EXPECT_NEAR(OkLabDistance(white, red),
+                std::hypot(white.L - red.L, white.a - red.a, white.b - red.b), 1e-12);
 }
 
 TEST(ColorDifference, ValuesOutsideTheCubeAreBroughtIntoIt) {
