@@ -132,6 +132,11 @@ void CompareWindow::createControls() {
     }
     tblBest->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     tblBest->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The whole table shows, without scroll bars.
+    tblBest->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    tblBest->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tblBest->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tblBest->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     left->addWidget(tblBest);
     left->addStretch();
     body->addLayout(left);
