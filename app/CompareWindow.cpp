@@ -1,5 +1,7 @@
 #include "app/CompareWindow.h"
 
+#include <vector>
+
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -14,6 +16,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "palette/PaletteWorkers.h"
 #include "platform/qt/PictureBox.h"
 
 namespace tessarine {
@@ -206,19 +209,29 @@ palette::MappingRequest CompareWindow::Request() const {
 }
 
 void CompareWindow::mapOne(Method method, Metric metric) {
-    Mapped& mapped = mapped_[{method, metric}];
-    mapped.result = palette::MapPicture(palettes_, source_, requestFor(method, metric));
+    mapInto(mapped_[{method, metric}], requestFor(method, metric));
+}
+
+void CompareWindow::mapInto(Mapped& mapped, const palette::MappingRequest& request) const {
+    mapped.result = palette::MapPicture(palettes_, source_, request);
     mapped.scores = palette::ScorePalettes(palettes_, source_, mapped.result);
     mapped.order = palette::RankByScore(mapped.scores);
 }
 
 void CompareWindow::Refresh() {
     source_ = readSource_();
+    // The eighteen mappings are independent: each writes only its own entry, made here first,
+    // with its request read from the controls here too.
+    std::vector<std::pair<Mapped*, palette::MappingRequest>> work;
     for (Method method : Methods) {
         for (Metric metric : Metrics) {
-            mapOne(method, metric);
+            work.emplace_back(&mapped_[{method, metric}], requestFor(method, metric));
         }
     }
+    palette::ForEachTask(static_cast<int>(work.size()), [this, &work](int task) {
+        const auto& [mapped, request] = work[static_cast<std::size_t>(task - 1)];
+        mapInto(*mapped, request);
+    });
     sourceImage_->setPixmap(magnified([this](int column, int row) {
         return source_[static_cast<std::size_t>(row * palette::PictureSide + column)];
     }));

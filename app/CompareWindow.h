@@ -75,6 +75,7 @@ private:
     [[nodiscard]] palette::MappingRequest requestFor(palette::Method method,
                                                      palette::Metric metric) const;
     void mapOne(palette::Method method, palette::Metric metric);
+    void mapInto(Mapped& mapped, const palette::MappingRequest& request) const;
     // Maps again the methods that take the strength (or the seed) after it changed.
     void remapMethods(std::initializer_list<palette::Method> methods);
     void showBestTable();

@@ -196,6 +196,7 @@ double Ciede2000(const Lab& first, const Lab& second) {
     }
     const double deltaH = (turnsPositive ? 1.0 : -1.0) * std::sqrt(std::max(0.0, hueSquare));
 
+    // The sum of the unit hue vectors, scaled by C1'C2' > 0, which keeps its direction.
     double meanX = 1.0;
     double meanY = 0.0;
     if (product == 0) {
@@ -204,17 +205,17 @@ double Ciede2000(const Lab& first, const Lab& second) {
             meanY = b1 + b2;
         }
     } else {
-        meanX = a1 / c1 + a2 / c2;
-        meanY = b1 / c1 + b2 / c2;
+        meanX = a1 * c2 + a2 * c1;
+        meanY = b1 * c2 + b2 * c1;
         if (meanX == 0 && meanY == 0) {
             // Turned a quarter turn onward from the smaller angle.
-            meanX = firstIsSmaller ? -b1 / c1 : -b2 / c2;
-            meanY = firstIsSmaller ? a1 / c1 : a2 / c2;
+            meanX = firstIsSmaller ? -b1 : -b2;
+            meanY = firstIsSmaller ? a1 : a2;
         }
     }
-    const double length = std::sqrt(meanX * meanX + meanY * meanY);
-    const double cos1 = meanX / length;
-    const double sin1 = meanY / length;
+    const double inverseLength = 1.0 / std::sqrt(meanX * meanX + meanY * meanY);
+    const double cos1 = meanX * inverseLength;
+    const double sin1 = meanY * inverseLength;
     const double cos2 = cos1 * cos1 - sin1 * sin1;
     const double sin2 = 2.0 * sin1 * cos1;
     const double cos3 = cos2 * cos1 - sin2 * sin1;
@@ -229,7 +230,7 @@ double Ciede2000(const Lab& first, const Lab& second) {
     const double t = 1.0 - 0.17 * shifted(cos1, sin1, 30.0) + 0.24 * cos2 +
                      0.32 * shifted(cos3, sin3, -6.0) - 0.20 * shifted(cos4, sin4, 63.0);
 
-    double meanHue = std::atan2(sin1, cos1) * DegreesPerRadian;
+    double meanHue = std::atan2(meanY, meanX) * DegreesPerRadian;
     if (meanHue < 0) {
         meanHue += 360.0;
     }

@@ -47,18 +47,21 @@ public:
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
 
-    void run(const std::function<void(int)>& work) {
+    void run(int count, const std::function<void(int)>& work) {
+        if (insideWork_ || threads_.empty()) {
+            runHere(count, work);
+            return;
+        }
         const std::unique_lock caller(callers_, std::try_to_lock);
-        if (!caller.owns_lock() || threads_.empty()) {
-            for (int p = 1; p <= PaletteCount; ++p) {
-                work(p);
-            }
+        if (!caller.owns_lock()) {
+            runHere(count, work);
             return;
         }
         std::uint64_t round = 0;
         {
             const std::lock_guard lock(mutex_);
             work_ = &work;
+            count_ = count;
             next_ = 1;
             finished_ = 0;
             round = ++round_;
@@ -66,11 +69,17 @@ public:
         wake_.notify_all();
         drain(round);
         std::unique_lock lock(mutex_);
-        done_.wait(lock, [this] { return finished_ == PaletteCount; });
+        done_.wait(lock, [this] { return finished_ == count_; });
         work_ = nullptr;
     }
 
 private:
+    static void runHere(int count, const std::function<void(int)>& work) {
+        for (int task = 1; task <= count; ++task) {
+            work(task);
+        }
+    }
+
     // Takes palettes of the given round one at a time until none is left. A palette is taken
     // and counted under the lock, so a round cannot end, and the next begin, while a thread
     // still holds a palette of it.
@@ -80,15 +89,17 @@ private:
             const std::function<void(int)>* work = nullptr;
             {
                 const std::lock_guard lock(mutex_);
-                if (round_ != round || next_ > PaletteCount) {
+                if (round_ != round || next_ > count_) {
                     return;
                 }
                 palette = next_++;
                 work = work_;
             }
+            insideWork_ = true;
             (*work)(palette);
+            insideWork_ = false;
             const std::lock_guard lock(mutex_);
-            if (++finished_ == PaletteCount) {
+            if (++finished_ == count_) {
                 done_.notify_all();
             }
         }
@@ -114,17 +125,31 @@ private:
     std::condition_variable wake_;
     std::condition_variable done_;
     const std::function<void(int)>* work_ = nullptr;
-    int next_ = PaletteCount + 1;
+    int count_ = 0;
+    int next_ = 1;
+    // Set while a thread runs a piece of work, so that work started from within it stays in
+    // that thread.
+    static thread_local bool insideWork_;
     int finished_ = 0;
     std::uint64_t round_ = 0;
     std::vector<std::jthread> threads_;
 };
 
+thread_local bool Workers::insideWork_ = false;
+
+Workers& workers() {
+    static Workers instance;
+    return instance;
+}
+
 } // namespace
 
 void ForEachPalette(const std::function<void(int palette)>& work) {
-    static Workers workers;
-    workers.run(work);
+    workers().run(PaletteCount, work);
+}
+
+void ForEachTask(int count, const std::function<void(int task)>& work) {
+    workers().run(count, work);
 }
 
 } // namespace tessarine::palette

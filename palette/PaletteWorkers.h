@@ -10,4 +10,9 @@ namespace tessarine::palette {
 // Where threads cannot be had (or only one core is there), the palettes run in turn here.
 void ForEachPalette(const std::function<void(int palette)>& work);
 
+// The same for any number of independent pieces of work, numbered 1..count. Work that itself
+// calls ForEachPalette or ForEachTask runs those inner pieces in its own thread, one after
+// the other.
+void ForEachTask(int count, const std::function<void(int task)>& work);
+
 } // namespace tessarine::palette
