@@ -4,13 +4,16 @@
 #include <array>
 #include <cmath>
 #include <set>
+#include <thread>
 #include <tuple>
+#include <vector>
 
 #include "palette/Color.h"
 #include "palette/ColorDifference.h"
 #include "palette/Mapping.h"
 #include "palette/Mappings.h"
 #include "palette/PaletteTable.h"
+#include "palette/PaletteWorkers.h"
 #include "palette/Score.h"
 #include "platform/RandomGenerator.h"
 #include "tests/palette/MemorySurface.h"
@@ -108,10 +111,14 @@ TEST(MapPicture, SeededSpeckleRepeatsExactlyAndAnotherSeedDiffers) {
     }
 }
 
-// The plain search: every colour measured, the first of the least kept.
-int plainNearest(const PaletteTable& table, int p, RGBValue pixel, Metric metric) {
-    int best = 1;
+// The plain search: every colour measured in turn; a strictly nearer colour pushes the best
+// down to second, one strictly nearer than the second replaces it.
+std::pair<int, int> plainNearestTwo(const PaletteTable& table, int p, RGBValue pixel,
+                                    Metric metric) {
+    int best = 0;
+    int second = 0;
     double least = 1e300;
+    double next = 1e300;
     for (int k = 1; k <= ColorsPerPalette; ++k) {
         double d = 0;
         if (metric == Metric::Ciede2000) {
@@ -122,11 +129,16 @@ int plainNearest(const PaletteTable& table, int p, RGBValue pixel, Metric metric
             d = RGBDiff(pixel, table(p, k));
         }
         if (d < least) {
+            next = least;
+            second = best;
             least = d;
             best = k;
+        } else if (d < next) {
+            next = d;
+            second = k;
         }
     }
-    return best;
+    return {best, second};
 }
 
 TEST(MapPicture, ClosestByEachMetricIsThePlainSearchAndSpeckleTakesOneOfTheTwoNearest) {
@@ -142,9 +154,11 @@ TEST(MapPicture, ClosestByEachMetricIsThePlainSearchAndSpeckleTakesOneOfTheTwoNe
             for (int p = 1; p <= PaletteCount; ++p) {
                 for (int i = 0; i < Side * Side; ++i) {
                     const RGBValue pixel = picture[static_cast<std::size_t>(i)];
+                    const auto [best, second] = plainNearestTwo(table, p, pixel, metric);
                     const int nearest = closest.ColorChoice(p, i % Side + 1, i / Side + 1);
-                    ASSERT_EQ(nearest, plainNearest(table, p, pixel, metric));
+                    ASSERT_EQ(nearest, best);
                     const int taken = speckle.ColorChoice(p, i % Side + 1, i / Side + 1);
+                    ASSERT_TRUE(taken == best || taken == second) << taken;
                     speckled += taken != nearest;
                 }
             }
@@ -152,6 +166,43 @@ TEST(MapPicture, ClosestByEachMetricIsThePlainSearchAndSpeckleTakesOneOfTheTwoNe
             EXPECT_GT(speckled, 100);
             EXPECT_LT(speckled, PaletteCount * Side * Side / 2);
         }
+    }
+}
+
+TEST(MapPicture, GivesTheSameFromSeveralThreadsAtOnceAndFromNestedWork) {
+    const PaletteTable table = startupTable();
+    const SourcePixels picture = randomPicture(31);
+    const std::array<MappingRequest, 3> requests = {{
+        {Method::Closest, Metric::Ciede2000},
+        {Method::Speckle, Metric::Oklab, 1.0, 4},
+        {Method::FloydSteinberg, Metric::Ciede2000, 0.5},
+    }};
+    std::vector<MappingResult> alone;
+    for (const MappingRequest& request : requests) {
+        alone.push_back(MapPicture(table, picture, request));
+    }
+    // Two callers of their own at the same time.
+    std::vector<MappingResult> fromThreads(2 * requests.size());
+    {
+        std::vector<std::jthread> callers;
+        for (std::size_t t = 0; t < 2; ++t) {
+            callers.emplace_back([&, t] {
+                for (std::size_t r = 0; r < requests.size(); ++r) {
+                    fromThreads[t * requests.size() + r] = MapPicture(table, picture, requests[r]);
+                }
+            });
+        }
+    }
+    // Mappings started from within the workers' own work.
+    std::vector<MappingResult> nested(requests.size());
+    ForEachTask(static_cast<int>(requests.size()), [&](int task) {
+        const auto r = static_cast<std::size_t>(task - 1);
+        nested[r] = MapPicture(table, picture, requests[r]);
+    });
+    for (std::size_t r = 0; r < requests.size(); ++r) {
+        EXPECT_TRUE(same(fromThreads[r], alone[r]));
+        EXPECT_TRUE(same(fromThreads[requests.size() + r], alone[r]));
+        EXPECT_TRUE(same(nested[r], alone[r]));
     }
 }
 
