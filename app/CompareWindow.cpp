@@ -116,6 +116,7 @@ void CompareWindow::createControls() {
     sourceImage_ = new QLabel(this);
     sourceImage_->setObjectName(QStringLiteral("sourceImage"));
     sourceImage_->setFixedSize(ShownSide, ShownSide);
+    sourceImage_->setAccessibleName(QStringLiteral("Source picture"));
     left->addWidget(sourceImage_);
     left->addWidget(new QLabel(QStringLiteral("Best palette and score\nof every mapping:"), this));
     tblBest =
@@ -276,6 +277,10 @@ void CompareWindow::showChosen() {
     for (int rank = 0; rank < palette::PaletteCount; ++rank) {
         const int p = mapped.order[static_cast<std::size_t>(rank)];
         const palette::PaletteScore& score = mapped.scores[static_cast<std::size_t>(p - 1)];
+        tileImages_[static_cast<std::size_t>(rank)]->setAccessibleName(
+            QStringLiteral("Palette %1 by %2")
+                .arg(p)
+                .arg(QString::fromStdString(palette::MappingTitle(request))));
         tileImages_[static_cast<std::size_t>(rank)]->setPixmap(
             magnified([this, &mapped, p](int column, int row) {
                 return palettes_(p, mapped.result.ColorChoice(p, column + 1, row + 1));

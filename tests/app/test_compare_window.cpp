@@ -78,8 +78,15 @@ private slots:
         // The same window again, from another preview and from the sentence.
         QCOMPARE(openFromMenu(*window, window->picTureD(16)), compare);
         QCOMPARE(openFromMenu(*window, window->lblBest), compare);
-        // The left click does what it did.
+        // A right-button click through the window system builds no chart; the left click does
+        // what it did.
         QTest::mouseClick(window->cmdClosest, Qt::LeftButton);
+        QTest::mouseClick(window->picTureD(5), Qt::RightButton);
+        QCOMPARE(frmTemplate::Existing(), nullptr);
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            QCOMPARE(popup->objectName(), QStringLiteral("mnuCompare"));
+            popup->close();
+        }
         QTest::mouseClick(window->picTureD(5), Qt::LeftButton);
         QVERIFY(frmTemplate::Existing() != nullptr);
         QCOMPARE(window->MappingName, std::string("Closest Color"));
