@@ -12,6 +12,7 @@
 #include "bench/BenchSupport.h"
 #include "palette/ColorDifference.h"
 #include "palette/Mappings.h"
+#include "palette/PaletteWorkers.h"
 #include "palette/Score.h"
 #include "platform/qt/PictureBox.h"
 
@@ -90,6 +91,23 @@ BENCHMARK_CAPTURE(Map, FloydSteinbergCiede2000,
                   MappingRequest{Method::FloydSteinberg, Metric::Ciede2000})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Map, Bayer8Ciede2000, MappingRequest{Method::Bayer8, Metric::Ciede2000})
+    ->Unit(benchmark::kMillisecond);
+
+// The same on the calling thread alone: work started from within a worker's task stays in
+// its thread.
+void MapOnOneThread(benchmark::State& state, MappingRequest request) {
+    const BuiltIn picture;
+    for (auto _ : state) {
+        ForEachTask(1, [&](int) {
+            benchmark::DoNotOptimize(MapPicture(picture.palettes(), picture.source, request));
+        });
+    }
+}
+BENCHMARK_CAPTURE(MapOnOneThread, ClosestCiede2000,
+                  MappingRequest{Method::Closest, Metric::Ciede2000})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MapOnOneThread, FloydSteinbergRgb,
+                  MappingRequest{Method::FloydSteinberg, Metric::Rgb})
     ->Unit(benchmark::kMillisecond);
 
 void ScoreSixteenPalettes(benchmark::State& state) {

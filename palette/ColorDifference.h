@@ -55,6 +55,8 @@ double Ciede2000(const Lab& first, const Lab& second);
 namespace ciede2000_terms {
 inline constexpr double Pow25To7 = 6103515625.0;     // 25^7
 inline constexpr double Sin60 = 0.86602540378443865; // sqrt(3) / 2
+// Half of |RT| at most (rounded up) for a mean hue within 0..180 degrees.
+inline constexpr double LargestRotationAwayFromBlue = 1e-6;
 inline double SeventhPower(double value) {
     const double square = value * value;
     return square * square * square * value;
@@ -75,22 +77,28 @@ double Ciede2000LowerBound(const Lab& first, const Lab& second);
 // Ciede2000 is the root of (dL'/SL)^2 + x^2 + y^2 + RT x y, and:
 // - |RT| = RC |sin(2 dtheta)| with dtheta at most 30 degrees, so |RT| <= RC sin 60, and as
 //   |x y| <= (x^2 + y^2) / 2, the last three terms are at least (1 - RC sin 60 / 2)(x^2 + y^2);
-// - RC grows with the mean C', and C' <= 1.5 C (a' = (1 + G) a with G <= 1/2), so RC at 1.5
-//   times the mean plain chroma bounds it;
+// - RC grows with the mean C', and C' <= (1 + G) C (a' = (1 + G) a), so RC at 1 + G times
+//   the mean plain chroma bounds it;
 // - SH <= SC (the hue weight T stays below 3), so x^2 + y^2 >= (dC'^2 + dH'^2) / SC^2, and
-//   SC <= 1 + 0.045 * 1.5 * mean chroma;
-// - dC'^2 + dH'^2 is the squared distance in the a'b' plane, (1 + G)^2 da^2 + db^2, at least
-//   da^2 + db^2.
+//   SC <= 1 + 0.045 (1 + G) mean chroma;
+// - dC'^2 + dH'^2 is the squared distance in the a'b' plane, (1 + G)^2 da^2 + db^2;
+// - where neither colour has a negative b, both hues lie in 0..180 degrees and so does their
+//   mean (a' keeps the sign of a), at least 95 degrees from the 275 where the rotation
+//   centres: dtheta is below 30 exp(-(95/25)^2) = 1.6e-5 degrees and |RT| below 1.2e-6.
 inline double Ciede2000LowerBoundSquared(const Lab& first, double firstChroma, const Lab& second,
                                          double secondChroma) {
     using namespace ciede2000_terms;
     const double lightness = (second.L - first.L) / LightnessWeight(0.5 * (first.L + second.L));
     const double meanChroma = 0.5 * (firstChroma + secondChroma);
-    const double largestMeanC7 = SeventhPower(1.5 * meanChroma);
+    const double meanChroma7 = SeventhPower(meanChroma);
+    const double stretch = 1.5 - 0.5 * std::sqrt(meanChroma7 / (meanChroma7 + Pow25To7));
+    const double largestMeanC7 = SeventhPower(stretch * meanChroma);
     const double largestRc = 2.0 * std::sqrt(largestMeanC7 / (largestMeanC7 + Pow25To7));
-    const double rotationShare = 1.0 - 0.5 * largestRc * Sin60;
-    const double largestSc = 1.0 + 0.045 * 1.5 * meanChroma;
-    const double da = second.a - first.a;
+    const bool yellowSide = first.b >= 0 && second.b >= 0;
+    const double rotationShare =
+        yellowSide ? 1.0 - LargestRotationAwayFromBlue : 1.0 - 0.5 * largestRc * Sin60;
+    const double largestSc = 1.0 + 0.045 * stretch * meanChroma;
+    const double da = stretch * (second.a - first.a);
     const double db = second.b - first.b;
     const double plane = (da * da + db * db) / (largestSc * largestSc);
     return lightness * lightness + rotationShare * plane;
