@@ -94,9 +94,12 @@ inline double Ciede2000LowerBoundSquared(const Lab& first, double firstChroma, c
     const double stretch = 1.5 - 0.5 * std::sqrt(meanChroma7 / (meanChroma7 + Pow25To7));
     const double largestMeanC7 = SeventhPower(stretch * meanChroma);
     const double largestRc = 2.0 * std::sqrt(largestMeanC7 / (largestMeanC7 + Pow25To7));
-    const bool yellowSide = first.b >= 0 && second.b >= 0;
-    const double rotationShare =
-        yellowSide ? 1.0 - LargestRotationAwayFromBlue : 1.0 - 0.5 * largestRc * Sin60;
+    // 1 where both b are positive or +0, else 0, by arithmetic instead of a branch so that a
+    // loop over colours vectorises (a b of -0 counts as negative, which only loosens the bound).
+    const double yellowSide =
+        std::copysign(0.5, first.b) + std::copysign(0.5, second.b) > 0.5 ? 1.0 : 0.0;
+    const double rotationShare = 1.0 - (yellowSide * LargestRotationAwayFromBlue +
+                                        (1.0 - yellowSide) * 0.5 * largestRc * Sin60);
     const double largestSc = 1.0 + 0.045 * stretch * meanChroma;
     const double da = stretch * (second.a - first.a);
     const double db = second.b - first.b;

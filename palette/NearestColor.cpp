@@ -58,12 +58,22 @@ template <int Keep> TopTwo searchCiede2000(const PalettePoints& colours, const P
     constexpr int Lanes = PalettePoints::Lanes;
     const Lab lab = asLab(pixel);
     const double chroma = std::sqrt(lab.a * lab.a + lab.b * lab.b);
+    // Local copies, which the compiler knows alias nothing, so that the loop vectorises.
+    const double lightness = lab.L;
+    const double a = lab.a;
+    const double b = lab.b;
+    alignas(64) double x[Lanes];
+    alignas(64) double y[Lanes];
+    alignas(64) double z[Lanes];
+    alignas(64) double chromas[Lanes];
+    std::copy(colours.x.begin(), colours.x.end(), x);
+    std::copy(colours.y.begin(), colours.y.end(), y);
+    std::copy(colours.z.begin(), colours.z.end(), z);
+    std::copy(colours.chroma.begin(), colours.chroma.end(), chromas);
     alignas(64) double bound[Lanes];
     for (int k = 0; k < Lanes; ++k) {
-        const auto lane = static_cast<std::size_t>(k);
-        bound[k] = Ciede2000LowerBoundSquared(
-            lab, chroma, Lab{colours.x[lane], colours.y[lane], colours.z[lane]},
-            colours.chroma[lane]);
+        bound[k] = Ciede2000LowerBoundSquared(Lab{lightness, a, b}, chroma, Lab{x[k], y[k], z[k]},
+                                              chromas[k]);
     }
     bound[Lanes - 1] = Unlimited;
     TopTwo top;

@@ -41,10 +41,10 @@ struct PalettePoints {
     // The same coordinates one array each, with sqrt(y^2 + z^2) (the chroma for CIELAB),
     // padded to sixteen lanes so that a loop over them vectorises whole.
     static constexpr int Lanes = 16;
-    alignas(64) std::array<double, Lanes> x{};
-    alignas(64) std::array<double, Lanes> y{};
-    alignas(64) std::array<double, Lanes> z{};
-    alignas(64) std::array<double, Lanes> chroma{};
+    std::array<double, Lanes> x{};
+    std::array<double, Lanes> y{};
+    std::array<double, Lanes> z{};
+    std::array<double, Lanes> chroma{};
 };
 PalettePoints LoadPalettePoints(const PaletteTable& palettes, int palette, Metric metric);
 
