@@ -194,7 +194,9 @@ MappingResult mapOrdered(const PaletteTable& palettes, const SourcePixels& sourc
 }
 
 std::string percent(double strength) {
-    return std::to_string(static_cast<int>(std::lround(clampedStrength(strength) * 100.0))) + "%";
+    std::string text = std::to_string(std::lround(clampedStrength(strength) * 100.0));
+    text.push_back('%');
+    return text;
 }
 
 } // namespace
@@ -297,15 +299,15 @@ std::string MappingTitle(const MappingRequest& request) {
     const bool diffused =
         request.method == Method::FloydSteinberg || request.method == Method::Atkinson;
     if (diffused) {
-        title += " " + percent(request.strength);
+        title.append(" ").append(percent(request.strength));
     }
     if (request.metric == Metric::Rgb &&
         (request.method == Method::Closest || request.method == Method::Speckle)) {
         return title;
     }
-    title += ", " + MetricName(request.metric);
+    title.append(", ").append(MetricName(request.metric));
     if (request.method == Method::Speckle) {
-        title += ", seed " + std::to_string(request.seed);
+        title.append(", seed ").append(std::to_string(request.seed));
     }
     return title;
 }
