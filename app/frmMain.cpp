@@ -136,6 +136,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent) {
     setUpSourcePicture();
     fitCaptionGroups();
     setUpAccessibility();
+    createCompareMenus();
     Form_Load();
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -22,6 +23,9 @@ class PictureBox;
 }
 namespace tessarine::dialogs {
 class CdlgEx;
+}
+namespace tessarine::palette {
+struct MappingRequest;
 }
 
 namespace tessarine {
@@ -57,6 +61,12 @@ public:
     // Opens the fit window on the source picture (the right-click command beside "Open
     // Picture..."); OK there makes its 32 x 32 result the source picture.
     void FitSourcePicture();
+    // The comparing aspect (frmMainCompare.cpp): the "Compare Palettes" window, opened from
+    // the right-click menu of the previews and of lblBest, and the mapping it hands back,
+    // which becomes the current one as a mapping command's would.
+    void OpenCompareWindow();
+    void UseMapping(const palette::MappingRequest& request, const palette::MappingResult& result);
+    [[nodiscard]] QWidget* CompareWindowShown() const { return compareWindow_; }
 
     // Picture box 0 is the source, 1..16 the previews of palettes 1..16.
     platform::PictureBox* picTureD(int Index) const;
@@ -138,6 +148,11 @@ private:
     void fitCaptionGroups();
 
     std::array<platform::PictureBox*, palette::PaletteCount + 1> pictureBoxes_{};
+
+    // The right-click menus that open the "Compare Palettes" window.
+    void createCompareMenus();
+    void showCompareMenu(const QPoint& globalPosition);
+    QPointer<QWidget> compareWindow_;
 };
 
 } // namespace tessarine

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <utility>
+
+#include <QWidget>
+
+#include "palette/Mapping.h"
+#include "palette/Mappings.h"
+#include "palette/PaletteTable.h"
+#include "palette/Score.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+namespace tessarine {
+
+// "Compare Palettes": the source picture maps onto the sixteen palettes by a chosen mapping
+// and measure, and the sixteen results stand side by side at four times their size, best
+// score first, each with its score, mean CIEDE2000, colour switches and isolated cells. A
+// table gives the best palette and score of every mapping and measure, so the two lists can
+// be weighed against each other; a click on a cell of it chooses that mapping. "Use This
+// Mapping" hands the shown mapping to the window that opened this one.
+//
+// The window owns no picture or palette: it asks for the source each time it maps, and reads
+// the palettes it was given, which outlive it.
+class CompareWindow final : public QWidget {
+    Q_OBJECT
+
+public:
+    using SourceReader = std::function<palette::SourcePixels()>;
+    using MappingUser =
+        std::function<void(const palette::MappingRequest&, const palette::MappingResult&)>;
+
+    CompareWindow(const palette::PaletteTable& palettes, SourceReader readSource,
+                  MappingUser useMapping, QWidget* parent = nullptr);
+    ~CompareWindow() override;
+
+    // Reads the source again and maps it by every mapping and measure, with the strength and
+    // seed shown; then shows the chosen one.
+    void Refresh();
+
+    // The mapping the window shows and its results.
+    [[nodiscard]] palette::MappingRequest Request() const;
+    [[nodiscard]] const palette::MappingResult& Result() const;
+    [[nodiscard]] const std::array<palette::PaletteScore, palette::PaletteCount>& Scores() const;
+    // Palette numbers in the order shown, best score first.
+    [[nodiscard]] const std::array<int, palette::PaletteCount>& Order() const;
+    // Chooses the mapping and measure, as the two lists do.
+    void Choose(palette::Method method, palette::Metric metric);
+    // "Use This Mapping".
+    void UseShownMapping();
+
+    QComboBox* cmbMapping = nullptr;
+    QComboBox* cmbMeasure = nullptr;
+    QSpinBox* spnStrength = nullptr;
+    QSpinBox* spnSeed = nullptr;
+    QPushButton* cmdUseMapping = nullptr;
+    QTableWidget* tblBest = nullptr;
+
+private:
+    struct Mapped {
+        palette::MappingResult result;
+        std::array<palette::PaletteScore, palette::PaletteCount> scores{};
+        std::array<int, palette::PaletteCount> order{};
+    };
+    using Key = std::pair<palette::Method, palette::Metric>;
+
+    void createControls();
+    [[nodiscard]] palette::MappingRequest requestFor(palette::Method method,
+                                                     palette::Metric metric) const;
+    void mapOne(palette::Method method, palette::Metric metric);
+    void mapInto(Mapped& mapped, const palette::MappingRequest& request) const;
+    // Maps again the methods that take the strength (or the seed) after it changed.
+    void remapMethods(std::initializer_list<palette::Method> methods);
+    void showBestTable();
+    void showChosen();
+    [[nodiscard]] const Mapped& shown() const;
+
+    const palette::PaletteTable& palettes_;
+    SourceReader readSource_;
+    MappingUser useMapping_;
+    palette::SourcePixels source_{};
+    std::map<Key, Mapped> mapped_;
+
+    QLabel* sourceImage_ = nullptr;
+    std::array<QLabel*, palette::PaletteCount> tileImages_{};
+    std::array<QLabel*, palette::PaletteCount> tileTexts_{};
+};
+
+} // namespace tessarine

@@ -1,0 +1,261 @@
+#include "palette/ColorDifference.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace tessarine::palette {
+
+namespace {
+
+constexpr int ChannelLevels = 256;
+constexpr double ChannelTop = 255.0;
+
+// sRGB's transfer curve: a straight segment near black, then a power of 2.4.
+constexpr double EncodedLinearLimit = 0.04045;
+constexpr double LinearSlope = 12.92;
+constexpr double CurveOffset = 0.055;
+constexpr double CurveExponent = 2.4;
+
+double decode(double encoded) {
+    if (encoded <= EncodedLinearLimit) {
+        return encoded / LinearSlope;
+    }
+    return std::pow((encoded + CurveOffset) / (1.0 + CurveOffset), CurveExponent);
+}
+
+const std::array<double, ChannelLevels>& linearTable() {
+    static const std::array<double, ChannelLevels> table = [] {
+        std::array<double, ChannelLevels> values{};
+        for (int level = 0; level < ChannelLevels; ++level) {
+            values[static_cast<std::size_t>(level)] = decode(level / ChannelTop);
+        }
+        return values;
+    }();
+    return table;
+}
+
+// Linear sRGB to CIE XYZ under D65, from the primaries' chromaticities.
+constexpr double RgbToXyz[3][3] = {
+    {0.4124564, 0.3575761, 0.1804375},
+    {0.2126729, 0.7151522, 0.0721750},
+    {0.0193339, 0.1191920, 0.9503041},
+};
+// The white of sRGB, the rows' sums: the reference white of CIELAB here, so that equal
+// channels give a = b = 0.
+constexpr double WhiteX = RgbToXyz[0][0] + RgbToXyz[0][1] + RgbToXyz[0][2];
+constexpr double WhiteY = RgbToXyz[1][0] + RgbToXyz[1][1] + RgbToXyz[1][2];
+constexpr double WhiteZ = RgbToXyz[2][0] + RgbToXyz[2][1] + RgbToXyz[2][2];
+
+// CIELAB's compression of relative light: a cube root, replaced below (6/29)^3 by the
+// straight line that meets it with the same slope.
+constexpr double LabEpsilon = 6.0 / 29.0;
+double labCompress(double relative) {
+    if (relative > LabEpsilon * LabEpsilon * LabEpsilon) {
+        return std::cbrt(relative);
+    }
+    return relative / (3.0 * LabEpsilon * LabEpsilon) + 4.0 / 29.0;
+}
+
+// OKLab (Ottosson, 2020): XYZ to a cone-like response, a cube root, and a second matrix to
+// lightness and two opponent axes. The first matrix is also given premultiplied by the
+// sRGB-to-XYZ matrix, as it was published, for the conversion from linear sRGB.
+constexpr double XyzToCone[3][3] = {
+    {0.8189330101, 0.3618667424, -0.1288597137},
+    {0.0329845436, 0.9293118715, 0.0361456387},
+    {0.0482003018, 0.2643662691, 0.6338517070},
+};
+constexpr double RgbToCone[3][3] = {
+    {0.4122214708, 0.5363325363, 0.0514459929},
+    {0.2119034982, 0.6806995451, 0.1073969566},
+    {0.0883024619, 0.2817188376, 0.6299787005},
+};
+constexpr double ConeToOkLab[3][3] = {
+    {0.2104542553, 0.7936177850, -0.0040720468},
+    {1.9779984951, -2.4285922050, 0.4505937099},
+    {0.0259040371, 0.7827717662, -0.8086757660},
+};
+
+OkLab okLabFromCone(double l, double m, double s) {
+    const double lRoot = std::cbrt(l);
+    const double mRoot = std::cbrt(m);
+    const double sRoot = std::cbrt(s);
+    return OkLab{
+        ConeToOkLab[0][0] * lRoot + ConeToOkLab[0][1] * mRoot + ConeToOkLab[0][2] * sRoot,
+        ConeToOkLab[1][0] * lRoot + ConeToOkLab[1][1] * mRoot + ConeToOkLab[1][2] * sRoot,
+        ConeToOkLab[2][0] * lRoot + ConeToOkLab[2][1] * mRoot + ConeToOkLab[2][2] * sRoot,
+    };
+}
+
+// The weights of CIEDE2000.
+constexpr double DegreesPerRadian = 180.0 / std::numbers::pi;
+constexpr double RadiansPerDegree = std::numbers::pi / 180.0;
+
+using ciede2000_terms::LightnessWeight;
+using ciede2000_terms::Pow25To7;
+using ciede2000_terms::SeventhPower;
+
+} // namespace
+
+double LinearFromChannel(int channel) {
+    return linearTable()[static_cast<std::size_t>(std::clamp(channel, 0, ChannelLevels - 1))];
+}
+
+LinearRgb ToLinear(RGBValue colour) {
+    constexpr RGBValue LowByte = 0xFF;
+    return LinearRgb{
+        LinearFromChannel(colour & LowByte),
+        LinearFromChannel((colour >> 8) & LowByte),
+        LinearFromChannel(colour >> 16),
+    };
+}
+
+Lab LabFromXyz(double x, double y, double z) {
+    const double fx = labCompress(x / WhiteX);
+    const double fy = labCompress(y / WhiteY);
+    const double fz = labCompress(z / WhiteZ);
+    return Lab{116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
+}
+
+Lab ToLab(RGBValue colour) {
+    const LinearRgb light = ToLinear(colour);
+    const auto row = [&light](int i) {
+        return RgbToXyz[i][0] * light.red + RgbToXyz[i][1] * light.green +
+               RgbToXyz[i][2] * light.blue;
+    };
+    return LabFromXyz(row(0), row(1), row(2));
+}
+
+OkLab OkLabFromXyz(double x, double y, double z) {
+    const auto row = [x, y, z](int i) {
+        return XyzToCone[i][0] * x + XyzToCone[i][1] * y + XyzToCone[i][2] * z;
+    };
+    return okLabFromCone(row(0), row(1), row(2));
+}
+
+OkLab ToOkLab(RGBValue colour) {
+    const LinearRgb light = ToLinear(colour);
+    const auto row = [&light](int i) {
+        return RgbToCone[i][0] * light.red + RgbToCone[i][1] * light.green +
+               RgbToCone[i][2] * light.blue;
+    };
+    return okLabFromCone(row(0), row(1), row(2));
+}
+
+double Chroma(const Lab& colour) {
+    return std::sqrt(colour.a * colour.a + colour.b * colour.b);
+}
+
+double Ciede2000LowerBound(const Lab& first, const Lab& second) {
+    return std::sqrt(Ciede2000LowerBoundSquared(first, Chroma(first), second, Chroma(second)));
+}
+
+// CIEDE2000 as Sharma, Wu and Dalal set it out ("The CIEDE2000 color-difference formula:
+// implementation notes, supplementary test data, and mathematical observations", Color
+// Research and Application 30, 2005), written with the hues as directions in the a'b' plane
+// instead of as angles:
+// - the hue difference dH' = 2 sqrt(C1' C2') sin(dh'/2) has the square 2 (C1' C2' - a1'a2' -
+//   b1 b2), and its sign is that of the turn from the first hue to the second (the cross
+//   product), which is the sign of dh' after it is brought into -180..180 degrees;
+// - the mean hue, the midpoint of the shorter arc between the two hues, is the direction of
+//   the sum of the two unit hue vectors; where one colour has no chroma the mean is the
+//   other's hue, and where the two hues are exactly opposite it is the smaller angle plus 90
+//   degrees, as the angle rules give;
+// - the four cosines of the hue weight T come from the cosine and sine of the mean hue by
+//   the multiple-angle formulas.
+// Only the rotation term needs the mean hue as an angle.
+double Ciede2000(const Lab& first, const Lab& second) {
+    const double chroma1 = Chroma(first);
+    const double chroma2 = Chroma(second);
+    const double meanChroma7 = SeventhPower(0.5 * (chroma1 + chroma2));
+    const double g = 0.5 * (1.0 - std::sqrt(meanChroma7 / (meanChroma7 + Pow25To7)));
+    const double a1 = (1.0 + g) * first.a;
+    const double a2 = (1.0 + g) * second.a;
+    const double b1 = first.b;
+    const double b2 = second.b;
+    const double c1 = std::sqrt(a1 * a1 + b1 * b1);
+    const double c2 = std::sqrt(a2 * a2 + b2 * b2);
+
+    const double deltaL = second.L - first.L;
+    const double deltaC = c2 - c1;
+    const double product = c1 * c2;
+    const double dot = a1 * a2 + b1 * b2;
+    const double cross = a1 * b2 - b1 * a2;
+    // (C1'C2')^2 - dot^2 = cross^2, so for hues less than 90 degrees apart the square is
+    // taken as 2 cross^2 / (C1'C2' + dot), which does not lose the small differences to
+    // cancellation.
+    const double hueSquare =
+        dot > 0 ? 2.0 * cross * cross / (product + dot) : 2.0 * (product - dot);
+    // The smaller of two exactly opposite hue angles: the one in the upper half plane, or on
+    // the positive a' axis.
+    const bool firstIsSmaller = b1 > 0 || (b1 == 0 && a1 > 0);
+    bool turnsPositive = cross > 0;
+    if (cross == 0 && product > 0 && dot < 0) {
+        turnsPositive = firstIsSmaller;
+    }
+    const double deltaH = (turnsPositive ? 1.0 : -1.0) * std::sqrt(std::max(0.0, hueSquare));
+
+    // The sum of the unit hue vectors, scaled by C1'C2' > 0, which keeps its direction.
+    double meanX = 1.0;
+    double meanY = 0.0;
+    if (product == 0) {
+        if (c1 + c2 > 0) {
+            meanX = a1 + a2;
+            meanY = b1 + b2;
+        }
+    } else {
+        meanX = a1 * c2 + a2 * c1;
+        meanY = b1 * c2 + b2 * c1;
+        if (meanX == 0 && meanY == 0) {
+            // Turned a quarter turn onward from the smaller angle.
+            meanX = firstIsSmaller ? -b1 : -b2;
+            meanY = firstIsSmaller ? a1 : a2;
+        }
+    }
+    const double inverseLength = 1.0 / std::sqrt(meanX * meanX + meanY * meanY);
+    const double cos1 = meanX * inverseLength;
+    const double sin1 = meanY * inverseLength;
+    const double cos2 = cos1 * cos1 - sin1 * sin1;
+    const double sin2 = 2.0 * sin1 * cos1;
+    const double cos3 = cos2 * cos1 - sin2 * sin1;
+    const double sin3 = sin2 * cos1 + cos2 * sin1;
+    const double cos4 = cos2 * cos2 - sin2 * sin2;
+    const double sin4 = 2.0 * sin2 * cos2;
+    // cos(x - p) = cos x cos p + sin x sin p, for the phases 30, -6 and 63 degrees.
+    const auto shifted = [](double cosine, double sine, double phaseDegrees) {
+        return cosine * std::cos(phaseDegrees * RadiansPerDegree) +
+               sine * std::sin(phaseDegrees * RadiansPerDegree);
+    };
+    const double t = 1.0 - 0.17 * shifted(cos1, sin1, 30.0) + 0.24 * cos2 +
+                     0.32 * shifted(cos3, sin3, -6.0) - 0.20 * shifted(cos4, sin4, 63.0);
+
+    double meanHue = std::atan2(meanY, meanX) * DegreesPerRadian;
+    if (meanHue < 0) {
+        meanHue += 360.0;
+    }
+    const double hueOffset = (meanHue - 275.0) / 25.0;
+    const double rotation = 30.0 * std::exp(-hueOffset * hueOffset);
+    const double meanC = 0.5 * (c1 + c2);
+    const double meanC7 = SeventhPower(meanC);
+    const double rc = 2.0 * std::sqrt(meanC7 / (meanC7 + Pow25To7));
+    const double rt = -std::sin(2.0 * rotation * RadiansPerDegree) * rc;
+
+    const double sl = LightnessWeight(0.5 * (first.L + second.L));
+    const double sc = 1.0 + 0.045 * meanC;
+    const double sh = 1.0 + 0.015 * meanC * t;
+    const double lightness = deltaL / sl;
+    const double chroma = deltaC / sc;
+    const double hue = deltaH / sh;
+    const double sum = lightness * lightness + chroma * chroma + hue * hue + rt * chroma * hue;
+    return std::sqrt(std::max(0.0, sum));
+}
+
+double OkLabDistance(const OkLab& first, const OkLab& second) {
+    const double dl = first.L - second.L;
+    const double da = first.a - second.a;
+    const double db = first.b - second.b;
+    return std::sqrt(dl * dl + da * da + db * db);
+}
+
+} // namespace tessarine::palette

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+
+namespace tessarine::palette {
+
+// Runs work(p) for palette p = 1..16, spread over a few threads; returns when all are done.
+// The sixteen palettes of a mapping or a score never share anything they write, so the
+// results are the same as in a plain loop, whatever the order the threads take them in.
+// Where threads cannot be had (or only one core is there), the palettes run in turn here.
+void ForEachPalette(const std::function<void(int palette)>& work);
+
+// The same for any number of independent pieces of work, numbered 1..count. Work that itself
+// calls ForEachPalette or ForEachTask runs those inner pieces in its own thread, one after
+// the other.
+void ForEachTask(int count, const std::function<void(int task)>& work);
+
+} // namespace tessarine::palette

@@ -1,0 +1,233 @@
+// The "Compare Palettes" window, opened from the main window's right-click menus, and the
+// mapping it hands back to the previews and the Design View.
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QtTest>
+
+#include "app/CompareWindow.h"
+#include "app/frmMain.h"
+#include "palette/Mappings.h"
+#include "palette/Recommendation.h"
+#include "palette/Score.h"
+#include "platform/qt/PictureBox.h"
+#include "template/frmTemplate.h"
+#include "tests/support/ShownMainWindow.h"
+
+using namespace tessarine;
+using palette::Method;
+using palette::Metric;
+
+namespace {
+
+constexpr int GreyPalette = 15;
+
+// A right-click as the window system reports it, and the menu it brings up.
+QMenu* rightClick(QWidget* target) {
+    const QPoint inside(target->width() / 2, target->height() / 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, inside, target->mapToGlobal(inside));
+    QCoreApplication::sendEvent(target, &event);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+CompareWindow* openFromMenu(frmMain& window, QWidget* target) {
+    QMenu* menu = rightClick(target);
+    if (menu == nullptr || menu->actions().size() != 1) {
+        return nullptr;
+    }
+    QAction* compare = menu->actions().front();
+    if (compare->text() != QStringLiteral("&Compare Palettes...")) {
+        return nullptr;
+    }
+    compare->trigger();
+    menu->close();
+    return qobject_cast<CompareWindow*>(window.CompareWindowShown());
+}
+
+} // namespace
+
+class CompareWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() {
+        if (frmTemplate* chart = frmTemplate::Existing()) {
+            chart->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void opensFromEveryPreviewAndTheSentenceWithoutTouchingTheLeftClick() {
+        auto window = testing::ShownMainWindow();
+        // Before any mapping: the right-click opens the window, the previews stay blank and
+        // no chart is built.
+        const QImage blank = window->picTureD(5)->Surface();
+        CompareWindow* compare = openFromMenu(*window, window->picTureD(5));
+        QVERIFY(compare != nullptr);
+        QVERIFY(compare->isVisible());
+        QCOMPARE(compare->windowTitle(), QStringLiteral("Compare Palettes"));
+        QVERIFY(!window->ColorChoice.has_value());
+        QCOMPARE(window->picTureD(5)->Surface(), blank);
+        QCOMPARE(frmTemplate::Existing(), nullptr);
+        QVERIFY(window->MappingName.empty());
+        // The same window again, from another preview and from the sentence.
+        QCOMPARE(openFromMenu(*window, window->picTureD(16)), compare);
+        QCOMPARE(openFromMenu(*window, window->lblBest), compare);
+        // A right-button click through the window system builds no chart; the left click does
+        // what it did.
+        QTest::mouseClick(window->cmdClosest, Qt::LeftButton);
+        QTest::mouseClick(window->picTureD(5), Qt::RightButton);
+        QCOMPARE(frmTemplate::Existing(), nullptr);
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            QCOMPARE(popup->objectName(), QStringLiteral("mnuCompare"));
+            popup->close();
+        }
+        QTest::mouseClick(window->picTureD(5), Qt::LeftButton);
+        QVERIFY(frmTemplate::Existing() != nullptr);
+        QCOMPARE(window->MappingName, std::string("Closest Color"));
+    }
+
+    void showsSixteenResultsSortedByScoreBesideTheSource() {
+        auto window = testing::ShownMainWindow();
+        CompareWindow* compare = openFromMenu(*window, window->picTureD(1));
+        QVERIFY(compare != nullptr);
+        const palette::SourcePixels source = palette::ReadSourcePixels(*window->picTureD(0));
+        compare->Choose(Method::Closest, Metric::Ciede2000);
+        const auto& order = compare->Order();
+        const auto& scores = compare->Scores();
+        for (int rank = 1; rank < palette::PaletteCount; ++rank) {
+            QVERIFY(scores[static_cast<std::size_t>(order[rank - 1] - 1)].score <=
+                    scores[static_cast<std::size_t>(order[rank] - 1)].score);
+        }
+        const auto expected = palette::ScorePalettes(
+            window->PaletteColors, source,
+            palette::MapPicture(window->PaletteColors, source, compare->Request()));
+        QCOMPARE(scores[0].score, expected[0].score);
+        // Each tile names its rank, palette, score, mean difference, switches and isolated
+        // cells; the first is the best.
+        const QList<QLabel*> texts = compare->findChildren<QLabel*>(QStringLiteral("tileText"));
+        QCOMPARE(texts.size(), palette::PaletteCount);
+        const palette::PaletteScore& best = scores[static_cast<std::size_t>(order[0] - 1)];
+        const QString first = compare->findChild<QWidget*>(QStringLiteral("tile1"))
+                                  ->findChild<QLabel*>(QStringLiteral("tileText"))
+                                  ->text();
+        QVERIFY2(
+            first.startsWith(
+                QStringLiteral("1. Palette %1: score %2").arg(order[0]).arg(best.score, 0, 'f', 1)),
+            qPrintable(first));
+        QVERIFY(first.contains(QStringLiteral("switches %1").arg(best.switches)));
+        QVERIFY(first.contains(QStringLiteral("isolated %1").arg(best.isolatedCells)));
+        // The source at four times its size.
+        const QLabel* sourceImage = compare->findChild<QLabel*>(QStringLiteral("sourceImage"));
+        const QImage shown = sourceImage->pixmap().toImage();
+        QCOMPARE(shown.size(), QSize(128, 128));
+        QCOMPARE(shown.pixel(4 * 7 + 2, 4 * 3 + 1), window->picTureD(0)->Surface().pixel(7, 3));
+        // A cell of the table chooses its mapping and measure.
+        QTableWidget* table = compare->tblBest;
+        QCOMPARE(table->rowCount(), 6);
+        QCOMPARE(table->columnCount(), 3);
+        emit table->cellClicked(2, 2);
+        QCOMPARE(compare->Request().method, Method::FloydSteinberg);
+        QCOMPARE(compare->Request().metric, Metric::Oklab);
+        QVERIFY(compare->spnStrength->isEnabled());
+        QVERIFY(!compare->spnSeed->isEnabled());
+    }
+
+    void theGreyPaletteDoesNotWinTheBuiltInPicture() {
+        auto window = testing::ShownMainWindow();
+        const palette::SourcePixels source = palette::ReadSourcePixels(*window->picTureD(0));
+        for (Method method : {Method::Closest, Method::Speckle, Method::FloydSteinberg,
+                              Method::Atkinson, Method::Bayer4, Method::Bayer8}) {
+            for (Metric metric : {Metric::Rgb, Metric::Ciede2000, Metric::Oklab}) {
+                const palette::MappingRequest request{method, metric, 1.0, 1};
+                const palette::MappingResult result =
+                    palette::MapPicture(window->PaletteColors, source, request);
+                const auto scores = palette::ScorePalettes(window->PaletteColors, source, result);
+                const auto order = palette::RankByScore(scores);
+                QVERIFY2(order[0] != GreyPalette, palette::MappingTitle(request).c_str());
+                QVERIFY2(order[1] != GreyPalette, palette::MappingTitle(request).c_str());
+            }
+        }
+        // By mean CIEDE2000 alone the grey palette would come second, behind 16.
+        const auto scores =
+            palette::ScorePalettes(window->PaletteColors, source,
+                                   palette::MapPicture(window->PaletteColors, source,
+                                                       {Method::Closest, Metric::Ciede2000}));
+        int lowerMeans = 0;
+        for (const palette::PaletteScore& score : scores) {
+            lowerMeans += score.meanDeltaE < scores[GreyPalette - 1].meanDeltaE;
+        }
+        QCOMPARE(lowerMeans, 1);
+    }
+
+    void useThisMappingFeedsThePreviewsTheSentenceAndTheDesignView() {
+        auto window = testing::ShownMainWindow();
+        CompareWindow* compare = openFromMenu(*window, window->lblBest);
+        QVERIFY(compare != nullptr);
+        compare->cmbMapping->setCurrentIndex(
+            compare->cmbMapping->findText(QStringLiteral("Floyd-Steinberg")));
+        compare->cmbMeasure->setCurrentIndex(
+            compare->cmbMeasure->findText(QStringLiteral("CIEDE2000")));
+        compare->spnStrength->setValue(80);
+        const palette::MappingRequest request = compare->Request();
+        QCOMPARE(request.method, Method::FloydSteinberg);
+        QCOMPARE(request.strength, 0.8);
+        const palette::MappingResult expected = palette::MapPicture(
+            window->PaletteColors, palette::ReadSourcePixels(*window->picTureD(0)), request);
+        QTest::mouseClick(compare->cmdUseMapping, Qt::LeftButton);
+
+        QVERIFY(window->ColorChoice.has_value());
+        QVERIFY(*window->ColorChoice == expected.ColorChoice);
+        QVERIFY(*window->PaletteError == expected.PaletteError);
+        QCOMPARE(window->MappingName, std::string("Floyd-Steinberg 80%, CIEDE2000"));
+        QCOMPARE(window->lblBest->text().toStdString(),
+                 palette::RecommendationSentence(palette::BestPalettes(expected.PaletteError)));
+        for (int p = 1; p <= palette::PaletteCount; ++p) {
+            const QImage preview = window->picTureD(p)->Surface();
+            for (int row = 1; row <= 32; row += 5) {
+                for (int column = 1; column <= 32; column += 3) {
+                    QCOMPARE(preview.pixel(column - 1, row - 1),
+                             platform::ToQRgb(
+                                 window->PaletteColors(p, expected.ColorChoice(p, column, row))));
+                }
+            }
+        }
+
+        // A left click on a preview builds the Design View from the mapping used.
+        QTest::mouseClick(window->picTureD(7), Qt::LeftButton);
+        frmTemplate* chart = frmTemplate::Existing();
+        QVERIFY(chart != nullptr);
+        QCOMPARE(chart->Label(chart::LabelId::Colors(0)).caption, QStringLiteral("Palette 7/16"));
+        for (int row = 1; row <= 32; ++row) {
+            for (int column = 1; column <= 32; ++column) {
+                const int n = expected.ColorChoice(7, column, row);
+                const TemplateLabel& cell =
+                    chart->Label(chart::LabelId::Cell(32 * (row - 1) + column));
+                QCOMPARE(cell.backColor, static_cast<std::uint32_t>(window->PaletteColors(7, n)));
+                QCOMPARE(cell.caption, QString::number(n));
+            }
+        }
+        // A mapping command afterwards takes over again as before.
+        QTest::mouseClick(window->cmdClosest, Qt::LeftButton);
+        QCOMPARE(window->MappingName, std::string("Closest Color"));
+        QVERIFY(!(*window->ColorChoice == expected.ColorChoice));
+    }
+
+    void closesWithTheMainWindow() {
+        auto* window = new frmMain;
+        window->show();
+        window->OpenCompareWindow();
+        QPointer<QWidget> compare = window->CompareWindowShown();
+        QVERIFY(compare);
+        delete window;
+        QVERIFY(compare.isNull());
+    }
+};
+
+QTEST_MAIN(CompareWindowTest)
+#include "test_compare_window.moc"

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include "palette/ColorDifference.h"
+
+namespace {
+
+using namespace tessarine;
+using namespace tessarine::palette;
+
+struct DifferencePair {
+    Lab first;
+    Lab second;
+    double difference;
+};
+
+// The 34 test pairs of Sharma, Wu and Dalal (2005), with their differences to four decimals.
+// Pairs 1-6 turn on signed differences, 7-16 on the hue angle and its mean across the
+// 0/360 degree seam, 17-34 spread over the space.
+constexpr std::array<DifferencePair, 34> PublishedPairs = {{
+    {{50.0000, 2.6772, -79.7751}, {50.0000, 0.0000, -82.7485}, 2.0425},
+    {{50.0000, 3.1571, -77.2803}, {50.0000, 0.0000, -82.7485}, 2.8615},
+    {{50.0000, 2.8361, -74.0200}, {50.0000, 0.0000, -82.7485}, 3.4412},
+    {{50.0000, -1.3802, -84.2814}, {50.0000, 0.0000, -82.7485}, 1.0000},
+    {{50.0000, -1.1848, -84.8006}, {50.0000, 0.0000, -82.7485}, 1.0000},
+    {{50.0000, -0.9009, -85.5211}, {50.0000, 0.0000, -82.7485}, 1.0000},
+    {{50.0000, 0.0000, 0.0000}, {50.0000, -1.0000, 2.0000}, 2.3669},
+    {{50.0000, -1.0000, 2.0000}, {50.0000, 0.0000, 0.0000}, 2.3669},
+    {{50.0000, 2.4900, -0.0010}, {50.0000, -2.4900, 0.0009}, 7.1792},
+    {{50.0000, 2.4900, -0.0010}, {50.0000, -2.4900, 0.0010}, 7.1792},
+    {{50.0000, 2.4900, -0.0010}, {50.0000, -2.4900, 0.0011}, 7.2195},
+    {{50.0000, 2.4900, -0.0010}, {50.0000, -2.4900, 0.0012}, 7.2195},
+    {{50.0000, -0.0010, 2.4900}, {50.0000, 0.0009, -2.4900}, 4.8045},
+    {{50.0000, -0.0010, 2.4900}, {50.0000, 0.0010, -2.4900}, 4.8045},
+    {{50.0000, -0.0010, 2.4900}, {50.0000, 0.0011, -2.4900}, 4.7461},
+    {{50.0000, 2.5000, 0.0000}, {50.0000, 0.0000, -2.5000}, 4.3065},
+    {{50.0000, 2.5000, 0.0000}, {73.0000, 25.0000, -18.0000}, 27.1492},
+    {{50.0000, 2.5000, 0.0000}, {61.0000, -5.0000, 29.0000}, 22.8977},
+    {{50.0000, 2.5000, 0.0000}, {56.0000, -27.0000, -3.0000}, 31.9030},
+    {{50.0000, 2.5000, 0.0000}, {58.0000, 24.0000, 15.0000}, 19.4535},
+    {{50.0000, 2.5000, 0.0000}, {50.0000, 3.1736, 0.5854}, 1.0000},
+    {{50.0000, 2.5000, 0.0000}, {50.0000, 3.2972, 0.0000}, 1.0000},
+    {{50.0000, 2.5000, 0.0000}, {50.0000, 1.8634, 0.5757}, 1.0000},
+    {{50.0000, 2.5000, 0.0000}, {50.0000, 3.2592, 0.3350}, 1.0000},
+    {{60.2574, -34.0099, 36.2677}, {60.4626, -34.1751, 39.4387}, 1.2644},
+    {{63.0109, -31.0961, -5.8663}, {62.8187, -29.7946, -4.0864}, 1.2630},
+    {{61.2901, 3.7196, -5.3901}, {61.4292, 2.2480, -4.9620}, 1.8731},
+    {{35.0831, -44.1164, 3.7933}, {35.0232, -40.0716, 1.5901}, 1.8645},
+    {{22.7233, 20.0904, -46.6940}, {23.0331, 14.9730, -42.5619}, 2.0373},
+    {{36.4612, 47.8580, 18.3852}, {36.2715, 50.5065, 21.2231}, 1.4146},
+    {{90.8027, -2.0831, 1.4410}, {91.1528, -1.6435, 0.0447}, 1.4441},
+    {{90.9257, -0.5406, -0.9208}, {88.6381, -0.8985, -0.7239}, 1.5381},
+    {{6.7747, -0.2908, -2.4247}, {5.8714, -0.0985, -2.2286}, 0.6377},
+    {{2.0776, 0.0795, -1.1350}, {0.9033, -0.0636, -0.5514}, 0.9082},
+}};
+
+// Half a unit in the fourth decimal, plus room for rounding in the last bits.
+constexpr double FourDecimals = 0.00005 + 1e-12;
+
+TEST(Ciede2000, MatchesThePublishedPairsToFourDecimalsEitherWayRound) {
+    for (std::size_t i = 0; i < PublishedPairs.size(); ++i) {
+        const DifferencePair& pair = PublishedPairs[i];
+        SCOPED_TRACE(testing::Message() << "pair " << i + 1);
+        EXPECT_NEAR(Ciede2000(pair.first, pair.second), pair.difference, FourDecimals);
+        EXPECT_NEAR(Ciede2000(pair.second, pair.first), pair.difference, FourDecimals);
+        EXPECT_EQ(Ciede2000(pair.first, pair.first), 0.0);
+        EXPECT_LE(Ciede2000LowerBound(pair.first, pair.second), Ciede2000(pair.first, pair.second));
+    }
+}
+
+TEST(ColorDifference, SrgbToLabGivesTheKnownValues) {
+    struct Case {
+        RGBValue colour;
+        Lab expected;
+    };
+    // Red, green, blue, white, black and middle grey of sRGB under D65.
+    const std::array<Case, 6> cases = {{
+        {0x0000FF, {53.2408, 80.0925, 67.2032}},
+        {0x00FF00, {87.7347, -86.1827, 83.1793}},
+        {0xFF0000, {32.2970, 79.1875, -107.8602}},
+        {0xFFFFFF, {100.0, 0.0, 0.0}},
+        {0x000000, {0.0, 0.0, 0.0}},
+        {0x808080, {53.5850, 0.0, 0.0}},
+    }};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "colour " << c.colour);
+        const Lab lab = ToLab(c.colour);
+        EXPECT_NEAR(lab.L, c.expected.L, 0.002);
+        EXPECT_NEAR(lab.a, c.expected.a, 0.002);
+        EXPECT_NEAR(lab.b, c.expected.b, 0.002);
+    }
+}
+
+TEST(OkLab, GivesThePublishedReferenceValues) {
+    struct Case {
+        double x, y, z;
+        OkLab expected;
+    };
+    // The XYZ (D65) values and their OKLab coordinates as Ottosson published them, to three
+    // decimals.
+    const std::array<Case, 4> cases = {{
+        {0.950, 1.000, 1.089, {1.000, 0.000, 0.000}},
+        {1.000, 0.000, 0.000, {0.450, 1.236, -0.019}},
+        {0.000, 1.000, 0.000, {0.922, -0.671, 0.263}},
+        {0.000, 0.000, 1.000, {0.153, -1.415, -0.449}},
+    }};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << " " << c.y << " " << c.z);
+        const OkLab lab = OkLabFromXyz(c.x, c.y, c.z);
+        EXPECT_NEAR(lab.L, c.expected.L, 0.0005 + 1e-9);
+        EXPECT_NEAR(lab.a, c.expected.a, 0.0005 + 1e-9);
+        EXPECT_NEAR(lab.b, c.expected.b, 0.0005 + 1e-9);
+    }
+    // From sRGB: white is L = 1 with no hue, and red lies where the published sRGB
+    // conversion puts it.
+    const OkLab white = ToOkLab(0xFFFFFF);
+    EXPECT_NEAR(white.L, 1.0, 1e-4);
+    EXPECT_NEAR(white.a, 0.0, 1e-4);
+    EXPECT_NEAR(white.b, 0.0, 1e-4);
+    const OkLab red = ToOkLab(0x0000FF);
+    EXPECT_NEAR(red.L, 0.62796, 1e-4);
+    EXPECT_NEAR(red.a, 0.22486, 1e-4);
+    EXPECT_NEAR(red.b, 0.12585, 1e-4);
+    EXPECT_NEAR(OkLabDistance(white, red),
+                std::hypot(white.L - red.L, white.a - red.a, white.b - red.b), 1e-12);
+}
+
+TEST(ColorDifference, ValuesOutsideTheCubeAreBroughtIntoIt) {
+    // Blue above 255 counts as 255, below 0 as 0.
+    const Lab high = ToLab(0x1FFFFFF);
+    const Lab white = ToLab(0xFFFFFF);
+    EXPECT_EQ(high.L, white.L);
+    const Lab failed = ToLab(FailedPixelRead);
+    const Lab yellow = ToLab(0x00FFFF);
+    EXPECT_EQ(failed.b, yellow.b);
+}
+
+} // namespace
