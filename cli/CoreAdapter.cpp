@@ -1,87 +1,116 @@
 #include "cli/CoreAdapter.h"
 
-#include <QGuiApplication>
-#include <QPainter>
-#include <QPalette>
-
-#include "cli/MemorySurfaces.h"
-#include "platform/RandomGenerator.h"
+#include "palette/Mappings.h"
+#include "palette/Score.h"
+#include "picture/qt/PictureFit.h"
 
 namespace tessarine::cli {
 
 namespace {
 
-const QString NotInThisBuild = QStringLiteral("is not available in this build of Tessarine");
+picture::FitMode fitMode(FitChoice fit) {
+    switch (fit) {
+    case FitChoice::Fit:
+        return picture::FitMode::Fit;
+    case FitChoice::Stretch:
+        return picture::FitMode::Stretch;
+    case FitChoice::Fill:
+    case FitChoice::None:
+        break;
+    }
+    return picture::FitMode::Fill;
+}
 
-bool isMainWindowMapping(MethodChoice method, MetricChoice metric) {
-    return metric == MetricChoice::Rgb &&
-           (method == MethodChoice::Closest || method == MethodChoice::Speckle);
+palette::MappingRequest mappingRequest(MethodChoice method, MetricChoice metric,
+                                       std::uint64_t seed) {
+    palette::MappingRequest request;
+    switch (method) {
+    case MethodChoice::Closest:
+        request.method = palette::Method::Closest;
+        break;
+    case MethodChoice::Speckle:
+        request.method = palette::Method::Speckle;
+        break;
+    case MethodChoice::FloydSteinberg:
+        request.method = palette::Method::FloydSteinberg;
+        break;
+    case MethodChoice::Atkinson:
+        request.method = palette::Method::Atkinson;
+        break;
+    case MethodChoice::Bayer4:
+        request.method = palette::Method::Bayer4;
+        break;
+    case MethodChoice::Bayer8:
+        request.method = palette::Method::Bayer8;
+        break;
+    }
+    switch (metric) {
+    case MetricChoice::Rgb:
+        request.metric = palette::Metric::Rgb;
+        break;
+    case MetricChoice::Ciede2000:
+        request.metric = palette::Metric::Ciede2000;
+        break;
+    case MetricChoice::Oklab:
+        request.metric = palette::Metric::Oklab;
+        break;
+    }
+    request.seed = seed;
+    return request;
 }
 
 } // namespace
 
-QString UnavailableFit(FitChoice fit) {
-    if (fit == FitChoice::None) {
-        return {};
-    }
-    return QStringLiteral("--fit %1 %2; --fit none takes the top-left 32 x 32 pixels")
-        .arg(FitName(fit), NotInThisBuild);
+QString UnavailableFit(FitChoice) {
+    return {};
 }
 
-QString UnavailableMapping(MethodChoice method, MetricChoice metric) {
-    if (isMainWindowMapping(method, metric)) {
-        return {};
-    }
-    return QStringLiteral("--method %1 with --metric %2 %3; --method closest and "
-                          "--method speckle with --metric rgb are")
-        .arg(MethodName(method), MetricName(metric), NotInThisBuild);
+QString UnavailableMapping(MethodChoice, MetricChoice) {
+    return {};
 }
 
 QString UnavailableCharts() {
-    return QStringLiteral("--out (chart files) %1").arg(NotInThisBuild);
+    return QStringLiteral("--out (chart files) is not available in this build of Tessarine");
 }
 
-SourcePicture LoadPicture(const QString& path, FitChoice) {
-    return SourcePicture::Load(path);
+SourcePicture LoadPicture(const QString& path, FitChoice fit) {
+    // The main window's loading for "none", which decodes only the top-left 32 x 32; the
+    // fit's decoding, turned, converted to sRGB and reduced, for the others.
+    return fit == FitChoice::None ? SourcePicture::Load(path) : picture::LoadForFit(path);
 }
 
 QRgb SourceBackColor() {
-    // The source box shows the background of a text-entry field where no picture covers it.
-    return QGuiApplication::palette().color(QPalette::Base).rgb();
+    return picture::SourceBackColor();
 }
 
-QImage FitSourcePicture(const QImage& loaded, FitChoice, QRgb backColor) {
-    // As the source box takes a picture: filled with its back colour, then the picture
-    // drawn over it unscaled at the top left, its transparent parts showing the back colour.
-    QImage surface(SourceSide, SourceSide, QImage::Format_RGB32);
-    surface.fill(backColor);
-    QPainter painter(&surface);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.drawImage(0, 0, loaded);
-    painter.end();
-    return surface;
+QImage FitSourcePicture(const QImage& loaded, FitChoice fit, QRgb backColor) {
+    if (fit == FitChoice::None) {
+        return picture::SourceBoxPicture(loaded, backColor);
+    }
+    return picture::FitPicture(loaded, fitMode(fit), backColor);
 }
 
 palette::MappingResult MapSource(const palette::PaletteTable& palettes, const SourcePixels& source,
-                                 MethodChoice method, MetricChoice, std::uint64_t seed) {
-    const SourceSurface surface(source);
-    DiscardingSurface discarded;
-    std::array<platform::PixelSurface*, palette::PaletteCount> previews{};
-    previews.fill(&discarded);
-    if (method == MethodChoice::Speckle) {
-        platform::RandomGenerator random(seed);
-        return palette::MapSemiRandom(palettes, surface, previews, random);
-    }
-    return palette::MapClosest(palettes, surface, previews);
+                                 MethodChoice method, MetricChoice metric, std::uint64_t seed) {
+    return palette::MapPicture(palettes, source, mappingRequest(method, metric, seed));
 }
 
-std::string MappingName(MethodChoice method, MetricChoice) {
-    return method == MethodChoice::Speckle ? "Semi-Random (Speckly)" : "Closest Color";
+std::string MappingName(MethodChoice method, MetricChoice metric) {
+    return palette::MappingTitle(mappingRequest(method, metric, 0));
 }
 
 std::optional<std::array<PaletteMeasures, palette::PaletteCount>>
-MeasurePalettes(const palette::PaletteTable&, const SourcePixels&, const palette::MappingResult&) {
-    return std::nullopt;
+MeasurePalettes(const palette::PaletteTable& palettes, const SourcePixels& source,
+                const palette::MappingResult& mapping) {
+    const auto scores = palette::ScorePalettes(palettes, source, mapping);
+    std::array<PaletteMeasures, palette::PaletteCount> measures{};
+    for (std::size_t p = 0; p < measures.size(); ++p) {
+        measures[p] = {.score = scores[p].score,
+                       .meanDeltaE = scores[p].meanDeltaE,
+                       .switches = scores[p].switches,
+                       .isolatedCells = scores[p].isolatedCells};
+    }
+    return measures;
 }
 
 ChartOutcome ChartPalette(const palette::PaletteTable&, const palette::ColorChoiceTable&, int,

@@ -19,6 +19,7 @@
 
 #include "cli/Choices.h"
 #include "palette/Mapping.h"
+#include "palette/Mappings.h"
 #include "palette/PaletteTable.h"
 #include "picture/qt/SourcePicture.h"
 #include "platform/ColorValue.h"
@@ -29,7 +30,7 @@ inline constexpr int SourceSide = palette::PictureSide;
 inline constexpr int SourcePixelCount = SourceSide * SourceSide;
 
 // The 32 x 32 source colours, row-major (index = row * 32 + column, from 0).
-using SourcePixels = std::array<RGBValue, SourcePixelCount>;
+using SourcePixels = palette::SourcePixels;
 
 // An empty string when this build can do it; otherwise a sentence saying what is missing.
 QString UnavailableFit(FitChoice fit);
