@@ -95,8 +95,8 @@ palette::MappingResult MapSource(const palette::PaletteTable& palettes, const So
     return palette::MapPicture(palettes, source, mappingRequest(method, metric, seed));
 }
 
-std::string MappingName(MethodChoice method, MetricChoice metric) {
-    return palette::MappingTitle(mappingRequest(method, metric, 0));
+std::string MappingName(MethodChoice method, MetricChoice metric, std::uint64_t seed) {
+    return palette::MappingTitle(mappingRequest(method, metric, seed));
 }
 
 std::optional<std::array<PaletteMeasures, palette::PaletteCount>>

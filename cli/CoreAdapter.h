@@ -55,7 +55,7 @@ palette::MappingResult MapSource(const palette::PaletteTable& palettes, const So
                                  MethodChoice method, MetricChoice metric, std::uint64_t seed);
 
 // The name of the mapping in captions and in the JSON ("Closest Color", ...).
-std::string MappingName(MethodChoice method, MetricChoice metric);
+std::string MappingName(MethodChoice method, MetricChoice metric, std::uint64_t seed);
 
 // What the palette scoring says of one palette's result; lower scores are better.
 struct PaletteMeasures {

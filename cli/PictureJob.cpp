@@ -80,7 +80,7 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
     if (settings.method == MethodChoice::Speckle) {
         result.seed = settings.seed;
     }
-    result.mappingName = MappingName(settings.method, settings.metric);
+    result.mappingName = MappingName(settings.method, settings.metric, settings.seed);
     result.mapping =
         MapSource(context.palettes, source, settings.method, settings.metric, settings.seed);
     result.best = palette::BestPalettes(result.mapping.PaletteError);

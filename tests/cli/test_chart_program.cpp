@@ -17,7 +17,11 @@
 
 #include "app/frmMain.h"
 #include "cli/BatchRun.h"
+#include "palette/Color.h"
+#include "palette/Mappings.h"
 #include "palette/Recommendation.h"
+#include "palette/Score.h"
+#include "picture/qt/PictureFit.h"
 #include "picture/qt/SourcePicture.h"
 #include "platform/RandomGenerator.h"
 #include "platform/qt/PictureBox.h"
@@ -163,6 +167,9 @@ void compareWithMainWindow(const QJsonObject& object, const QString& path, Butto
 } // namespace
 
 Q_DECLARE_METATYPE(Button)
+Q_DECLARE_METATYPE(tessarine::picture::FitMode)
+Q_DECLARE_METATYPE(tessarine::palette::Method)
+Q_DECLARE_METATYPE(tessarine::palette::Metric)
 
 class TestChartProgram : public QObject {
     Q_OBJECT
@@ -172,6 +179,8 @@ private slots:
     void jsonEqualsTheMainWindow_data();
     void jsonEqualsTheMainWindow();
     void describesThePictureAndTheRanking();
+    void fitsAndMappingsComeFromTheCore_data();
+    void fitsAndMappingsComeFromTheCore();
     void chartsTheBestOrTheChosenPalette();
     void sameOutputForAnyNumberOfJobs();
     void seededSpeckleRepeatsExactly();
@@ -243,6 +252,79 @@ void TestChartProgram::jsonEqualsTheMainWindow() {
     QCOMPARE(run.objects.size(), 1);
     QCOMPARE(run.objects[0].value("file").toString(), path);
     compareWithMainWindow(run.objects[0], path, button, Seed);
+}
+
+void TestChartProgram::fitsAndMappingsComeFromTheCore_data() {
+    QTest::addColumn<QString>("fit");
+    QTest::addColumn<picture::FitMode>("mode");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<palette::Method>("coreMethod");
+    QTest::addColumn<QString>("metric");
+    QTest::addColumn<palette::Metric>("coreMetric");
+    QTest::newRow("fill, closest, rgb") << "fill" << picture::FitMode::Fill << "closest"
+                                        << palette::Method::Closest << "rgb" << palette::Metric::Rgb;
+    QTest::newRow("fit, floyd-steinberg, ciede2000")
+        << "fit" << picture::FitMode::Fit << "floyd-steinberg" << palette::Method::FloydSteinberg
+        << "ciede2000" << palette::Metric::Ciede2000;
+    QTest::newRow("stretch, bayer8, oklab") << "stretch" << picture::FitMode::Stretch << "bayer8"
+                                            << palette::Method::Bayer8 << "oklab"
+                                            << palette::Metric::Oklab;
+    QTest::newRow("fill, speckle, ciede2000")
+        << "fill" << picture::FitMode::Fill << "speckle" << palette::Method::Speckle
+        << "ciede2000" << palette::Metric::Ciede2000;
+}
+
+// Every fit, method and metric of the program is the core's own: the fitted picture mapped
+// by the same request gives every palette's colour numbers, error total and score.
+void TestChartProgram::fitsAndMappingsComeFromTheCore() {
+    QFETCH(QString, fit);
+    QFETCH(picture::FitMode, mode);
+    QFETCH(QString, method);
+    QFETCH(palette::Method, coreMethod);
+    QFETCH(QString, metric);
+    QFETCH(palette::Metric, coreMetric);
+    constexpr std::uint64_t Seed = 99;
+    const Run run = runProgram({"--fit", fit, "--method", method, "--metric", metric, "--seed",
+                                QString::number(Seed), "--palette", "all", large_});
+    QCOMPARE(run.exitCode, 0);
+    const QJsonObject object = run.objects.value(0);
+
+    const QImage fitted = picture::FitPicture(picture::LoadForFit(large_).picture, mode,
+                                              picture::SourceBackColor());
+    palette::SourcePixels source{};
+    for (int y = 0; y < palette::PictureSide; ++y) {
+        for (int x = 0; x < palette::PictureSide; ++x) {
+            const QRgb pixel = fitted.pixel(x, y);
+            source[static_cast<std::size_t>(y * palette::PictureSide + x)] =
+                palette::RGBPack(static_cast<std::int16_t>(qRed(pixel)),
+                        static_cast<std::int16_t>(qGreen(pixel)),
+                        static_cast<std::int16_t>(qBlue(pixel)));
+        }
+    }
+    const palette::MappingRequest request{.method = coreMethod, .metric = coreMetric,
+                                          .strength = 1.0, .seed = Seed};
+    palette::PaletteTable table;
+    palette::FillStartupPalettes(table);
+    const palette::MappingResult expected = palette::MapPicture(table, source, request);
+    const auto scores = palette::ScorePalettes(table, source, expected);
+    QCOMPARE(object.value("mapping").toString(),
+             QString::fromStdString(palette::MappingTitle(request)));
+
+    const QJsonArray palettes = object.value("palettes").toArray();
+    const QJsonArray charts = object.value("charts").toArray();
+    QCOMPARE(charts.size(), palette::PaletteCount);
+    for (int p = 1; p <= palette::PaletteCount; ++p) {
+        const QJsonObject measured = palettes[p - 1].toObject();
+        QCOMPARE(measured.value("errorTotal").toDouble(), expected.PaletteError(p));
+        QCOMPARE(measured.value("score").toDouble(), scores[static_cast<std::size_t>(p - 1)].score);
+        const QJsonArray rows = charts[p - 1].toObject().value("rows").toArray();
+        for (int row = 1; row <= palette::PictureSide; ++row) {
+            const QJsonArray cells = rows[row - 1].toArray();
+            for (int column = 1; column <= palette::PictureSide; ++column) {
+                QCOMPARE(cells[column - 1].toInt(), int{expected.ColorChoice(p, column, row)});
+            }
+        }
+    }
 }
 
 void TestChartProgram::describesThePictureAndTheRanking() {
