@@ -266,6 +266,7 @@ else
         DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends debootstrap
     }
     building=$(mktemp -d /var/tmp/tessarine-fresh-base.XXXXXX)
+    chmod 755 "$building" # the mode of the root's / travels in the tarball
     root=$building # cleaned up like a root if debootstrap fails
     debootstrap --variant="$variant" --arch="$arch" --keyring="$keyring" \
         "$suite" "$building" "$mirror"
@@ -281,10 +282,12 @@ end_step
 
 begin_step "unpack a new root"
 root=$(mktemp -d /var/tmp/tessarine-fresh-root.XXXXXX)
-chmod 755 "$root"
 tar --numeric-owner --xattrs --xattrs-include='*' --acls -C "$root" -xzf "$base_tarball"
+chmod 755 "$root"
 cp -L /etc/resolv.conf "$root/etc/resolv.conf"
 cp -L /etc/hosts "$root/etc/hosts"
+# dpkg's progress bar is noise in a log.
+echo 'Dpkg::Use-Pty "0";' >"$root/etc/apt/apt.conf.d/90fresh-check-log"
 # No services start inside the root.
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod 755 "$root/usr/sbin/policy-rc.d"
