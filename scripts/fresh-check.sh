@@ -28,7 +28,7 @@ readonly variant=minbase
 readonly user_name=tester
 readonly cache_dir=/var/cache/tessarine-fresh-check
 readonly base_max_age_days=7
-readonly test_timeout=90m
+readonly test_timeout=40m
 readonly window_timeout_seconds=600
 readonly keyring=/usr/share/keyrings/debian-archive-keyring.gpg
 
@@ -334,6 +334,20 @@ begin_step "make test (as $user_name)"
 as_user "cd tessarine && timeout $test_timeout make test"
 end_step
 
+# `make run` once before the harness below can bring any package: on Qt's offscreen
+# platform it installs what it needs, builds and starts the program, which must keep
+# running. What it installed is then known to come from the README's commands.
+install -m 755 "$repository/scripts/fresh-check-run.sh" "$root/usr/local/bin/fresh-check-run"
+begin_step "make run (as $user_name, without a display)"
+as_user "cd tessarine && fresh-check-run offscreen $window_timeout_seconds"
+end_step
+
+installed_packages() {
+    # shellcheck disable=SC2016 # dpkg-query's own ${...} fields
+    in_root dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" { print $2 }' | sort
+}
+installed_packages >"$root/tmp/fresh-check-before-harness"
+
 # Everything from here on is the check's own harness, not something the README asks of
 # a user: a virtual display and a screenshot tool.
 begin_step "harness: install xvfb, xauth and imagemagick"
@@ -352,52 +366,31 @@ free_display() {
 }
 
 begin_step "make run (as $user_name, under xvfb-run) and a screenshot"
-cat >"$root/usr/local/bin/fresh-check-screenshot" <<'EOF'
-#!/usr/bin/env bash
-# Inside xvfb-run: starts `make run`, waits until a window is on the screen and its
-# picture holds still, saves a screenshot to $1 and stops the program.
-set -euo pipefail
-shot=$1
-timeout_seconds=$2
-set -m # the program runs in a process group of its own, stopped as a whole
-make run &
-program=$!
-set +m
-blank() { [ "$(identify -format '%[max]' "$1")" = 0 ]; }
-signature() { identify -format '%#' "$1"; }
-previous=
-started=$SECONDS
-while :; do
-    if ! kill -0 "$program" 2>/dev/null; then
-        wait "$program" && status=0 || status=$?
-        echo "make run ended (status $status) before its window was seen" >&2
-        exit 1
-    fi
-    if [ $((SECONDS - started)) -ge "$timeout_seconds" ]; then
-        echo "no window after $timeout_seconds s" >&2
-        kill -TERM -- "-$program"
-        exit 1
-    fi
-    import -window root "$shot.poll.png"
-    if ! blank "$shot.poll.png"; then
-        current=$(signature "$shot.poll.png")
-        [ "$current" != "$previous" ] || break
-        previous=$current
-    fi
-    sleep 0.5
-done
-echo "window up after $((SECONDS - started)) s"
-mv "$shot.poll.png" "$shot"
-kill -0 "$program" # still running after the screenshot
-kill -TERM -- "-$program"
-wait "$program" || true
-EOF
-chmod 755 "$root/usr/local/bin/fresh-check-screenshot"
 display=$(free_display)
 as_user "cd tessarine && xvfb-run -a -n $display -s '-screen 0 1280x1024x24' \
-    fresh-check-screenshot /tmp/fresh-check-run.png $window_timeout_seconds"
+    fresh-check-run screen $window_timeout_seconds /tmp/fresh-check-run.png /tmp/fresh-check-run.maps"
 cp "$root/tmp/fresh-check-run.png" "$output_dir/run.png"
 say "screenshot: $output_dir/run.png"
+end_step
+
+# The program on the display must not have used anything that only the harness
+# installed (a library or a font that Xvfb or ImageMagick happened to bring), or a
+# user's first `make run` could miss it.
+begin_step "check: make run used nothing that only the harness installed"
+installed_packages | comm -13 "$root/tmp/fresh-check-before-harness" - >"$root/tmp/fresh-check-harness-only"
+# With /usr merged, a library may be mapped under /usr/lib while its package names
+# /lib, or the other way round.
+awk '{ print; if (sub(/^\/usr\/lib\//, "/lib/")) print; else if (sub(/^\/lib\//, "/usr/lib/")) print }' \
+    "$root/tmp/fresh-check-run.maps" >"$root/tmp/fresh-check-run.paths"
+used=$(in_root xargs -a /tmp/fresh-check-run.paths dpkg-query -S 2>/dev/null |
+    awk -F': ' '$2 ~ /^\// && $1 !~ /^diversion by / { n = split($1, list, ", "); for (i = 1; i <= n; i++) { sub(/:.*/, "", list[i]); print list[i] } }' |
+    sort -u || true)
+say "make run used files of $(wc -l <<<"$used") packages"
+harness_used=$(comm -12 <(echo "$used") "$root/tmp/fresh-check-harness-only")
+if [ -n "$harness_used" ]; then
+    say "make run used packages that only the harness installed: $(tr '\n' ' ' <<<"$harness_used")"
+    exit 1
+fi
 end_step
 
 begin_step "harness: drop stale archives from the download cache"
