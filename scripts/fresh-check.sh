@@ -20,7 +20,12 @@
 # It needs root (debootstrap, chroot, mounts) and the mirror. Where either is missing
 # it says why and exits with status 77, so that CI can run the plain suite instead.
 # Any other non-zero status is a failure of the check.
+# shellcheck disable=SC2317 # the functions are called later in the block, or from traps
 set -euo pipefail
+
+# The whole script is one block, so bash reads all of it before it starts: a checkout
+# that changes while the check runs (a pull, an edit) cannot change the running script.
+{
 
 readonly cannot_run=77
 readonly suite=bookworm
@@ -313,13 +318,29 @@ printf '%s ALL=(ALL) NOPASSWD: ALL\n' "$user_name" >"$root/etc/sudoers.d/$user_n
 chmod 440 "$root/etc/sudoers.d/$user_name"
 end_step
 
+# Git runs in the checkout as the checkout's owner: git as root in someone else's
+# checkout would obey that checkout's configuration (hooks, filters) as root.
+as_checkout_owner() {
+    local uid gid
+    uid=$(stat -c %u "$repository")
+    gid=$(stat -c %g "$repository")
+    if [ "$uid" -eq 0 ]; then
+        "$@"
+    else
+        setpriv --reuid="$uid" --regid="$gid" --clear-groups env HOME=/nonexistent "$@"
+    fi
+}
+
 begin_step "clone the committed HEAD as $user_name"
-head=$(git -C "$repository" rev-parse HEAD)
-branch=$(git -C "$repository" symbolic-ref -q --short HEAD || true)
+head=$(as_checkout_owner git -C "$repository" rev-parse HEAD)
+branch=$(as_checkout_owner git -C "$repository" symbolic-ref -q --short HEAD || true)
+if [ -n "$(as_checkout_owner git -C "$repository" status --porcelain --untracked-files=no)" ]; then
+    say "note: the checkout has uncommitted changes; they are not part of the check"
+fi
 bundle=/tmp/tessarine.bundle
 refs=(HEAD)
 [ -z "$branch" ] || refs+=("refs/heads/$branch")
-git -C "$repository" bundle create "$root$bundle" "${refs[@]}"
+as_checkout_owner git -C "$repository" bundle create - "${refs[@]}" >"$root$bundle"
 chmod 644 "$root$bundle"
 as_user "git -c advice.detachedHead=false clone -q $bundle tessarine"
 cloned=$(as_user "git -C tessarine rev-parse HEAD")
@@ -398,3 +419,5 @@ in_root apt-get autoclean -q >/dev/null
 end_step
 
 say "PASSED: make test and make run on a fresh $suite root, at $head"
+exit 0
+}
