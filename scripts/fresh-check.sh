@@ -406,7 +406,7 @@ awk '{ print; if (sub(/^\/usr\/lib\//, "/lib/")) print; else if (sub(/^\/lib\//,
 used=$(in_root xargs -a /tmp/fresh-check-run.paths dpkg-query -S 2>/dev/null |
     awk -F': ' '$2 ~ /^\// && $1 !~ /^diversion by / { n = split($1, list, ", "); for (i = 1; i <= n; i++) { sub(/:.*/, "", list[i]); print list[i] } }' |
     sort -u || true)
-say "make run used files of $(wc -l <<<"$used") packages"
+say "make run used files of $(grep -c . <<<"$used") packages: $(tr '\n' ' ' <<<"$used")"
 harness_used=$(comm -12 <(echo "$used") "$root/tmp/fresh-check-harness-only")
 if [ -n "$harness_used" ]; then
     say "make run used packages that only the harness installed: $(tr '\n' ' ' <<<"$harness_used")"
