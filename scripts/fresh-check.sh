@@ -239,9 +239,17 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+# Runs a command in the background and waits for it: a signal to this script then
+# interrupts the wait, and the cleanup stops what runs in the root at once rather than
+# after the command has ended on its own.
+waiting() {
+    "$@" &
+    wait "$!"
+}
+
 # Runs a command as root inside the root, with a clean environment.
 in_root() {
-    chroot "$root" /usr/bin/env -i \
+    waiting chroot "$root" /usr/bin/env -i \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         HOME=/root LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"
 }
@@ -249,7 +257,7 @@ in_root() {
 # Runs a shell command line as the ordinary user inside the root, through a login
 # shell, as the user would type it. The build's parallelism may be passed on.
 as_user() {
-    chroot "$root" /usr/sbin/runuser -l "$user_name" \
+    waiting chroot "$root" /usr/sbin/runuser -l "$user_name" \
         -w CMAKE_BUILD_PARALLEL_LEVEL -c "$1"
 }
 
@@ -273,7 +281,7 @@ else
     building=$(mktemp -d /var/tmp/tessarine-fresh-base.XXXXXX)
     chmod 755 "$building" # the mode of the root's / travels in the tarball
     root=$building # cleaned up like a root if debootstrap fails
-    debootstrap --variant="$variant" --arch="$arch" --keyring="$keyring" \
+    waiting debootstrap --variant="$variant" --arch="$arch" --keyring="$keyring" \
         "$suite" "$building" "$mirror"
     rm -f "$building/etc/resolv.conf" "$building/etc/hostname"
     rm -rf "$building"/var/cache/apt/archives/*.deb "$building"/var/lib/apt/lists/*
