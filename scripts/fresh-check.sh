@@ -269,8 +269,13 @@ mirror_key=$(printf '%s' "$mirror" | sha256sum | cut -c 1-16)
 readonly base_tarball=$cache_dir/base-$suite-$variant-$arch-$mirror_key.tar.gz
 
 begin_step "base system ($suite $variant $arch from $mirror)"
+# One check at a time on this machine: they share the base tarball and the package
+# download folder, whose apt lock would refuse a second apt running at the same time.
 exec {lock}>"$cache_dir/lock"
-flock "$lock"
+if ! flock -n "$lock"; then
+    say "waiting for the other fresh-check running on this machine"
+    flock "$lock"
+fi
 if [ -f "$base_tarball" ] && [ -z "$(find "$base_tarball" -mtime +"$base_max_age_days")" ]; then
     say "cached: $base_tarball"
 else
@@ -290,7 +295,6 @@ else
     rm -rf --one-file-system "$building"
     root=
 fi
-flock -u "$lock"
 end_step
 
 begin_step "unpack a new root"
