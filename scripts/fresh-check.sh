@@ -182,6 +182,9 @@ mount_in_root() { # mount_in_root <target under the root> <mount arguments...>
     mkdir -p "$target"
     mount "$@" "$target"
     mounted+=("$target")
+    # Mounts made under it must never reach this machine: where /dev is a shared mount
+    # (systemd), the tmpfs for the root's /dev/shm would otherwise cover the host's.
+    mount --make-rslave "$target"
 }
 
 # Processes whose root directory is the new root: all of them were started by this
