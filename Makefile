@@ -1,7 +1,8 @@
 # The two front doors: `make run` builds and starts Tessarine, `make test` builds and
 # runs every test, in the normal build and in the sanitizer build. Both install the
-# Debian packages they need first, when any are missing.
-.PHONY: run test deps build build-asan bench format fuzz fuzz-ci build-fuzz
+# Debian packages they need first, when any are missing. `make fresh-check` tries both
+# on a new minimal Debian 12 root (needs root and the Debian mirror).
+.PHONY: run test deps build build-asan bench format fresh-check fuzz fuzz-ci build-fuzz
 
 deps:
 	@scripts/install-deps.sh
@@ -14,8 +15,11 @@ build-asan: deps
 	cmake --preset asan
 	cmake --build --preset asan
 
-run: build
+# Builds only the program it starts, not the tests and benchmarks.
+run:
 	@scripts/install-deps.sh --with-display
+	cmake --preset dev
+	cmake --build --preset dev --target tessarine
 	./build/dev/app/tessarine
 
 test: build build-asan
@@ -42,3 +46,6 @@ fuzz: build-fuzz
 
 fuzz-ci: build-fuzz
 	fuzz/run.sh 60
+
+fresh-check:
+	scripts/fresh-check.sh

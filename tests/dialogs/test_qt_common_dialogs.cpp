@@ -1,6 +1,8 @@
 // The colour, font, folder and printer functions of the Qt system with real dialogs,
 // and the tables of memory blocks, device contexts and fonts behind them.
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDir>
@@ -75,12 +77,38 @@ void QtCommonDialogsTest::colorDialogStartsAtAndReturnsRGBValue() {
     QCOMPARE(record.rgbResult, expectedResult);
 }
 
-void QtCommonDialogsTest::fontDialogWritesTheChoiceBack() {
-    const QStringList families = QFontDatabase::families();
-    if (families.isEmpty()) {
-        QSKIP("No fonts are installed.");
+namespace {
+
+// Whether the family has a face that is bold and slanted (italic or oblique), so that
+// a bold italic choice in the font dialog lands on a real face.
+bool hasBoldSlantedFace(const QString& family) {
+    const QStringList styles = QFontDatabase::styles(family);
+    return std::any_of(styles.begin(), styles.end(), [&](const QString& style) {
+        const QFont face = QFontDatabase::font(family, style, 12);
+        return face.weight() == QFont::Bold && face.style() != QFont::StyleNormal;
+    });
+}
+
+// A family with a bold italic face: DejaVu Sans, which the install step brings, when it
+// is there, else the first such family the machine has; empty when there is none.
+QString familyWithBoldItalic() {
+    const QString preferred = QStringLiteral("DejaVu Sans");
+    if (QFontDatabase::hasFamily(preferred) && hasBoldSlantedFace(preferred)) {
+        return preferred;
     }
-    const QString family = families.front();
+    const QStringList families = QFontDatabase::families();
+    const auto found = std::find_if(families.begin(), families.end(), hasBoldSlantedFace);
+    return found != families.end() ? *found : QString();
+}
+
+} // namespace
+
+void QtCommonDialogsTest::fontDialogWritesTheChoiceBack() {
+    const QString family = familyWithBoldItalic();
+    if (family.isEmpty()) {
+        QSKIP("No installed font family has a bold italic or bold oblique face "
+              "(fonts-dejavu-extra brings some).");
+    }
 
     QtSystem system;
     LOGFONT logFont;
