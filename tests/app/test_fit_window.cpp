@@ -20,6 +20,7 @@
 #include "platform/qt/PictureBox.h"
 #include "tests/support/DialogDriver.h"
 #include "tests/support/ShownMainWindow.h"
+#include "tests/support/FixtureFiles.h"
 
 using namespace tessarine;
 using namespace tessarine::testing;
@@ -35,23 +36,6 @@ QImage photo(int width, int height) {
         }
     }
     return image;
-}
-
-QString saved(const QTemporaryDir& folder, const QString& name, const QImage& image) {
-    const QString path = folder.filePath(name);
-    if (!image.save(path)) {
-        qFatal("could not write %s", qPrintable(path));
-    }
-    return path;
-}
-
-QString written(const QTemporaryDir& folder, const QString& name, const QByteArray& content) {
-    const QString path = folder.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
-        qFatal("could not write %s", qPrintable(path));
-    }
-    return path;
 }
 
 QByteArray damagedJpeg() {

@@ -16,6 +16,7 @@
 #include "dialogs/CdlgEx.h"
 #include "platform/qt/PictureBox.h"
 #include "tests/support/DialogDriver.h"
+#include "tests/support/FixtureFiles.h"
 
 using namespace tessarine;
 using namespace tessarine::testing;
@@ -39,24 +40,6 @@ QImage filled(int width, int height, QColor colour) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(colour);
     return image;
-}
-
-QString saved(const QTemporaryDir& folder, const QString& name, const QImage& image,
-              const char* format = nullptr) {
-    const QString path = folder.filePath(name);
-    if (!image.save(path, format)) {
-        qFatal("could not write the fixture %s", qPrintable(path));
-    }
-    return path;
-}
-
-QString written(const QTemporaryDir& folder, const QString& name, const QByteArray& content) {
-    const QString path = folder.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
-        qFatal("could not write the fixture %s", qPrintable(path));
-    }
-    return path;
 }
 
 // The bytes of a literal with its NULs, without the one that ends the literal.

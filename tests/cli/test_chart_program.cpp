@@ -26,8 +26,12 @@
 #include "platform/RandomGenerator.h"
 #include "platform/qt/PictureBox.h"
 #include "tests/support/ShownMainWindow.h"
+#include "tests/support/FixtureFiles.h"
 
 using namespace tessarine;
+
+using tessarine::testing::saved;
+using tessarine::testing::written;
 
 namespace {
 
@@ -96,23 +100,6 @@ QImage patterned(int width, int height, int seed) {
         }
     }
     return image;
-}
-
-QString saved(const QTemporaryDir& folder, const QString& name, const QImage& image) {
-    const QString path = folder.filePath(name);
-    if (!image.save(path)) {
-        qFatal("could not write the fixture %s", qPrintable(path));
-    }
-    return path;
-}
-
-QString written(const QTemporaryDir& folder, const QString& name, const QByteArray& content) {
-    const QString path = folder.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
-        qFatal("could not write the fixture %s", qPrintable(path));
-    }
-    return path;
 }
 
 enum class Button { Closest, SemiRandom };

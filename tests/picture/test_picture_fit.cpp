@@ -9,21 +9,13 @@
 #include "picture/qt/PictureFit.h"
 #include "picture/qt/SourcePicture.h"
 #include "tests/picture/PictureFixtures.h"
+#include "tests/support/FixtureFiles.h"
 
 using namespace tessarine;
 using namespace tessarine::picture;
 using namespace tessarine::testing;
 
 namespace {
-
-QString written(const QTemporaryDir& folder, const QString& name, const QByteArray& content) {
-    const QString path = folder.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
-        qFatal("could not write the fixture %s", qPrintable(path));
-    }
-    return path;
-}
 
 QImage halves(int width, int height, QColor left, QColor right) {
     QImage image(width, height, QImage::Format_RGB32);
