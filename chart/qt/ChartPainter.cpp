@@ -7,7 +7,6 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QImageWriter>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,6 +18,7 @@
 
 #include "chart/Legibility.h"
 #include "chart/qt/ChartSymbols.h"
+#include "chart/qt/PngFile.h"
 
 namespace tessarine::chart {
 namespace {
@@ -61,7 +61,8 @@ constexpr double PlanTextPoints = 8;
 constexpr double PlanLineHeight = 11;
 constexpr double PlanSwatch = 9;
 constexpr double PlanRunsIndent = 14;
-constexpr double PlanRunsSpacing = 12;
+// Between the rows of one step on a line.
+const QString RunsSeparator = QStringLiteral("     ");
 constexpr double PlanStepGap = 5;
 constexpr double FooterHeight = 14;
 
@@ -163,6 +164,7 @@ std::vector<PlanPage> layOutPlan(const ChartDocument& document, const QSizeF& pa
          QRectF(content.left(), newLine(PlanLineHeight * 2), content.width(), PlanLineHeight), -1});
 
     const double runsLeft = content.left() + PlanRunsIndent;
+    const double separatorWidth = widthOf(textMetrics, RunsSeparator);
     for (std::size_t index = 0; index < document.plan.steps.size(); ++index) {
         const CopyStep& step = document.plan.steps[index];
         const int stepIndex = static_cast<int>(index);
@@ -172,18 +174,33 @@ std::vector<PlanPage> layOutPlan(const ChartDocument& document, const QSizeF& pa
              QRectF(runsLeft, newLine(PlanLineHeight), content.right() - runsLeft, PlanLineHeight),
              stepIndex});
         if (!step.fill) {
-            double x = runsLeft;
-            double top = -1;
+            // The runs of a step flow along lines, each line painted as one text.
+            QString line;
+            double lineWidth = 0;
+            const auto flush = [&] {
+                if (!line.isEmpty()) {
+                    add({PlanItem::Kind::Runs, line,
+                         QRectF(runsLeft, newLine(PlanLineHeight), lineWidth, PlanLineHeight),
+                         stepIndex});
+                }
+                line.clear();
+                lineWidth = 0;
+            };
             for (const RowRuns& row : step.rows) {
                 const QString text = fromUtf8(row.Text());
                 const double width = widthOf(textMetrics, text);
-                if (top < 0 || x + width > content.right()) {
-                    top = newLine(PlanLineHeight);
-                    x = runsLeft;
+                if (!line.isEmpty() &&
+                    runsLeft + lineWidth + separatorWidth + width > content.right()) {
+                    flush();
                 }
-                add({PlanItem::Kind::Runs, text, QRectF(x, top, width, PlanLineHeight), stepIndex});
-                x += width + PlanRunsSpacing;
+                if (!line.isEmpty()) {
+                    line += RunsSeparator;
+                    lineWidth += separatorWidth;
+                }
+                line += text;
+                lineWidth += width;
             }
+            flush();
         }
         y += PlanStepGap;
     }
@@ -589,11 +606,11 @@ bool WriteChartFile(const ChartDocument& document, const QString& path,
     switch (options.format) {
     case ChartFormat::Png: {
         const QImage image = RenderChartImage(document, options.marks, options.dpi, options.paper);
-        QImageWriter writer(&file, "png");
-        painted = writer.write(image);
+        QString reason;
+        painted = WritePng(file, image, &reason);
         if (!painted) {
             file.cancelWriting();
-            return fail(writer.errorString());
+            return fail(reason);
         }
         break;
     }
