@@ -154,9 +154,13 @@ void CopyPlanWindow::SetDocument(const ChartDocument& document) {
             outline.setPen(Qt::black);
             outline.drawRect(0, 0, SwatchPixels - 1, SwatchPixels - 1);
         }
-        auto* item =
-            new QListWidgetItem(QIcon(swatch), QString::number(++position) + QStringLiteral(". ") +
-                                                   fromUtf8(step.Heading()));
+        // The heading ends in a colon before its runs; the list shows no runs.
+        QString heading = fromUtf8(step.Heading());
+        if (heading.endsWith(QLatin1Char(':'))) {
+            heading.chop(1);
+        }
+        auto* item = new QListWidgetItem(QIcon(swatch), QString::number(++position) +
+                                                            QStringLiteral(". ") + heading);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         const bool wasDone = std::find(done.begin(), done.end(), step.number) != done.end();
         item->setCheckState(wasDone ? Qt::Checked : Qt::Unchecked);
