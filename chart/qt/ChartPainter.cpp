@@ -558,7 +558,9 @@ bool writeSvg(QIODevice& output, const ChartDocument& document, CellMarks marks,
         static_cast<int>(std::lround(pagePoints.height() * SvgResolution / PointsPerInch)));
     generator.setSize(size);
     generator.setViewBox(QRect(QPoint(0, 0), size));
-    generator.setTitle(fromUtf8(document.caption.Text()));
+    // The generator writes its title as it is given; a picture's file name may hold "<" or
+    // "&", which would break the file or put markup of its own into it.
+    generator.setTitle(fromUtf8(document.caption.Text()).toHtmlEscaped());
     generator.setDescription(QStringLiteral("Colour chart made by Tessarine"));
     QPainter painter;
     if (!painter.begin(&generator)) {

@@ -205,6 +205,38 @@ private slots:
         compareWithGrid(cells, document);
     }
 
+    void markupInThePictureNameStaysText() {
+        const std::string name = "<svg onload=\"x()\">&amp;.png";
+        const ChartDocument document = testing::SampleDocument(4, name);
+        QTemporaryDir folder;
+        const QString svg = write(document, folder, QStringLiteral("chart.svg"),
+                                  {.format = ChartFormat::Svg, .paper = PaperChoice::A4});
+        QVERIFY(!svg.isEmpty());
+        QFile file(svg);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QString title;
+        QStringList texts;
+        int svgElements = 0;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement) {
+                continue;
+            }
+            if (xml.name() == QLatin1String("svg")) {
+                ++svgElements;
+            } else if (xml.name() == QLatin1String("title")) {
+                title = xml.readElementText();
+            } else if (xml.name() == QLatin1String("text")) {
+                texts << xml.readElementText();
+            }
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QCOMPARE(svgElements, 1);
+        QVERIFY(title.endsWith(QString::fromStdString(name)));
+        QVERIFY(texts.contains(QStringLiteral("Closest Color \u00B7 picture: ") +
+                               QString::fromStdString(name)));
+    }
+
     void pngHasThePageAtItsResolution_data() {
         QTest::addColumn<int>("dpi");
         QTest::addColumn<int>("paper");
