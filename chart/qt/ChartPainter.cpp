@@ -18,16 +18,14 @@
 
 #include "chart/Legibility.h"
 #include "chart/qt/ChartSymbols.h"
+#include "chart/qt/CopyPlanPages.h"
+#include "chart/qt/PageUnits.h"
 #include "chart/qt/PngFile.h"
 
 namespace tessarine::chart {
 namespace {
 
-constexpr double PointsPerInch = 72;
-constexpr double MarginPoints = 36;
-constexpr auto ChartFontFamily = "DejaVu Sans";
-// The smallest spacing a font holds (a 64th of a pixel) is far below what shows.
-constexpr double NoLigatureSpacing = 1.0 / 64;
+using namespace page;
 
 // The caption above the grid: a title line and a line of where the chart comes from.
 constexpr double TitlePoints = 15;
@@ -47,199 +45,12 @@ constexpr double CellNumberShare = 0.5;
 constexpr double BandNumberShare = 0.42;
 constexpr double SymbolShare = 0.64;
 // Grid lines in points: between cells, every eighth, at the middle, and around the grid.
-constexpr double ThinLine = 0.35;
 constexpr double BoldLine = 1.1;
 constexpr double MiddleLine = 2.0;
 constexpr double FrameLine = 2.0;
 constexpr int BoldEvery = 8;
 const QColor ThinLineColor(96, 96, 96);
 const QColor BandTextColor(64, 64, 64);
-
-// The copy plan's pages.
-constexpr double PlanTitlePoints = 12;
-constexpr double PlanTextPoints = 8;
-constexpr double PlanLineHeight = 11;
-constexpr double PlanSwatch = 9;
-constexpr double PlanRunsIndent = 14;
-// Between the rows of one step on a line.
-const QString RunsSeparator = QStringLiteral("     ");
-constexpr double PlanStepGap = 5;
-constexpr double FooterHeight = 14;
-
-QString fromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QColor qColor(RGBValue value) {
-    const auto packed = static_cast<std::uint32_t>(value);
-    return QColor(static_cast<int>(packed & 0xFFu), static_cast<int>((packed >> 8) & 0xFFu),
-                  static_cast<int>((packed >> 16) & 0xFFu));
-}
-
-QColor inkOn(RGBValue background) {
-    return qColor(InkColor(LegibleInk(background)));
-}
-
-// Points to the units of one device: the painter works in device units, so that fonts
-// are set in points against the device's own resolution and need no scaling.
-class DeviceUnits {
-public:
-    explicit DeviceUnits(const QPaintDevice& device)
-        : scale_(device.logicalDpiX() / PointsPerInch) {}
-
-    [[nodiscard]] double operator()(double points) const { return points * scale_; }
-    [[nodiscard]] QPointF operator()(const QPointF& points) const { return points * scale_; }
-    [[nodiscard]] QRectF operator()(const QRectF& points) const {
-        return QRectF(points.topLeft() * scale_, points.size() * scale_);
-    }
-    [[nodiscard]] double Points(double units) const { return units / scale_; }
-
-    [[nodiscard]] QPen Pen(const QColor& color, double widthPoints) const {
-        QPen pen(color, (*this)(widthPoints));
-        pen.setCapStyle(Qt::FlatCap);
-        return pen;
-    }
-
-private:
-    double scale_;
-};
-
-QFont chartFont(double points, QFont::Weight weight = QFont::Normal) {
-    QFont font(QString::fromLatin1(ChartFontFamily));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(points);
-    font.setWeight(weight);
-    // Unhinted outlines measure the same at every resolution, so the page lays out alike on
-    // screen, paper and in files.
-    font.setHintingPreference(QFont::PreferNoHinting);
-    // Any letter spacing at all turns ligatures off, so that "fill" stays four letters in a
-    // PDF and a search for it finds it.
-    font.setLetterSpacing(QFont::AbsoluteSpacing, NoLigatureSpacing);
-    return font;
-}
-
-// --- The copy plan's pages -----------------------------------------------------------
-
-struct PlanItem {
-    enum class Kind { Title, Summary, Heading, Runs };
-    Kind kind = Kind::Runs;
-    QString text;
-    // In points on the page.
-    QRectF box;
-    int step = -1;
-};
-
-using PlanPage = std::vector<PlanItem>;
-
-// Lays the plan out in points: its title and summary, then each step's heading with a
-// swatch and its runs flowing along the lines; a step that does not fit goes on.
-std::vector<PlanPage> layOutPlan(const ChartDocument& document, const QSizeF& pagePoints,
-                                 const QPaintDevice& device) {
-    const DeviceUnits units(device);
-    const QRectF content =
-        QRectF(QPointF(0, 0), pagePoints)
-            .adjusted(MarginPoints, MarginPoints, -MarginPoints, -MarginPoints - FooterHeight);
-    const QFontMetricsF textMetrics(chartFont(PlanTextPoints), &const_cast<QPaintDevice&>(device));
-    const auto widthOf = [&](const QFontMetricsF& metrics, const QString& text) {
-        return units.Points(metrics.horizontalAdvance(text));
-    };
-
-    std::vector<PlanPage> pages(1);
-    double y = content.top();
-    const auto newLine = [&](double height) {
-        if (y + height > content.bottom() && !pages.back().empty()) {
-            pages.emplace_back();
-            y = content.top();
-        }
-        const double top = y;
-        y += height;
-        return top;
-    };
-    const auto add = [&](PlanItem item) { pages.back().push_back(std::move(item)); };
-
-    const QString title = QStringLiteral("Copy plan \u00B7 ") + fromUtf8(document.caption.Text());
-    add({PlanItem::Kind::Title, title, QRectF(content.left(), newLine(20), content.width(), 20),
-         -1});
-    add({PlanItem::Kind::Summary, fromUtf8(document.plan.Summary()),
-         QRectF(content.left(), newLine(PlanLineHeight * 2), content.width(), PlanLineHeight), -1});
-
-    const double runsLeft = content.left() + PlanRunsIndent;
-    const double separatorWidth = widthOf(textMetrics, RunsSeparator);
-    for (std::size_t index = 0; index < document.plan.steps.size(); ++index) {
-        const CopyStep& step = document.plan.steps[index];
-        const int stepIndex = static_cast<int>(index);
-        const QString heading =
-            QString::number(stepIndex + 1) + QStringLiteral(". ") + fromUtf8(step.Heading());
-        add({PlanItem::Kind::Heading, heading,
-             QRectF(runsLeft, newLine(PlanLineHeight), content.right() - runsLeft, PlanLineHeight),
-             stepIndex});
-        if (!step.fill) {
-            // The runs of a step flow along lines, each line painted as one text.
-            QString line;
-            double lineWidth = 0;
-            const auto flush = [&] {
-                if (!line.isEmpty()) {
-                    add({PlanItem::Kind::Runs, line,
-                         QRectF(runsLeft, newLine(PlanLineHeight), lineWidth, PlanLineHeight),
-                         stepIndex});
-                }
-                line.clear();
-                lineWidth = 0;
-            };
-            for (const RowRuns& row : step.rows) {
-                const QString text = fromUtf8(row.Text());
-                const double width = widthOf(textMetrics, text);
-                if (!line.isEmpty() &&
-                    runsLeft + lineWidth + separatorWidth + width > content.right()) {
-                    flush();
-                }
-                if (!line.isEmpty()) {
-                    line += RunsSeparator;
-                    lineWidth += separatorWidth;
-                }
-                line += text;
-                lineWidth += width;
-            }
-            flush();
-        }
-        y += PlanStepGap;
-    }
-    return pages;
-}
-
-void paintPlan(QPainter& painter, const ChartDocument& document, const PlanPage& items,
-               int planPage, int planPages, const QSizeF& pagePoints) {
-    const DeviceUnits units(*painter.device());
-    painter.setPen(Qt::black);
-    for (const PlanItem& item : items) {
-        switch (item.kind) {
-        case PlanItem::Kind::Title:
-            painter.setFont(chartFont(PlanTitlePoints, QFont::Bold));
-            break;
-        case PlanItem::Kind::Summary:
-        case PlanItem::Kind::Runs:
-            painter.setFont(chartFont(PlanTextPoints));
-            break;
-        case PlanItem::Kind::Heading: {
-            painter.setFont(chartFont(PlanTextPoints, QFont::Bold));
-            const CopyStep& step = document.plan.steps[static_cast<std::size_t>(item.step)];
-            const QRectF swatch(item.box.left() - PlanRunsIndent,
-                                item.box.center().y() - PlanSwatch / 2, PlanSwatch, PlanSwatch);
-            painter.fillRect(units(swatch), qColor(step.color));
-            painter.setPen(units.Pen(Qt::black, ThinLine));
-            painter.drawRect(units(swatch));
-            break;
-        }
-        }
-        painter.drawText(units(item.box), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
-                         item.text);
-    }
-    painter.setFont(chartFont(PlanTextPoints));
-    const QRectF footer(MarginPoints, pagePoints.height() - MarginPoints - FooterHeight + 4,
-                        pagePoints.width() - 2 * MarginPoints, FooterHeight);
-    painter.drawText(units(footer), Qt::AlignRight | Qt::AlignVCenter,
-                     QStringLiteral("Copy plan, page %1 of %2").arg(planPage + 1).arg(planPages));
-}
 
 } // namespace
 
@@ -307,26 +118,15 @@ ChartPainter::ChartPainter(const ChartDocument& document, CellMarks marks, const
     : document_(document), marks_(marks), pagePoints_(pagePoints) {}
 
 int ChartPainter::PageCount(QPaintDevice& device) const {
-    return 1 + static_cast<int>(layOutPlan(document_, pagePoints_, device).size());
+    return 1 + CopyPlanPageCount(document_, pagePoints_, device);
 }
 
 void ChartPainter::PaintPage(QPainter& painter, int index) const {
     if (index <= 0) {
         PaintChart(painter);
     } else {
-        paintPlanPage(painter, index - 1);
+        PaintCopyPlanPage(painter, document_, pagePoints_, index - 1);
     }
-}
-
-void ChartPainter::paintPlanPage(QPainter& painter, int planPage) const {
-    const DeviceUnits units(*painter.device());
-    painter.fillRect(units(QRectF(QPointF(0, 0), pagePoints_)), Qt::white);
-    const std::vector<PlanPage> pages = layOutPlan(document_, pagePoints_, *painter.device());
-    if (planPage < 0 || planPage >= static_cast<int>(pages.size())) {
-        return;
-    }
-    paintPlan(painter, document_, pages[static_cast<std::size_t>(planPage)], planPage,
-              static_cast<int>(pages.size()), pagePoints_);
 }
 
 void ChartPainter::PaintChart(QPainter& painter) const {
@@ -340,16 +140,16 @@ void ChartPainter::PaintChart(QPainter& painter) const {
 
     // The caption: the palette, then the mapping and the picture it comes from.
     painter.setPen(Qt::black);
-    painter.setFont(chartFont(TitlePoints, QFont::Bold));
+    painter.setFont(ChartFont(TitlePoints, QFont::Bold));
     const QRectF titleLine(layout.caption.left(), layout.caption.top(), layout.caption.width(), 20);
     painter.drawText(units(titleLine), Qt::AlignLeft | Qt::AlignVCenter,
-                     fromUtf8(document_.caption.PaletteText()));
-    painter.setFont(chartFont(SubtitlePoints));
+                     FromUtf8(document_.caption.PaletteText()));
+    painter.setFont(ChartFont(SubtitlePoints));
     const QString origin =
         (document_.caption.mappingName.empty()
              ? QString()
-             : fromUtf8(document_.caption.mappingName) + QStringLiteral(" \u00B7 ")) +
-        QStringLiteral("picture: ") + fromUtf8(document_.caption.PictureText());
+             : FromUtf8(document_.caption.mappingName) + QStringLiteral(" \u00B7 ")) +
+        QStringLiteral("picture: ") + FromUtf8(document_.caption.PictureText());
     painter.drawText(units(titleLine.translated(0, 20)), Qt::AlignLeft | Qt::AlignVCenter, origin);
     const int used =
         static_cast<int>(std::count_if(document_.legend.begin(), document_.legend.end(),
@@ -363,16 +163,16 @@ void ChartPainter::PaintChart(QPainter& painter) const {
     for (int row = 1; row <= GridSide; ++row) {
         for (int column = 1; column <= GridSide; ++column) {
             painter.fillRect(units(layout.Cell(row, column)),
-                             qColor(document_.ColorOf(document_.NumberAt(row, column))));
+                             ToColor(document_.ColorOf(document_.NumberAt(row, column))));
         }
     }
     painter.setRenderHint(QPainter::Antialiasing, true);
     const std::array<QPainterPath, palette::ColorsPerPalette> symbols =
         marks_ == CellMarks::Symbols ? ChartSymbols(units(cell * SymbolShare))
                                      : std::array<QPainterPath, palette::ColorsPerPalette>{};
-    painter.setFont(chartFont(cell * CellNumberShare));
+    painter.setFont(ChartFont(cell * CellNumberShare));
     for (const Ink ink : {Ink::Black, Ink::White}) {
-        const QColor inkColor = qColor(InkColor(ink));
+        const QColor inkColor = ToColor(InkColor(ink));
         painter.setPen(inkColor);
         for (int row = 1; row <= GridSide; ++row) {
             for (int column = 1; column <= GridSide; ++column) {
@@ -428,7 +228,7 @@ void ChartPainter::PaintChart(QPainter& painter) const {
     // Row and column numbers on all four sides.
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(BandTextColor);
-    painter.setFont(chartFont(cell * BandNumberShare));
+    painter.setFont(ChartFont(cell * BandNumberShare));
     const double band = BandCells * cell;
     for (int index = 1; index <= GridSide; ++index) {
         const QString text = QString::number(index);
@@ -445,7 +245,7 @@ void ChartPainter::PaintChart(QPainter& painter) const {
 
     // The legend: number, swatch (with the cell's mark on it), hex value, count, twins.
     painter.setPen(Qt::black);
-    painter.setFont(chartFont(LegendPoints + 1, QFont::Bold));
+    painter.setFont(ChartFont(LegendPoints + 1, QFont::Bold));
     painter.drawText(units(QRectF(layout.legend.left(), layout.legend.top(), layout.legend.width(),
                                   LegendHeadingHeight)),
                      Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Colours"));
@@ -454,8 +254,8 @@ void ChartPainter::PaintChart(QPainter& painter) const {
     const double swatchHeight = LegendRowHeight - 4;
     const std::array<QPainterPath, palette::ColorsPerPalette> legendSymbols =
         ChartSymbols(units(swatchHeight * SymbolShare));
-    const QFont legendFont = chartFont(LegendPoints);
-    const QFont legendBold = chartFont(LegendPoints, QFont::Bold);
+    const QFont legendFont = ChartFont(LegendPoints);
+    const QFont legendBold = ChartFont(LegendPoints, QFont::Bold);
     for (const LegendEntry& entry : document_.legend) {
         const int index = entry.number - 1;
         const double left = layout.legend.left() + (index / LegendRows) * columnWidth;
@@ -471,10 +271,10 @@ void ChartPainter::PaintChart(QPainter& painter) const {
         painter.setFont(legendBold);
         painter.drawText(units(number), Qt::AlignRight | Qt::AlignVCenter,
                          QString::number(entry.number));
-        painter.fillRect(units(swatch), qColor(entry.color));
+        painter.fillRect(units(swatch), ToColor(entry.color));
         painter.setPen(units.Pen(Qt::black, ThinLine));
         painter.drawRect(units(swatch));
-        const QColor ink = inkOn(entry.color);
+        const QColor ink = InkOn(entry.color);
         if (marks_ == CellMarks::Symbols) {
             painter.fillPath(
                 legendSymbols[static_cast<std::size_t>(index)].translated(units(swatch.center())),
@@ -486,7 +286,7 @@ void ChartPainter::PaintChart(QPainter& painter) const {
         painter.setPen(Qt::black);
         painter.setFont(legendFont);
         painter.drawText(units(hex), Qt::AlignLeft | Qt::AlignVCenter,
-                         fromUtf8(HexText(entry.color)));
+                         FromUtf8(HexText(entry.color)));
         painter.drawText(units(count), Qt::AlignRight | Qt::AlignVCenter,
                          entry.count == 1 ? QStringLiteral("1 cell")
                                           : QStringLiteral("%1 cells").arg(entry.count));
@@ -560,7 +360,7 @@ bool writeSvg(QIODevice& output, const ChartDocument& document, CellMarks marks,
     generator.setViewBox(QRect(QPoint(0, 0), size));
     // The generator writes its title as it is given; a picture's file name may hold "<" or
     // "&", which would break the file or put markup of its own into it.
-    generator.setTitle(fromUtf8(document.caption.Text()).toHtmlEscaped());
+    generator.setTitle(FromUtf8(document.caption.Text()).toHtmlEscaped());
     generator.setDescription(QStringLiteral("Colour chart made by Tessarine"));
     QPainter painter;
     if (!painter.begin(&generator)) {
@@ -573,7 +373,7 @@ bool writeSvg(QIODevice& output, const ChartDocument& document, CellMarks marks,
 bool writePdf(QIODevice& output, const ChartDocument& document, CellMarks marks,
               const QPageSize& pageSize) {
     QPdfWriter writer(&output);
-    writer.setTitle(fromUtf8(document.caption.Text()));
+    writer.setTitle(FromUtf8(document.caption.Text()));
     writer.setCreator(QStringLiteral("Tessarine"));
     writer.setPageLayout(QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     return PaintChartPages(writer, document, marks, PagePoints(pageSize));

@@ -80,8 +80,6 @@ public:
     void PaintChart(QPainter& painter) const;
 
 private:
-    void paintPlanPage(QPainter& painter, int planPage) const;
-
     const ChartDocument& document_;
     CellMarks marks_;
     QSizeF pagePoints_;

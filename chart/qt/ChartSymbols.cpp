@@ -96,7 +96,6 @@ std::array<QPainterPath, palette::ColorsPerPalette> ChartSymbols(double side) {
     const QTransform scale = QTransform::fromScale(side, side);
     for (std::size_t index = 0; index < unit.size(); ++index) {
         QPainterPath path = scale.map(unit[index]);
-        path.setFillRule(Qt::WindingFill);
         scaled[index] = path;
     }
     return scaled;
