@@ -130,9 +130,9 @@ CopyPlanWindow::CopyPlanWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 void CopyPlanWindow::SetDocument(const ChartDocument& document) {
-    // Ticks belong to colour numbers; they carry over when the same palette comes again.
+    // Ticks belong to colour numbers; they carry over only when the same chart comes again.
     std::vector<int> done;
-    if (document.caption.palette == document_.caption.palette) {
+    if (document.numbers == document_.numbers && document.colors == document_.colors) {
         for (int step = 0; step < steps_->count(); ++step) {
             if (StepDone(step)) {
                 done.push_back(document_.plan.steps[static_cast<std::size_t>(step)].number);

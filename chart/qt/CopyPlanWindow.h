@@ -49,7 +49,7 @@ class CopyPlanWindow final : public QWidget {
 public:
     explicit CopyPlanWindow(QWidget* parent = nullptr);
 
-    // Shows the plan of `document`; ticks are kept for colour numbers of the same palette.
+    // Shows the plan of `document`; the ticks stay when it is the same chart as before.
     void SetDocument(const ChartDocument& document);
 
     // Step 0.. of the plan; -1 when the plan is empty.

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -13,6 +14,7 @@
 
 #include "chart/Legibility.h"
 #include "chart/qt/ChartPainter.h"
+#include "chart/qt/ChartSymbols.h"
 #include "tests/chart/SampleCharts.h"
 
 namespace tessarine::chart {
@@ -269,6 +271,33 @@ private slots:
             const QColor shown = image.pixelColor((corner * dpi / 72.0).toPoint());
             const RGBValue expected = document.ColorOf(document.NumberAt(row, column));
             QCOMPARE(shown.red() + 256 * shown.green() + 65536 * shown.blue(), expected);
+        }
+    }
+
+    void theFifteenSymbolsDiffer() {
+        const std::array<QPainterPath, palette::ColorsPerPalette> symbols = ChartSymbols(28);
+        QList<QImage> drawn;
+        for (const QPainterPath& symbol : symbols) {
+            QImage image(32, 32, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillPath(symbol.translated(16, 16), Qt::black);
+            painter.end();
+            // Each fits its cell and leaves some of it white.
+            QVERIFY(symbol.boundingRect().width() <= 28.5 &&
+                    symbol.boundingRect().height() <= 28.5);
+            QImage blank(32, 32, QImage::Format_RGB32);
+            blank.fill(Qt::white);
+            QVERIFY(image != blank);
+            QCOMPARE(image.pixelColor(0, 0), QColor(Qt::white));
+            drawn.push_back(image);
+        }
+        for (int a = 0; a < drawn.size(); ++a) {
+            for (int b = a + 1; b < drawn.size(); ++b) {
+                QVERIFY2(drawn[a] != drawn[b],
+                         qPrintable(QStringLiteral("symbols %1 and %2").arg(a + 1).arg(b + 1)));
+            }
         }
     }
 
