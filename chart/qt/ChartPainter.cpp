@@ -329,6 +329,9 @@ QImage RenderChartImage(const ChartDocument& document, CellMarks marks, int dpi,
         static_cast<int>(std::lround(pagePoints.width() * clampedDpi / PointsPerInch)),
         static_cast<int>(std::lround(pagePoints.height() * clampedDpi / PointsPerInch)));
     QImage image(pixels, QImage::Format_RGB32);
+    if (image.isNull()) {
+        return image;
+    }
     constexpr double InchesPerMetre = 1 / 0.0254;
     image.setDotsPerMeterX(static_cast<int>(std::lround(clampedDpi * InchesPerMetre)));
     image.setDotsPerMeterY(static_cast<int>(std::lround(clampedDpi * InchesPerMetre)));
@@ -408,6 +411,11 @@ bool WriteChartFile(const ChartDocument& document, const QString& path,
     switch (options.format) {
     case ChartFormat::Png: {
         const QImage image = RenderChartImage(document, options.marks, options.dpi, options.paper);
+        if (image.isNull()) {
+            file.cancelWriting();
+            return fail(
+                QStringLiteral("there is not enough memory for a page at %1 dpi").arg(options.dpi));
+        }
         QString reason;
         painted = WritePng(file, image, &reason);
         if (!painted) {
