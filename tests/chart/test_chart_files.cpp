@@ -15,6 +15,7 @@
 #include "chart/Legibility.h"
 #include "chart/qt/ChartPainter.h"
 #include "chart/qt/ChartSymbols.h"
+#include "chart/qt/PngFile.h"
 #include "tests/chart/SampleCharts.h"
 
 namespace tessarine::chart {
@@ -89,6 +90,26 @@ QList<PlacedText> pdfWords(const QString& pdf, int page, QString* text = nullptr
     }
     return words;
 }
+
+// A device that takes a few bytes and then fails, as a full disk does.
+class FullDevice final : public QIODevice {
+public:
+    explicit FullDevice(qint64 room) : room_(room) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 length) override {
+        if (length > room_) {
+            setErrorString(QStringLiteral("No space left on device"));
+            return -1;
+        }
+        room_ -= length;
+        return length;
+    }
+
+private:
+    qint64 room_;
+};
 
 QString write(const ChartDocument& document, const QTemporaryDir& folder, const QString& name,
               ChartFileOptions options) {
@@ -364,6 +385,20 @@ private slots:
             QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             before);
         QVERIFY(QFileInfo(folder.filePath(QStringLiteral("folder"))).isDir());
+    }
+
+    void aPngOnAFullDeviceFailsWithTheReason() {
+        const QImage page =
+            RenderChartImage(testing::SampleDocument(), CellMarks::Numbers, 72, PaperChoice::A4);
+        for (const qint64 room : {0, 100, 20000}) {
+            FullDevice device(room);
+            QString reason;
+            QVERIFY(!WritePng(device, page, &reason));
+            QCOMPARE(reason, QStringLiteral("No space left on device"));
+        }
+        FullDevice roomy(1 << 26);
+        QString reason;
+        QVERIFY(WritePng(roomy, page, &reason));
     }
 
     void failedWriteKeepsTheOldFile() {
