@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
@@ -51,6 +52,26 @@ constexpr double FrameLine = 2.0;
 constexpr int BoldEvery = 8;
 const QColor ThinLineColor(96, 96, 96);
 const QColor BandTextColor(64, 64, 64);
+
+// Short texts drawn centred in many cells: each is measured once, and drawn from its
+// baseline, which spares the layout that a text in a rectangle goes through each time.
+class CentredTexts {
+public:
+    explicit CentredTexts(const QFontMetricsF& metrics) : metrics_(metrics) {}
+
+    void Draw(QPainter& painter, const QRectF& area, const QString& text) {
+        auto found = widths_.find(text);
+        if (found == widths_.end()) {
+            found = widths_.insert(text, metrics_.horizontalAdvance(text));
+        }
+        const double baseline = area.center().y() + (metrics_.ascent() - metrics_.descent()) / 2;
+        painter.drawText(QPointF(area.center().x() - *found / 2, baseline), text);
+    }
+
+private:
+    QFontMetricsF metrics_;
+    QHash<QString, double> widths_;
+};
 
 } // namespace
 
@@ -117,15 +138,23 @@ ChartPageLayout LayOutChartPage(const QSizeF& pagePoints) {
 ChartPainter::ChartPainter(const ChartDocument& document, CellMarks marks, const QSizeF& pagePoints)
     : document_(document), marks_(marks), pagePoints_(pagePoints) {}
 
+const CopyPlanPages& ChartPainter::planPages(const QPaintDevice& device) const {
+    if (!planPages_.has_value() || planDpi_ != device.logicalDpiX()) {
+        planPages_.emplace(document_, pagePoints_, device);
+        planDpi_ = device.logicalDpiX();
+    }
+    return *planPages_;
+}
+
 int ChartPainter::PageCount(QPaintDevice& device) const {
-    return 1 + CopyPlanPageCount(document_, pagePoints_, device);
+    return 1 + planPages(device).Count();
 }
 
 void ChartPainter::PaintPage(QPainter& painter, int index) const {
     if (index <= 0) {
         PaintChart(painter);
     } else {
-        PaintCopyPlanPage(painter, document_, pagePoints_, index - 1);
+        planPages(*painter.device()).Paint(painter, index - 1);
     }
 }
 
@@ -171,6 +200,7 @@ void ChartPainter::PaintChart(QPainter& painter) const {
         marks_ == CellMarks::Symbols ? ChartSymbols(units(cell * SymbolShare))
                                      : std::array<QPainterPath, palette::ColorsPerPalette>{};
     painter.setFont(ChartFont(cell * CellNumberShare));
+    CentredTexts cellNumbers(QFontMetricsF(painter.font(), painter.device()));
     for (const Ink ink : {Ink::Black, Ink::White}) {
         const QColor inkColor = ToColor(InkColor(ink));
         painter.setPen(inkColor);
@@ -186,7 +216,7 @@ void ChartPainter::PaintChart(QPainter& painter) const {
                         symbols[static_cast<std::size_t>(number - 1)].translated(area.center()),
                         inkColor);
                 } else {
-                    painter.drawText(area, Qt::AlignCenter, QString::number(number));
+                    cellNumbers.Draw(painter, area, QString::number(number));
                 }
             }
         }
@@ -229,18 +259,17 @@ void ChartPainter::PaintChart(QPainter& painter) const {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(BandTextColor);
     painter.setFont(ChartFont(cell * BandNumberShare));
+    CentredTexts bandNumbers(QFontMetricsF(painter.font(), painter.device()));
     const double band = BandCells * cell;
     for (int index = 1; index <= GridSide; ++index) {
         const QString text = QString::number(index);
         const double along = (index - 1) * cell;
         const QRectF top(layout.grid.left() + along, layout.grid.top() - band, cell, band);
         const QRectF left(layout.grid.left() - band, layout.grid.top() + along, band, cell);
-        painter.drawText(units(top), Qt::AlignCenter, text);
-        painter.drawText(units(top.translated(0, layout.grid.height() + band)), Qt::AlignCenter,
-                         text);
-        painter.drawText(units(left), Qt::AlignCenter, text);
-        painter.drawText(units(left.translated(layout.grid.width() + band, 0)), Qt::AlignCenter,
-                         text);
+        bandNumbers.Draw(painter, units(top), text);
+        bandNumbers.Draw(painter, units(top.translated(0, layout.grid.height() + band)), text);
+        bandNumbers.Draw(painter, units(left), text);
+        bandNumbers.Draw(painter, units(left.translated(layout.grid.width() + band, 0)), text);
     }
 
     // The legend: number, swatch (with the cell's mark on it), hex value, count, twins.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QImage>
 #include <QLocale>
 #include <QPageSize>
@@ -8,6 +10,7 @@
 #include <QString>
 
 #include "chart/ChartDocument.h"
+#include "chart/qt/CopyPlanPages.h"
 
 class QPainter;
 class QPagedPaintDevice;
@@ -80,9 +83,14 @@ public:
     void PaintChart(QPainter& painter) const;
 
 private:
+    // The copy plan's pages, laid out for the device last asked about.
+    const CopyPlanPages& planPages(const QPaintDevice& device) const;
+
     const ChartDocument& document_;
     CellMarks marks_;
     QSizeF pagePoints_;
+    mutable std::optional<CopyPlanPages> planPages_;
+    mutable int planDpi_ = 0;
 };
 
 // Every page, one after the other, on a device that prints or writes pages (a PDF writer

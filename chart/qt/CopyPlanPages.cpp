@@ -23,21 +23,14 @@ const QString RunsSeparator = QStringLiteral("     ");
 constexpr double PlanStepGap = 5;
 constexpr double FooterHeight = 14;
 
-struct PlanItem {
-    enum class Kind { Title, Summary, Heading, Runs };
-    Kind kind = Kind::Runs;
-    QString text;
-    // In points on the page.
-    QRectF box;
-    int step = -1;
-};
-
-using PlanPage = std::vector<PlanItem>;
-
 // Lays the plan out in points: its title and summary, then each step's heading with a
 // swatch and its runs flowing along the lines; a step that does not fit goes on.
-std::vector<PlanPage> layOutPlan(const ChartDocument& document, const QSizeF& pagePoints,
-                                 const QPaintDevice& device) {
+} // namespace
+
+CopyPlanPages::CopyPlanPages(const ChartDocument& document, const QSizeF& pagePoints,
+                             const QPaintDevice& device)
+    : document_(document), pagePoints_(pagePoints) {
+    using PlanItem = Item;
     const DeviceUnits units(device);
     const QRectF content =
         QRectF(QPointF(0, 0), pagePoints)
@@ -47,7 +40,8 @@ std::vector<PlanPage> layOutPlan(const ChartDocument& document, const QSizeF& pa
         return units.Points(metrics.horizontalAdvance(text));
     };
 
-    std::vector<PlanPage> pages(1);
+    std::vector<Page>& pages = pages_;
+    pages.emplace_back();
     double y = content.top();
     const auto newLine = [&](double height) {
         if (y + height > content.bottom() && !pages.back().empty()) {
@@ -107,12 +101,18 @@ std::vector<PlanPage> layOutPlan(const ChartDocument& document, const QSizeF& pa
         }
         y += PlanStepGap;
     }
-    return pages;
 }
 
-void paintPlan(QPainter& painter, const ChartDocument& document, const PlanPage& items,
-               int planPage, int planPages, const QSizeF& pagePoints) {
+void CopyPlanPages::Paint(QPainter& painter, int index) const {
+    using PlanItem = Item;
     const DeviceUnits units(*painter.device());
+    painter.fillRect(units(QRectF(QPointF(0, 0), pagePoints_)), Qt::white);
+    if (index < 0 || index >= Count()) {
+        return;
+    }
+    const Page& items = pages_[static_cast<std::size_t>(index)];
+    const ChartDocument& document = document_;
+    const QSizeF& pagePoints = pagePoints_;
     painter.setPen(Qt::black);
     for (const PlanItem& item : items) {
         switch (item.kind) {
@@ -141,26 +141,7 @@ void paintPlan(QPainter& painter, const ChartDocument& document, const PlanPage&
     const QRectF footer(MarginPoints, pagePoints.height() - MarginPoints - FooterHeight + 4,
                         pagePoints.width() - 2 * MarginPoints, FooterHeight);
     painter.drawText(units(footer), Qt::AlignRight | Qt::AlignVCenter,
-                     QStringLiteral("Copy plan, page %1 of %2").arg(planPage + 1).arg(planPages));
-}
-
-} // namespace
-
-int CopyPlanPageCount(const ChartDocument& document, const QSizeF& pagePoints,
-                      const QPaintDevice& device) {
-    return static_cast<int>(layOutPlan(document, pagePoints, device).size());
-}
-
-void PaintCopyPlanPage(QPainter& painter, const ChartDocument& document, const QSizeF& pagePoints,
-                       int index) {
-    const DeviceUnits units(*painter.device());
-    painter.fillRect(units(QRectF(QPointF(0, 0), pagePoints)), Qt::white);
-    const std::vector<PlanPage> pages = layOutPlan(document, pagePoints, *painter.device());
-    if (index < 0 || index >= static_cast<int>(pages.size())) {
-        return;
-    }
-    paintPlan(painter, document, pages[static_cast<std::size_t>(index)], index,
-              static_cast<int>(pages.size()), pagePoints);
+                     QStringLiteral("Copy plan, page %1 of %2").arg(index + 1).arg(Count()));
 }
 
 } // namespace tessarine::chart
