@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
@@ -203,6 +204,37 @@ private slots:
         QVERIFY(messages_.isEmpty());
         QVERIFY2(QFileInfo::exists(folder.filePath(written)), qPrintable(written));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 1);
+    }
+
+    void anExistingFileIsReplacedOnlyWhenTheUserSaysSo() {
+        frmTemplate* chart = shownChart(7);
+        QVERIFY(chart != nullptr);
+        QTemporaryDir folder;
+        QFile old(folder.filePath(QStringLiteral("chart.pdf")));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        bool asked = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog != nullptr);
+            dialog->setDirectory(folder.path());
+            // "chart" with the PDF filter means chart.pdf, which exists: the dialog asks,
+            // the answer is no, and the dialog is left without saving.
+            dialog->selectFile(QStringLiteral("chart"));
+            QTimer::singleShot(0, this, [&, dialog] {
+                auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                QVERIFY(question != nullptr);
+                asked = question->text().contains(QStringLiteral("chart.pdf"));
+                question->button(QMessageBox::No)->click();
+                QTimer::singleShot(0, dialog, &QDialog::reject);
+            });
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        chart->Commands().SaveAction()->trigger();
+        QVERIFY(asked);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old"));
     }
 
     void theNameDecidesTheFormat_data() {
