@@ -149,30 +149,17 @@ void TemplateCommands::SaveChartAs() {
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(SaveFilters());
     dialog.setDirectory(lastFolder_.isEmpty() ? QDir::homePath() : lastFolder_);
-    // A name without an extension gets that of the chosen filter inside the dialog, so
-    // that the dialog's own question before replacing a file asks about the right one.
-    const auto suffixOf = [](const QString& filter) {
-        for (const SaveFormat& format : SaveFormats) {
-            if (filter == QLatin1String(format.filter)) {
-                return QString::fromLatin1(format.suffix);
-            }
-        }
-        return QString::fromLatin1(SaveFormats[0].suffix);
-    };
-    dialog.setDefaultSuffix(suffixOf(dialog.selectedNameFilter()));
-    connect(
-        &dialog, &QFileDialog::filterSelected, &dialog,
-        [&dialog, suffixOf](const QString& filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
+    // The file written may carry an extension that the dialog does not know of yet (that
+    // of the chosen filter), so the question before replacing a file is asked here.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.selectFile(QStringLiteral("palette-%1").arg(document_->caption.palette));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return;
     }
     const QString typed = dialog.selectedFiles().constFirst();
     lastFolder_ = QFileInfo(typed).absolutePath();
-    // A name with some other extension still gets one of ours added; the dialog has not
-    // asked about replacing that file.
     const QString path = ResolveSaveName(typed, dialog.selectedNameFilter()).first;
-    if (path != typed && QFileInfo::exists(path)) {
+    if (QFileInfo::exists(path)) {
         QMessageBox replace(QMessageBox::Question, QStringLiteral("Save Chart As"),
                             QStringLiteral("%1 already exists.\nDo you want to replace it?")
                                 .arg(QFileInfo(path).fileName()),
