@@ -17,13 +17,16 @@ std::string plural(int count, const char* one, const char* many) {
 } // namespace
 
 std::string RowRuns::Text() const {
-    std::string text = "row " + std::to_string(row) + ":";
+    std::string text = "row ";
+    text += std::to_string(row);
+    text += ':';
     const char* separator = " ";
     for (const CellRun& run : runs) {
         text += separator;
         text += std::to_string(run.first);
         if (run.last != run.first) {
-            text += "-" + std::to_string(run.last);
+            text += '-';
+            text += std::to_string(run.last);
         }
         separator = ", ";
     }
@@ -37,7 +40,8 @@ std::string CopyStep::Heading() const {
         text += ", the same colour as";
         const char* separator = " ";
         for (const int twin : twins) {
-            text += separator + std::to_string(twin);
+            text += separator;
+            text += std::to_string(twin);
             separator = " and ";
         }
     }
