@@ -1,9 +1,11 @@
 // The chart as files: a whole A4 PDF (chart and copy plan), an SVG of the chart, and a
-// PNG at 300 dpi, each written to a file in a temporary folder as a user would save it.
+// PNG at 300 dpi, each written to a file in a temporary folder as a user would save it,
+// and each into memory.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -49,6 +51,22 @@ void writeChart(benchmark::State& state, chart::ChartFormat format) {
     }
 }
 
+// The same into memory: the drawing and encoding alone, without the file system's part
+// (the save file's sync to the disk and its rename).
+void writeToMemory(benchmark::State& state, chart::ChartFormat format) {
+    const chart::ChartFileOptions options{.format = format, .paper = chart::PaperChoice::A4};
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QString error;
+        if (!chart::WriteChart(buffer, sampleDocument(), options, &error)) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+        benchmark::DoNotOptimize(buffer.size());
+    }
+}
+
 void BM_ChartPdfA4(benchmark::State& state) {
     writeChart(state, chart::ChartFormat::Pdf);
 }
@@ -58,10 +76,22 @@ void BM_ChartSvg(benchmark::State& state) {
 void BM_ChartPng300Dpi(benchmark::State& state) {
     writeChart(state, chart::ChartFormat::Png);
 }
+void BM_ChartPdfA4InMemory(benchmark::State& state) {
+    writeToMemory(state, chart::ChartFormat::Pdf);
+}
+void BM_ChartSvgInMemory(benchmark::State& state) {
+    writeToMemory(state, chart::ChartFormat::Svg);
+}
+void BM_ChartPng300DpiInMemory(benchmark::State& state) {
+    writeToMemory(state, chart::ChartFormat::Png);
+}
 
 BENCHMARK(BM_ChartPdfA4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChartSvg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChartPng300Dpi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartPdfA4InMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartSvgInMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartPng300DpiInMemory)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -413,6 +413,61 @@ bool writePdf(QIODevice& output, const ChartDocument& document, CellMarks marks,
 
 } // namespace
 
+namespace {
+
+// Why the options cannot make a chart, or nothing.
+QString refusedOptions(const ChartFileOptions& options) {
+    if (options.format == ChartFormat::Png &&
+        (options.dpi < SmallestDpi || options.dpi > LargestDpi)) {
+        return QStringLiteral("the resolution must be %1 to %2 dots per inch, not %3")
+            .arg(SmallestDpi)
+            .arg(LargestDpi)
+            .arg(options.dpi);
+    }
+    return {};
+}
+
+} // namespace
+
+bool WriteChart(QIODevice& output, const ChartDocument& document, const ChartFileOptions& options,
+                QString* reason) {
+    const auto fail = [&](const QString& why) {
+        if (reason != nullptr) {
+            *reason = why;
+        }
+        return false;
+    };
+    if (const QString refused = refusedOptions(options); !refused.isEmpty()) {
+        return fail(refused);
+    }
+    const QPageSize pageSize = ChartPageSize(options.paper);
+    bool painted = false;
+    switch (options.format) {
+    case ChartFormat::Png: {
+        const QImage image = RenderChartImage(document, options.marks, options.dpi, options.paper);
+        if (image.isNull()) {
+            return fail(
+                QStringLiteral("there is not enough memory for a page at %1 dpi").arg(options.dpi));
+        }
+        QString why;
+        if (!WritePng(output, image, &why)) {
+            return fail(why);
+        }
+        return true;
+    }
+    case ChartFormat::Svg:
+        painted = writeSvg(output, document, options.marks, PagePoints(pageSize));
+        break;
+    case ChartFormat::Pdf:
+        painted = writePdf(output, document, options.marks, pageSize);
+        break;
+    }
+    if (!painted) {
+        return fail(QStringLiteral("the chart could not be drawn"));
+    }
+    return true;
+}
+
 bool WriteChartFile(const ChartDocument& document, const QString& path,
                     const ChartFileOptions& options, QString* errorMessage) {
     const auto fail = [&](const QString& reason) {
@@ -421,51 +476,27 @@ bool WriteChartFile(const ChartDocument& document, const QString& path,
         }
         return false;
     };
-    if (options.format == ChartFormat::Png &&
-        (options.dpi < SmallestDpi || options.dpi > LargestDpi)) {
-        return fail(QStringLiteral("the resolution must be %1 to %2 dots per inch, not %3")
-                        .arg(SmallestDpi)
-                        .arg(LargestDpi)
-                        .arg(options.dpi));
-    }
     if (path.isEmpty()) {
         return fail(QStringLiteral("no file name was given"));
     }
     QSaveFile file(path);
+    // Options that cannot work are refused before anything is created.
+    if (const QString refused = refusedOptions(options); !refused.isEmpty()) {
+        return fail(refused);
+    }
     if (!file.open(QIODevice::WriteOnly)) {
         return fail(file.errorString());
     }
-    const QPageSize pageSize = ChartPageSize(options.paper);
-    bool painted = false;
-    switch (options.format) {
-    case ChartFormat::Png: {
-        const QImage image = RenderChartImage(document, options.marks, options.dpi, options.paper);
-        if (image.isNull()) {
-            file.cancelWriting();
-            return fail(
-                QStringLiteral("there is not enough memory for a page at %1 dpi").arg(options.dpi));
-        }
-        QString reason;
-        painted = WritePng(file, image, &reason);
-        if (!painted) {
-            file.cancelWriting();
-            return fail(reason);
-        }
-        break;
-    }
-    case ChartFormat::Svg:
-        painted = writeSvg(file, document, options.marks, PagePoints(pageSize));
-        break;
-    case ChartFormat::Pdf:
-        painted = writePdf(file, document, options.marks, pageSize);
-        break;
-    }
-    if (!painted) {
+    QString reason;
+    if (!WriteChart(file, document, options, &reason)) {
+        // A device error (a full disk) says more than what the painter saw of it.
+        const QString deviceReason =
+            file.error() != QFileDevice::NoError ? file.errorString() : reason;
         file.cancelWriting();
-        return fail(file.error() != QFileDevice::NoError
-                        ? file.errorString()
-                        : QStringLiteral("the chart could not be drawn"));
+        return fail(deviceReason);
     }
+    // The commit writes what is left, syncs the file to the disk and only then puts it in
+    // place of the old one.
     if (!file.commit()) {
         return fail(file.errorString());
     }

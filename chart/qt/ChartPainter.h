@@ -12,6 +12,7 @@
 #include "chart/ChartDocument.h"
 #include "chart/qt/CopyPlanPages.h"
 
+class QIODevice;
 class QPainter;
 class QPagedPaintDevice;
 
@@ -42,6 +43,11 @@ struct ChartFileOptions {
 // *errorMessage to a sentence naming the file and the reason.
 bool WriteChartFile(const ChartDocument& document, const QString& path,
                     const ChartFileOptions& options, QString* errorMessage);
+
+// The same into any device (a buffer, standard output); on failure returns false and sets
+// *reason to why, without the device's name. The device is left as the failure left it.
+bool WriteChart(QIODevice& output, const ChartDocument& document, const ChartFileOptions& options,
+                QString* reason);
 
 // The paper for a choice; Local asks the locale whether it measures in US units.
 QPageSize ChartPageSize(PaperChoice paper, const QLocale& locale = QLocale());
