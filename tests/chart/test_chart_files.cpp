@@ -1,6 +1,7 @@
 // The files the chart painter writes, read back: the numbers of the PDF (through
 // pdftotext) and of the SVG's text equal the grid, the PNG has its size and colours, and
 // a write that fails leaves nothing behind.
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -399,6 +400,26 @@ private slots:
         FullDevice roomy(1 << 26);
         QString reason;
         QVERIFY(WritePng(roomy, page, &reason));
+    }
+
+    void everyFormatGoesIntoAnyDevice_data() {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("PDF") << int(ChartFormat::Pdf) << QByteArray("%PDF-");
+        QTest::newRow("SVG") << int(ChartFormat::Svg) << QByteArray("<?xml");
+        QTest::newRow("PNG") << int(ChartFormat::Png) << QByteArray("\x89PNG\r\n\x1a\n");
+    }
+
+    void everyFormatGoesIntoAnyDevice() {
+        QFETCH(int, format);
+        QFETCH(QByteArray, start);
+        QBuffer buffer;
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QString reason;
+        QVERIFY(WriteChart(buffer, testing::SampleDocument(),
+                           {.format = static_cast<ChartFormat>(format), .dpi = 72}, &reason));
+        QVERIFY(buffer.data().startsWith(start));
+        QVERIFY(reason.isEmpty());
     }
 
     void failedWriteKeepsTheOldFile() {
