@@ -1,7 +1,9 @@
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLineEdit>
 
 #include "app/frmMain.h"
+#include "chart/ChartDocument.h"
 #include "template/TemplateBuilder.h"
 #include "template/frmTemplate.h"
 
@@ -42,6 +44,14 @@ void frmMain::BuildTemplate(int palette) {
     CellFontSize = settings->CellFontSize;
     CellBetween = settings->CellBetween;
     TemplateBackColor = settings->TemplateBackColor;
+
+    // The window's commands save and print the document of the same results; the picture
+    // goes by its file name alone, empty for the built-in one.
+    if (frmTemplate* shown = frmTemplate::Existing()) {
+        const QByteArray pictureName = QFileInfo(SourceFileName).fileName().toUtf8();
+        shown->Commands().SetDocument(chart::MakeChartDocument(
+            PaletteColors, *ColorChoice, palette, MappingName, pictureName.toStdString()));
+    }
 }
 
 } // namespace tessarine

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "template/TemplateCommands.h"
 #include "template/TemplateWindow.h"
 
 namespace tessarine {
@@ -84,6 +85,8 @@ public:
     [[nodiscard]] const QImage& PictureSurface() const { return pictureSurface_; }
     // The outer size that the builder asked for, in twips.
     [[nodiscard]] QSizeF OuterSizeTwips() const { return outerTwips_; }
+    // Saving, printing, copying and the copy plan of the chart shown (frmTemplateCommands.cpp).
+    [[nodiscard]] TemplateCommands& Commands() const { return *commands_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -91,6 +94,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     [[nodiscard]] const TemplateLabel* find(chart::LabelId id) const;
@@ -123,6 +127,10 @@ private:
     QFont baseFont_;
     QHash<float, QFont> fonts_;
     QHash<float, QHash<QString, QStaticText>> texts_;
+
+    // Made last, once everything above exists; a child of the window, deleted with it.
+    TemplateCommands* makeCommands();
+    TemplateCommands* commands_ = makeCommands();
 };
 
 // Gives the chart builder the one "Design View" window.

@@ -1,0 +1,107 @@
+// The chart as files: a whole A4 PDF (chart and copy plan), an SVG of the chart, and a
+// PNG at 300 dpi, each written to a file in a temporary folder as a user would save it,
+// and each into memory.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include "chart/qt/ChartPainter.h"
+#include "palette/PaletteTable.h"
+
+namespace {
+
+using namespace tessarine;
+
+// A chart with broad areas and scattered single cells, all fifteen colours used.
+const chart::ChartDocument& sampleDocument() {
+    static const chart::ChartDocument document = [] {
+        palette::PaletteTable palettes;
+        palette::FillStartupPalettes(palettes);
+        palette::ColorChoiceTable choices;
+        for (int row = 1; row <= palette::PictureSide; ++row) {
+            for (int column = 1; column <= palette::PictureSide; ++column) {
+                const int dx = column - 11;
+                const int dy = row - 19;
+                int number = 1 + ((dx * dx + dy * dy) / 40 + 7) % palette::ColorsPerPalette;
+                if ((row * 31 + column * 17) % 23 == 0) {
+                    number = 1 + (number + 6) % palette::ColorsPerPalette;
+                }
+                choices(7, column, row) = static_cast<std::int16_t>(number);
+            }
+        }
+        return chart::MakeChartDocument(palettes, choices, 7, "Closest Color", "sample.png");
+    }();
+    return document;
+}
+
+void writeChart(benchmark::State& state, chart::ChartFormat format) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("chart"));
+    const chart::ChartFileOptions options{.format = format, .paper = chart::PaperChoice::A4};
+    for (auto _ : state) {
+        QString error;
+        if (!chart::WriteChartFile(sampleDocument(), path, options, &error)) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+    }
+}
+
+// The same into memory: the drawing and encoding alone, without the file system's part
+// (the save file's sync to the disk and its rename).
+void writeToMemory(benchmark::State& state, chart::ChartFormat format) {
+    const chart::ChartFileOptions options{.format = format, .paper = chart::PaperChoice::A4};
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QString error;
+        if (!chart::WriteChart(buffer, sampleDocument(), options, &error)) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+        benchmark::DoNotOptimize(buffer.size());
+    }
+}
+
+void BM_ChartPdfA4(benchmark::State& state) {
+    writeChart(state, chart::ChartFormat::Pdf);
+}
+void BM_ChartSvg(benchmark::State& state) {
+    writeChart(state, chart::ChartFormat::Svg);
+}
+void BM_ChartPng300Dpi(benchmark::State& state) {
+    writeChart(state, chart::ChartFormat::Png);
+}
+void BM_ChartPdfA4InMemory(benchmark::State& state) {
+    writeToMemory(state, chart::ChartFormat::Pdf);
+}
+void BM_ChartSvgInMemory(benchmark::State& state) {
+    writeToMemory(state, chart::ChartFormat::Svg);
+}
+void BM_ChartPng300DpiInMemory(benchmark::State& state) {
+    writeToMemory(state, chart::ChartFormat::Png);
+}
+
+BENCHMARK(BM_ChartPdfA4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartSvg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartPng300Dpi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartPdfA4InMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartSvgInMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartPng300DpiInMemory)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

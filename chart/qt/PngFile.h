@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QIODevice;
+class QImage;
+
+namespace tessarine::chart {
+
+// Writes an RGB32 image as an 8-bit RGB PNG that records its resolution, with settings
+// chosen for charts: every row filtered against the row above (a chart repeats its rows
+// cell after cell) and zlib's fastest level. A 300 dpi page takes well under a tenth of a
+// second, several times quicker than a general-purpose writer at its default settings.
+// Returns false and sets *errorMessage when the device refuses the data.
+bool WritePng(QIODevice& output, const QImage& image, QString* errorMessage);
+
+} // namespace tessarine::chart

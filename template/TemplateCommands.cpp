@@ -1,0 +1,234 @@
+#include "template/TemplateCommands.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QWidget>
+
+#include "chart/qt/ChartPrinting.h"
+#include "chart/qt/CopyPlanWindow.h"
+
+namespace tessarine {
+namespace {
+
+using chart::ChartFormat;
+
+// The picture on the clipboard: the chart's page at a resolution that pastes at a
+// useful size into documents and editors.
+constexpr int ClipboardDpi = 150;
+
+struct SaveFormat {
+    ChartFormat format;
+    const char* filter;
+    const char* suffix;
+};
+
+constexpr SaveFormat SaveFormats[] = {
+    {ChartFormat::Pdf, "PDF document, chart and copy plan (*.pdf)", "pdf"},
+    {ChartFormat::Svg, "SVG drawing (*.svg)", "svg"},
+    {ChartFormat::Png, "PNG picture, 300 dpi (*.png)", "png"},
+};
+
+} // namespace
+
+TemplateCommands::TemplateCommands(QWidget& window) : QObject(&window), window_(window) {
+    const auto makeAction = [&](const QString& text, const QKeySequence& shortcut) {
+        auto* action = new QAction(text, &window_);
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+        window_.addAction(action);
+        return action;
+    };
+    save_ = makeAction(QStringLiteral("Save Chart As..."), QKeySequence(Qt::CTRL | Qt::Key_S));
+    print_ = makeAction(QStringLiteral("Print..."), QKeySequence(Qt::CTRL | Qt::Key_P));
+    preview_ = makeAction(QStringLiteral("Print Preview..."), QKeySequence());
+    copy_ = makeAction(QStringLiteral("Copy Chart"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    plan_ = makeAction(QStringLiteral("Copy Plan..."), QKeySequence());
+    symbols_ = new QAction(QStringLiteral("Symbols Instead of Numbers"), &window_);
+    symbols_->setCheckable(true);
+
+    connect(save_, &QAction::triggered, this, [this] { SaveChartAs(); });
+    connect(print_, &QAction::triggered, this, [this] { PrintChart(); });
+    connect(preview_, &QAction::triggered, this, [this] { PreviewChart(); });
+    connect(copy_, &QAction::triggered, this, [this] { CopyChart(); });
+    connect(plan_, &QAction::triggered, this, [this] { ShowCopyPlan(); });
+
+    menu_ = new QMenu(&window_);
+    menu_->addAction(save_);
+    menu_->addSeparator();
+    menu_->addAction(print_);
+    menu_->addAction(preview_);
+    menu_->addSeparator();
+    menu_->addAction(copy_);
+    menu_->addAction(plan_);
+    menu_->addSeparator();
+    menu_->addAction(symbols_);
+    updateEnabled();
+}
+
+TemplateCommands::~TemplateCommands() = default;
+
+chart::CopyPlanWindow* TemplateCommands::CopyPlan() const {
+    return copyPlan_.data();
+}
+
+QPrintPreviewDialog* TemplateCommands::Preview() const {
+    return previewDialog_.data();
+}
+
+void TemplateCommands::SetDocument(chart::ChartDocument document) {
+    document_ = std::move(document);
+    if (copyPlan_) {
+        copyPlan_->SetDocument(*document_);
+    }
+    updateEnabled();
+}
+
+const chart::ChartDocument* TemplateCommands::Document() const {
+    return document_.has_value() ? &*document_ : nullptr;
+}
+
+chart::CellMarks TemplateCommands::Marks() const {
+    return symbols_->isChecked() ? chart::CellMarks::Symbols : chart::CellMarks::Numbers;
+}
+
+void TemplateCommands::updateEnabled() {
+    for (QAction* action : {save_, print_, preview_, copy_, plan_}) {
+        action->setEnabled(document_.has_value());
+    }
+}
+
+void TemplateCommands::tell(const QString& title, const QString& text) {
+    if (on_message) {
+        on_message(title, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, &window_);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+QStringList TemplateCommands::SaveFilters() {
+    QStringList filters;
+    for (const SaveFormat& format : SaveFormats) {
+        filters << QString::fromLatin1(format.filter);
+    }
+    return filters;
+}
+
+std::pair<QString, ChartFormat> TemplateCommands::ResolveSaveName(const QString& typed,
+                                                                  const QString& selectedFilter) {
+    const QString suffix = QFileInfo(typed).suffix().toLower();
+    for (const SaveFormat& format : SaveFormats) {
+        if (suffix == QLatin1String(format.suffix)) {
+            return {typed, format.format};
+        }
+    }
+    const SaveFormat* chosen = &SaveFormats[0];
+    for (const SaveFormat& format : SaveFormats) {
+        if (selectedFilter == QLatin1String(format.filter)) {
+            chosen = &format;
+        }
+    }
+    return {typed + QLatin1Char('.') + QLatin1String(chosen->suffix), chosen->format};
+}
+
+void TemplateCommands::SaveChartAs() {
+    if (!document_) {
+        return;
+    }
+    QFileDialog dialog(&window_, QStringLiteral("Save Chart As"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(SaveFilters());
+    dialog.setDirectory(lastFolder_.isEmpty() ? QDir::homePath() : lastFolder_);
+    // The file written may carry an extension that the dialog does not know of yet (that
+    // of the chosen filter), so the question before replacing a file is asked here.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.selectFile(QStringLiteral("palette-%1").arg(document_->caption.palette));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return;
+    }
+    const QString typed = dialog.selectedFiles().constFirst();
+    lastFolder_ = QFileInfo(typed).absolutePath();
+    const QString path = ResolveSaveName(typed, dialog.selectedNameFilter()).first;
+    if (QFileInfo::exists(path)) {
+        QMessageBox replace(QMessageBox::Question, QStringLiteral("Save Chart As"),
+                            QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                .arg(QFileInfo(path).fileName()),
+                            QMessageBox::Yes | QMessageBox::No, &window_);
+        replace.setTextFormat(Qt::PlainText);
+        if (replace.exec() != QMessageBox::Yes) {
+            return;
+        }
+    }
+    SaveChartTo(typed, dialog.selectedNameFilter());
+}
+
+bool TemplateCommands::SaveChartTo(const QString& typed, const QString& selectedFilter) {
+    if (!document_) {
+        return false;
+    }
+    const auto [path, format] = ResolveSaveName(typed, selectedFilter);
+    QString error;
+    const chart::ChartFileOptions options{.format = format, .marks = Marks()};
+    if (!chart::WriteChartFile(*document_, path, options, &error)) {
+        tell(QStringLiteral("Save Chart"), error);
+        return false;
+    }
+    return true;
+}
+
+void TemplateCommands::PrintChart() {
+    if (!document_) {
+        return;
+    }
+    const chart::PrintOutcome outcome = chart::PrintChartWithDialog(&window_, *document_, Marks());
+    const QString message = chart::PrintOutcomeMessage(outcome);
+    if (!message.isEmpty()) {
+        tell(QStringLiteral("Print Chart"), message);
+    }
+}
+
+void TemplateCommands::PreviewChart() {
+    if (!document_) {
+        return;
+    }
+    if (previewDialog_) {
+        previewDialog_->close();
+    }
+    previewDialog_ = chart::MakeChartPreview(&window_, *document_, Marks());
+    previewDialog_->resize(760, 900);
+    previewDialog_->open();
+}
+
+void TemplateCommands::CopyChart() {
+    if (!document_) {
+        return;
+    }
+    QGuiApplication::clipboard()->setImage(
+        chart::RenderChartImage(*document_, Marks(), ClipboardDpi));
+}
+
+void TemplateCommands::ShowCopyPlan() {
+    if (!document_) {
+        return;
+    }
+    if (!copyPlan_) {
+        copyPlan_ = new chart::CopyPlanWindow(&window_);
+        copyPlan_->setAttribute(Qt::WA_DeleteOnClose);
+        copyPlan_->SetDocument(*document_);
+    }
+    copyPlan_->show();
+    copyPlan_->raise();
+    copyPlan_->activateWindow();
+}
+
+} // namespace tessarine

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "chart/ChartDocument.h"
+#include "chart/qt/ChartPainter.h"
+
+class QAction;
+class QMenu;
+class QPrintPreviewDialog;
+class QWidget;
+
+namespace tessarine::chart {
+class CopyPlanWindow;
+}
+
+namespace tessarine {
+
+// What the "Design View" offers beside its chart: saving it as PNG, SVG or PDF, printing,
+// a print preview, copying it as a picture and the copy plan, from a right-click menu and
+// by shortcuts. It works on the chart document that the main window hands over with each
+// build; the window's own look and its clicks are none of its business.
+class TemplateCommands final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TemplateCommands(QWidget& window);
+    ~TemplateCommands() override;
+
+    // The chart the window shows now; until the first, every command is disabled.
+    void SetDocument(chart::ChartDocument document);
+    [[nodiscard]] const chart::ChartDocument* Document() const;
+    // Numbers, or symbols when "Symbols Instead of Numbers" is ticked.
+    [[nodiscard]] chart::CellMarks Marks() const;
+
+    // The right-click menu; its actions are on the window too, for their shortcuts.
+    [[nodiscard]] QMenu* Menu() const { return menu_; }
+    [[nodiscard]] QAction* SaveAction() const { return save_; }
+    [[nodiscard]] QAction* PrintAction() const { return print_; }
+    [[nodiscard]] QAction* PreviewAction() const { return preview_; }
+    [[nodiscard]] QAction* CopyAction() const { return copy_; }
+    [[nodiscard]] QAction* PlanAction() const { return plan_; }
+    [[nodiscard]] QAction* SymbolsAction() const { return symbols_; }
+
+    // Asks for a file name (Qt's own dialog) and saves the chart there.
+    void SaveChartAs();
+    // Saves under `typed`, in the format its extension names or else that of the chosen
+    // filter; tells the user when it fails. Returns whether the file was written.
+    bool SaveChartTo(const QString& typed, const QString& selectedFilter = QString());
+    void PrintChart();
+    // Opens the print preview beside the window; it stays until closed.
+    void PreviewChart();
+    // Puts the chart's page on the clipboard as a picture.
+    void CopyChart();
+    // Opens the Copy Plan window, or brings it forward.
+    void ShowCopyPlan();
+
+    // The open Copy Plan window and print preview, or nullptr.
+    [[nodiscard]] chart::CopyPlanWindow* CopyPlan() const;
+    [[nodiscard]] QPrintPreviewDialog* Preview() const;
+
+    // Where messages for the user go, as a title and a sentence: a warning box over the
+    // window unless something else listens.
+    std::function<void(const QString& title, const QString& text)> on_message;
+
+    // The save dialog's filters, PDF first.
+    static QStringList SaveFilters();
+    // The file a typed name means, with its format: a known extension (.png, .svg, .pdf, in
+    // any case) decides; otherwise the chosen filter does and its extension is added.
+    static std::pair<QString, chart::ChartFormat> ResolveSaveName(const QString& typed,
+                                                                  const QString& selectedFilter);
+
+private:
+    void tell(const QString& title, const QString& text);
+    void updateEnabled();
+
+    QWidget& window_;
+    std::optional<chart::ChartDocument> document_;
+    QMenu* menu_ = nullptr;
+    QAction* save_ = nullptr;
+    QAction* print_ = nullptr;
+    QAction* preview_ = nullptr;
+    QAction* copy_ = nullptr;
+    QAction* plan_ = nullptr;
+    QAction* symbols_ = nullptr;
+    QPointer<chart::CopyPlanWindow> copyPlan_;
+    QPointer<QPrintPreviewDialog> previewDialog_;
+    QString lastFolder_;
+};
+
+} // namespace tessarine

@@ -1,0 +1,448 @@
+// The files the chart painter writes, read back: the numbers of the PDF (through
+// pdftotext) and of the SVG's text equal the grid, the PNG has its size and colours, and
+// a write that fails leaves nothing behind.
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include "chart/Legibility.h"
+#include "chart/qt/ChartPainter.h"
+#include "chart/qt/ChartSymbols.h"
+#include "chart/qt/PngFile.h"
+#include "tests/chart/SampleCharts.h"
+
+namespace tessarine::chart {
+namespace {
+
+// A word or text found on a page, at its place in points.
+struct PlacedText {
+    QPointF at;
+    QString text;
+};
+
+const QSizeF A4Points = PagePoints(QPageSize(QPageSize::A4));
+
+// The numbers inside the grid, by the cell that holds each; a cell with two texts or a
+// text outside every cell is a failure.
+QMap<int, QString> cellsOf(const QList<PlacedText>& texts, const ChartPageLayout& layout,
+                           int* outside) {
+    QMap<int, QString> cells;
+    *outside = 0;
+    for (const PlacedText& placed : texts) {
+        if (!layout.grid.contains(placed.at)) {
+            continue;
+        }
+        const int column =
+            1 + static_cast<int>((placed.at.x() - layout.grid.left()) / layout.cellSide);
+        const int row = 1 + static_cast<int>((placed.at.y() - layout.grid.top()) / layout.cellSide);
+        const int key = (row - 1) * GridSide + column - 1;
+        if (cells.contains(key)) {
+            ++*outside;
+        }
+        cells.insert(key, placed.text);
+    }
+    return cells;
+}
+
+void compareWithGrid(const QMap<int, QString>& cells, const ChartDocument& document) {
+    QCOMPARE(cells.size(), GridCells);
+    for (int row = 1; row <= GridSide; ++row) {
+        for (int column = 1; column <= GridSide; ++column) {
+            const QString expected = QString::number(document.NumberAt(row, column));
+            const QString found = cells.value((row - 1) * GridSide + column - 1);
+            if (found != expected) {
+                QFAIL(qPrintable(QStringLiteral("row %1, column %2: %3 instead of %4")
+                                     .arg(row)
+                                     .arg(column)
+                                     .arg(found, expected)));
+            }
+        }
+    }
+}
+
+// pdftotext's words with their boxes, in points from the page's top left.
+QList<PlacedText> pdfWords(const QString& pdf, int page, QString* text = nullptr) {
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                   QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+    process.waitForFinished(30000);
+    const QString html = QString::fromUtf8(process.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    QList<PlacedText> words;
+    QStringList all;
+    for (const QRegularExpressionMatch& match : word.globalMatch(html)) {
+        const QPointF centre((match.captured(1).toDouble() + match.captured(3).toDouble()) / 2,
+                             (match.captured(2).toDouble() + match.captured(4).toDouble()) / 2);
+        words.push_back({centre, match.captured(5)});
+        all << match.captured(5);
+    }
+    if (text != nullptr) {
+        *text = all.join(QLatin1Char(' '));
+    }
+    return words;
+}
+
+// A device that takes a few bytes and then fails, as a full disk does.
+class FullDevice final : public QIODevice {
+public:
+    explicit FullDevice(qint64 room) : room_(room) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 length) override {
+        if (length > room_) {
+            setErrorString(QStringLiteral("No space left on device"));
+            return -1;
+        }
+        room_ -= length;
+        return length;
+    }
+
+private:
+    qint64 room_;
+};
+
+QString write(const ChartDocument& document, const QTemporaryDir& folder, const QString& name,
+              ChartFileOptions options) {
+    const QString path = folder.filePath(name);
+    QString error;
+    if (!WriteChartFile(document, path, options, &error)) {
+        qWarning("%s", qPrintable(error));
+        return {};
+    }
+    return path;
+}
+
+} // namespace
+
+class ChartFileTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pdfNumbersReadBackAsTheGrid_data() {
+        QTest::addColumn<int>("palette");
+        QTest::newRow("palette 7") << 7;
+        QTest::newRow("palette 15, with twins") << 15;
+    }
+
+    void pdfNumbersReadBackAsTheGrid() {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+            QSKIP("pdftotext (poppler-utils) is not installed; the PDF's text is not read back.");
+        }
+        QFETCH(int, palette);
+        const ChartDocument document = testing::SampleDocument(palette);
+        QTemporaryDir folder;
+        const QString pdf = write(document, folder, QStringLiteral("chart.pdf"),
+                                  {.format = ChartFormat::Pdf, .paper = PaperChoice::A4});
+        QVERIFY(!pdf.isEmpty());
+        QString pageText;
+        int doubles = 0;
+        const QMap<int, QString> cells =
+            cellsOf(pdfWords(pdf, 1, &pageText), LayOutChartPage(A4Points), &doubles);
+        QCOMPARE(doubles, 0);
+        compareWithGrid(cells, document);
+        // The caption and the legend are text too.
+        QVERIFY(pageText.contains(QStringLiteral("Palette %1/16").arg(palette)));
+        QVERIFY(pageText.contains(QStringLiteral("sample.png")));
+        for (const LegendEntry& entry : document.legend) {
+            QVERIFY2(pageText.contains(QString::fromStdString(HexText(entry.color))),
+                     qPrintable(QString::fromStdString(HexText(entry.color))));
+        }
+        if (palette == 15) {
+            QVERIFY(pageText.contains(QStringLiteral("twin of 5")));
+        }
+        // The second page carries the copy plan.
+        QString planText;
+        pdfWords(pdf, 2, &planText);
+        QVERIFY(planText.contains(QStringLiteral("Copy plan")));
+        QVERIFY(planText.contains(QStringLiteral("fill the whole grid.")));
+        const RowRuns& firstRuns = document.plan.steps[1].rows.front();
+        QVERIFY(planText.contains(QString::fromStdString(firstRuns.Text())));
+    }
+
+    void pdfWithSymbolsHasNoNumbersInTheGrid() {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+            QSKIP("pdftotext (poppler-utils) is not installed; the PDF's text is not read back.");
+        }
+        QTemporaryDir folder;
+        const QString pdf = write(
+            testing::SampleDocument(), folder, QStringLiteral("symbols.pdf"),
+            {.format = ChartFormat::Pdf, .marks = CellMarks::Symbols, .paper = PaperChoice::A4});
+        QVERIFY(!pdf.isEmpty());
+        int doubles = 0;
+        QCOMPARE(cellsOf(pdfWords(pdf, 1), LayOutChartPage(A4Points), &doubles).size(), 0);
+    }
+
+    void svgTextReadsBackAsTheGrid() {
+        const ChartDocument document = testing::SampleDocument(2);
+        QTemporaryDir folder;
+        const QString svg = write(document, folder, QStringLiteral("chart.svg"),
+                                  {.format = ChartFormat::Svg, .paper = PaperChoice::A4});
+        QVERIFY(!svg.isEmpty());
+        QFile file(svg);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QList<PlacedText> texts;
+        QRectF viewBox;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement) {
+                continue;
+            }
+            if (xml.name() == QLatin1String("svg")) {
+                const QStringList box = xml.attributes()
+                                            .value(QLatin1String("viewBox"))
+                                            .toString()
+                                            .split(QLatin1Char(' '));
+                QCOMPARE(box.size(), 4);
+                viewBox = QRectF(box[0].toDouble(), box[1].toDouble(), box[2].toDouble(),
+                                 box[3].toDouble());
+            } else if (xml.name() == QLatin1String("g")) {
+                // Every group draws untransformed: text positions are page positions.
+                const QString transform =
+                    xml.attributes().value(QLatin1String("transform")).toString();
+                QVERIFY(transform.isEmpty() || transform == QLatin1String("matrix(1,0,0,1,0,0)"));
+            } else if (xml.name() == QLatin1String("text")) {
+                const double x = xml.attributes().value(QLatin1String("x")).toDouble();
+                const double y = xml.attributes().value(QLatin1String("y")).toDouble();
+                const QString text = xml.readElementText();
+                // The text starts a little right of its cell's left edge and its baseline
+                // lies a little above the cell's bottom; one point in sits inside the cell.
+                const double scale = A4Points.width() / viewBox.width();
+                texts.push_back({QPointF(x * scale + 1, y * scale - 1), text});
+            }
+        }
+        QVERIFY(!xml.hasError());
+        QVERIFY(viewBox.width() > 0);
+        int doubles = 0;
+        const QMap<int, QString> cells = cellsOf(texts, LayOutChartPage(A4Points), &doubles);
+        QCOMPARE(doubles, 0);
+        compareWithGrid(cells, document);
+    }
+
+    void markupInThePictureNameStaysText() {
+        const std::string name = "<svg onload=\"x()\">&amp;.png";
+        const ChartDocument document = testing::SampleDocument(4, name);
+        QTemporaryDir folder;
+        const QString svg = write(document, folder, QStringLiteral("chart.svg"),
+                                  {.format = ChartFormat::Svg, .paper = PaperChoice::A4});
+        QVERIFY(!svg.isEmpty());
+        QFile file(svg);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QString title;
+        QStringList texts;
+        int svgElements = 0;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement) {
+                continue;
+            }
+            if (xml.name() == QLatin1String("svg")) {
+                ++svgElements;
+            } else if (xml.name() == QLatin1String("title")) {
+                title = xml.readElementText();
+            } else if (xml.name() == QLatin1String("text")) {
+                texts << xml.readElementText();
+            }
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QCOMPARE(svgElements, 1);
+        QVERIFY(title.endsWith(QString::fromStdString(name)));
+        QVERIFY(texts.contains(QStringLiteral("Closest Color \u00B7 picture: ") +
+                               QString::fromStdString(name)));
+    }
+
+    void pngHasThePageAtItsResolution_data() {
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("A4 at 300 dpi") << 300 << int(PaperChoice::A4) << QSize(2480, 3508);
+        QTest::newRow("A4 at 72 dpi") << 72 << int(PaperChoice::A4) << QSize(595, 842);
+        QTest::newRow("Letter at 100 dpi") << 100 << int(PaperChoice::Letter) << QSize(850, 1100);
+    }
+
+    void pngHasThePageAtItsResolution() {
+        QFETCH(int, dpi);
+        QFETCH(int, paper);
+        QFETCH(QSize, size);
+        const ChartDocument document = testing::SampleDocument(9);
+        QTemporaryDir folder;
+        const QString png = write(
+            document, folder, QStringLiteral("chart.png"),
+            {.format = ChartFormat::Png, .dpi = dpi, .paper = static_cast<PaperChoice>(paper)});
+        QVERIFY(!png.isEmpty());
+        const QImage image(png);
+        QCOMPARE(image.size(), size);
+        QCOMPARE(qRound(image.dotsPerMeterX() * 0.0254), dpi);
+        // Near a cell's top left corner, clear of its lines and its number, the cell shows
+        // its colour exactly.
+        const ChartPageLayout layout =
+            LayOutChartPage(PagePoints(ChartPageSize(static_cast<PaperChoice>(paper))));
+        for (const auto& [row, column] : {std::pair{1, 1}, {16, 17}, {32, 32}, {9, 3}}) {
+            const QPointF corner = layout.Cell(row, column).topLeft() +
+                                   QPointF(layout.cellSide * 0.2, layout.cellSide * 0.2);
+            const QColor shown = image.pixelColor((corner * dpi / 72.0).toPoint());
+            const RGBValue expected = document.ColorOf(document.NumberAt(row, column));
+            QCOMPARE(shown.red() + 256 * shown.green() + 65536 * shown.blue(), expected);
+        }
+    }
+
+    void theFifteenSymbolsDiffer() {
+        const std::array<QPainterPath, palette::ColorsPerPalette> symbols = ChartSymbols(28);
+        QList<QImage> drawn;
+        for (const QPainterPath& symbol : symbols) {
+            QImage image(32, 32, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillPath(symbol.translated(16, 16), Qt::black);
+            painter.end();
+            // Each fits its cell and leaves some of it white.
+            QVERIFY(symbol.boundingRect().width() <= 28.5 &&
+                    symbol.boundingRect().height() <= 28.5);
+            QImage blank(32, 32, QImage::Format_RGB32);
+            blank.fill(Qt::white);
+            QVERIFY(image != blank);
+            QCOMPARE(image.pixelColor(0, 0), QColor(Qt::white));
+            drawn.push_back(image);
+        }
+        for (int a = 0; a < drawn.size(); ++a) {
+            for (int b = a + 1; b < drawn.size(); ++b) {
+                QVERIFY2(drawn[a] != drawn[b],
+                         qPrintable(QStringLiteral("symbols %1 and %2").arg(a + 1).arg(b + 1)));
+            }
+        }
+    }
+
+    void localPaperFollowsTheLocale() {
+        QCOMPARE(ChartPageSize(PaperChoice::Local, QLocale(QLocale::English, QLocale::UnitedStates))
+                     .id(),
+                 QPageSize::Letter);
+        QCOMPARE(ChartPageSize(PaperChoice::Local, QLocale(QLocale::German, QLocale::Germany)).id(),
+                 QPageSize::A4);
+        QCOMPARE(
+            ChartPageSize(PaperChoice::Local, QLocale(QLocale::English, QLocale::UnitedKingdom))
+                .id(),
+            QPageSize::A4);
+        QCOMPARE(ChartPageSize(PaperChoice::Letter).id(), QPageSize::Letter);
+    }
+
+    void gridFillsTheWidthBetweenTheMargins() {
+        for (const QPageSize::PageSizeId id : {QPageSize::A4, QPageSize::Letter}) {
+            const QSizeF page = PagePoints(QPageSize(id));
+            const ChartPageLayout layout = LayOutChartPage(page);
+            // Two bands of numbers and 32 cells span the width inside the margins.
+            QVERIFY(qAbs(layout.cellSide * 34 - layout.content.width()) < 0.01);
+            QVERIFY(layout.content.contains(layout.legend));
+            QVERIFY(layout.legend.top() > layout.grid.bottom() + layout.cellSide);
+            QVERIFY(layout.caption.bottom() < layout.grid.top() - layout.cellSide);
+        }
+    }
+
+    void failedWritesLeaveNoFile_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing folder, PDF")
+            << "missing/chart.pdf" << int(ChartFormat::Pdf) << 300 << "No such file or directory";
+        QTest::newRow("missing folder, PNG")
+            << "missing/chart.png" << int(ChartFormat::Png) << 300 << "No such file or directory";
+        QTest::newRow("missing folder, SVG")
+            << "missing/chart.svg" << int(ChartFormat::Svg) << 300 << "No such file or directory";
+        QTest::newRow("a folder of that name") << "folder" << int(ChartFormat::Pdf) << 300 << "";
+        QTest::newRow("resolution too high")
+            << "big.png" << int(ChartFormat::Png) << 5000 << "resolution";
+        QTest::newRow("resolution too low")
+            << "tiny.png" << int(ChartFormat::Png) << 0 << "resolution";
+    }
+
+    void failedWritesLeaveNoFile() {
+        QFETCH(QString, name);
+        QFETCH(int, format);
+        QFETCH(int, dpi);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("folder")));
+        const QStringList before =
+            QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QString path = folder.filePath(name);
+        QString error;
+        QVERIFY(!WriteChartFile(testing::SampleDocument(), path,
+                                {.format = static_cast<ChartFormat>(format), .dpi = dpi}, &error));
+        QVERIFY2(error.contains(QStringLiteral("\"%1\"").arg(path)), qPrintable(error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        // Nothing new in the folder, not even a temporary file.
+        QCOMPARE(
+            QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            before);
+        QVERIFY(QFileInfo(folder.filePath(QStringLiteral("folder"))).isDir());
+    }
+
+    void aPngOnAFullDeviceFailsWithTheReason() {
+        const QImage page =
+            RenderChartImage(testing::SampleDocument(), CellMarks::Numbers, 72, PaperChoice::A4);
+        for (const qint64 room : {0, 100, 20000}) {
+            FullDevice device(room);
+            QString reason;
+            QVERIFY(!WritePng(device, page, &reason));
+            QCOMPARE(reason, QStringLiteral("No space left on device"));
+        }
+        FullDevice roomy(1 << 26);
+        QString reason;
+        QVERIFY(WritePng(roomy, page, &reason));
+    }
+
+    void everyFormatGoesIntoAnyDevice_data() {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("PDF") << int(ChartFormat::Pdf) << QByteArray("%PDF-");
+        QTest::newRow("SVG") << int(ChartFormat::Svg) << QByteArray("<?xml");
+        QTest::newRow("PNG") << int(ChartFormat::Png) << QByteArray("\x89PNG\r\n\x1a\n");
+    }
+
+    void everyFormatGoesIntoAnyDevice() {
+        QFETCH(int, format);
+        QFETCH(QByteArray, start);
+        QBuffer buffer;
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QString reason;
+        QVERIFY(WriteChart(buffer, testing::SampleDocument(),
+                           {.format = static_cast<ChartFormat>(format), .dpi = 72}, &reason));
+        QVERIFY(buffer.data().startsWith(start));
+        QVERIFY(reason.isEmpty());
+    }
+
+    void failedWriteKeepsTheOldFile() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("chart.png"));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+        old.close();
+        QString error;
+        QVERIFY(!WriteChartFile(testing::SampleDocument(), path,
+                                {.format = ChartFormat::Png, .dpi = 100000}, &error));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old contents"));
+        // A write that works replaces the file whole.
+        old.close();
+        QVERIFY(WriteChartFile(testing::SampleDocument(), path,
+                               {.format = ChartFormat::Png, .dpi = 50}, &error));
+        QVERIFY(!QImage(path).isNull());
+    }
+};
+
+} // namespace tessarine::chart
+
+QTEST_MAIN(tessarine::chart::ChartFileTest)
+#include "test_chart_files.moc"
