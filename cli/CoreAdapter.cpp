@@ -1,5 +1,7 @@
 #include "cli/CoreAdapter.h"
 
+#include "chart/ChartDocument.h"
+#include "chart/qt/ChartPainter.h"
 #include "palette/Mappings.h"
 #include "palette/Score.h"
 #include "picture/qt/PictureFit.h"
@@ -61,18 +63,6 @@ palette::MappingRequest mappingRequest(MethodChoice method, MetricChoice metric,
 
 } // namespace
 
-QString UnavailableFit(FitChoice) {
-    return {};
-}
-
-QString UnavailableMapping(MethodChoice, MetricChoice) {
-    return {};
-}
-
-QString UnavailableCharts() {
-    return QStringLiteral("--out (chart files) is not available in this build of Tessarine");
-}
-
 SourcePicture LoadPicture(const QString& path, FitChoice fit) {
     // The main window's loading for "none", which decodes only the top-left 32 x 32; the
     // fit's decoding, turned, converted to sRGB and reduced, for the others.
@@ -113,11 +103,46 @@ MeasurePalettes(const palette::PaletteTable& palettes, const SourcePixels& sourc
     return measures;
 }
 
-ChartOutcome ChartPalette(const palette::PaletteTable&, const palette::ColorChoiceTable&, int,
-                          const std::string&, const QString&, const ChartFileRequest* file) {
+ChartOutcome ChartPalette(const palette::PaletteTable& palettes,
+                          const palette::ColorChoiceTable& choices, int palette,
+                          const std::string& mappingName, const QString& pictureName,
+                          const ChartFileRequest* file) {
+    const chart::ChartDocument document = chart::MakeChartDocument(
+        palettes, choices, palette, mappingName, pictureName.toStdString());
+    ChartSummary summary;
+    for (int number = 1; number <= palette::ColorsPerPalette; ++number) {
+        summary.counts[static_cast<std::size_t>(number - 1)] = document.Entry(number).count;
+    }
+    for (const chart::CopyStep& step : document.plan.steps) {
+        CopyPlanStep planned{.colour = step.number, .rows = {}};
+        for (const chart::RowRuns& row : step.rows) {
+            CopyPlanRow plannedRow{.row = row.row, .runs = {}};
+            for (const chart::CellRun& run : row.runs) {
+                plannedRow.runs.push_back({.first = run.first, .last = run.last});
+            }
+            planned.rows.push_back(std::move(plannedRow));
+        }
+        summary.copyPlan.push_back(std::move(planned));
+    }
+
     ChartOutcome outcome;
+    outcome.summary = std::move(summary);
     if (file != nullptr) {
-        outcome.writeError = UnavailableCharts();
+        chart::ChartFileOptions options;
+        switch (file->format) {
+        case ChartFormatChoice::Png:
+            options.format = chart::ChartFormat::Png;
+            break;
+        case ChartFormatChoice::Svg:
+            options.format = chart::ChartFormat::Svg;
+            break;
+        case ChartFormatChoice::Pdf:
+            options.format = chart::ChartFormat::Pdf;
+            break;
+        }
+        options.marks = file->marks == CellMarkChoice::Symbols ? chart::CellMarks::Symbols
+                                                               : chart::CellMarks::Numbers;
+        outcome.written = chart::WriteChartFile(document, file->path, options, &outcome.writeError);
     }
     return outcome;
 }

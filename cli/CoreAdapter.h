@@ -4,9 +4,6 @@
 // chosen method and metric, score the palettes, and lay out and write charts. The rest of
 // the program speaks only to these functions, in its own types, so that each body here is
 // the one place that knows how the core spells those operations.
-//
-// A function whose part of the core is not in this build says so: the Unavailable...()
-// checks return a sentence, and the optional results come back empty.
 
 #include <array>
 #include <cstdint>
@@ -31,11 +28,6 @@ inline constexpr int SourcePixelCount = SourceSide * SourceSide;
 
 // The 32 x 32 source colours, row-major (index = row * 32 + column, from 0).
 using SourcePixels = palette::SourcePixels;
-
-// An empty string when this build can do it; otherwise a sentence saying what is missing.
-QString UnavailableFit(FitChoice fit);
-QString UnavailableMapping(MethodChoice method, MetricChoice metric);
-QString UnavailableCharts();
 
 // Reads the picture at path the way the fit needs it decoded.
 SourcePicture LoadPicture(const QString& path, FitChoice fit);

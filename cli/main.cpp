@@ -25,19 +25,6 @@ int usageFailure(const QString& reason) {
     return UsageError;
 }
 
-// What the build cannot do, checked before any picture is touched, so that a run either
-// does all it was asked or nothing.
-QString unavailableRequest(const RunSettings& settings) {
-    QString missing = UnavailableFit(settings.fit);
-    if (missing.isEmpty()) {
-        missing = UnavailableMapping(settings.method, settings.metric);
-    }
-    if (missing.isEmpty() && !settings.outDirectory.isEmpty()) {
-        missing = UnavailableCharts();
-    }
-    return missing;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -62,9 +49,6 @@ int main(int argc, char** argv) {
         break;
     }
     const RunSettings& settings = parsed.settings;
-    if (const QString missing = unavailableRequest(settings); !missing.isEmpty()) {
-        return usageFailure(missing[0].toUpper() + missing.mid(1) + QLatin1Char('.'));
-    }
     if (!settings.outDirectory.isEmpty() && !QDir().mkpath(settings.outDirectory)) {
         return usageFailure(QStringLiteral("The folder %1 cannot be created.")
                                 .arg(QDir::toNativeSeparators(settings.outDirectory)));

@@ -17,11 +17,16 @@ constexpr std::size_t PercentileRank = 972;
 // Below this mean chroma a picture counts as grey.
 constexpr double GreyPictureChroma = 1.0;
 
+// Copying cell by cell, row after row from the top left, the end of one row runs on into
+// the start of the next: a change of colour there is a switch too.
 int switchesOf(const ColorChoiceTable& choices, int palette) {
     int switches = 0;
+    int previous = choices(palette, 1, 1);
     for (int row = 1; row <= PictureSide; ++row) {
-        for (int column = 2; column <= PictureSide; ++column) {
-            switches += choices(palette, column, row) != choices(palette, column - 1, row);
+        for (int column = 1; column <= PictureSide; ++column) {
+            const int current = choices(palette, column, row);
+            switches += current != previous;
+            previous = current;
         }
     }
     return switches;

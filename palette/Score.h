@@ -27,8 +27,9 @@ struct PaletteScore {
     // The mean CIELAB chroma of the result over that of the source; 1 where the source has
     // a mean chroma below 1 and so no colourfulness to lose.
     double chromaRatio = 0;
-    // Colour changes a row-by-row copy makes: within each row, left to right, the number of
-    // neighbours of different colours (a row of one colour needs none).
+    // Colour changes a copy cell by cell makes, row after row from the top left: every
+    // cell whose colour differs from the one copied before it, the last cell of the row
+    // above included.
     int switches = 0;
     // Cells none of whose four neighbours (left, right, above, below) has their colour.
     int isolatedCells = 0;

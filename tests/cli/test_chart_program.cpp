@@ -25,8 +25,8 @@
 #include "picture/qt/SourcePicture.h"
 #include "platform/RandomGenerator.h"
 #include "platform/qt/PictureBox.h"
-#include "tests/support/ShownMainWindow.h"
 #include "tests/support/FixtureFiles.h"
+#include "tests/support/ShownMainWindow.h"
 
 using namespace tessarine;
 
@@ -169,6 +169,7 @@ private slots:
     void fitsAndMappingsComeFromTheCore_data();
     void fitsAndMappingsComeFromTheCore();
     void chartsTheBestOrTheChosenPalette();
+    void writesChartFilesWithTheirCountsAndPlan();
     void sameOutputForAnyNumberOfJobs();
     void seededSpeckleRepeatsExactly();
     void badFilesAmongGoodOnesAreReportedAndTheRestDone();
@@ -248,17 +249,18 @@ void TestChartProgram::fitsAndMappingsComeFromTheCore_data() {
     QTest::addColumn<palette::Method>("coreMethod");
     QTest::addColumn<QString>("metric");
     QTest::addColumn<palette::Metric>("coreMetric");
-    QTest::newRow("fill, closest, rgb") << "fill" << picture::FitMode::Fill << "closest"
-                                        << palette::Method::Closest << "rgb" << palette::Metric::Rgb;
+    QTest::newRow("fill, closest, rgb")
+        << "fill" << picture::FitMode::Fill << "closest" << palette::Method::Closest << "rgb"
+        << palette::Metric::Rgb;
     QTest::newRow("fit, floyd-steinberg, ciede2000")
         << "fit" << picture::FitMode::Fit << "floyd-steinberg" << palette::Method::FloydSteinberg
         << "ciede2000" << palette::Metric::Ciede2000;
-    QTest::newRow("stretch, bayer8, oklab") << "stretch" << picture::FitMode::Stretch << "bayer8"
-                                            << palette::Method::Bayer8 << "oklab"
-                                            << palette::Metric::Oklab;
+    QTest::newRow("stretch, bayer8, oklab")
+        << "stretch" << picture::FitMode::Stretch << "bayer8" << palette::Method::Bayer8 << "oklab"
+        << palette::Metric::Oklab;
     QTest::newRow("fill, speckle, ciede2000")
-        << "fill" << picture::FitMode::Fill << "speckle" << palette::Method::Speckle
-        << "ciede2000" << palette::Metric::Ciede2000;
+        << "fill" << picture::FitMode::Fill << "speckle" << palette::Method::Speckle << "ciede2000"
+        << palette::Metric::Ciede2000;
 }
 
 // Every fit, method and metric of the program is the core's own: the fitted picture mapped
@@ -276,20 +278,19 @@ void TestChartProgram::fitsAndMappingsComeFromTheCore() {
     QCOMPARE(run.exitCode, 0);
     const QJsonObject object = run.objects.value(0);
 
-    const QImage fitted = picture::FitPicture(picture::LoadForFit(large_).picture, mode,
-                                              picture::SourceBackColor());
+    const QImage fitted =
+        picture::FitPicture(picture::LoadForFit(large_).picture, mode, picture::SourceBackColor());
     palette::SourcePixels source{};
     for (int y = 0; y < palette::PictureSide; ++y) {
         for (int x = 0; x < palette::PictureSide; ++x) {
             const QRgb pixel = fitted.pixel(x, y);
-            source[static_cast<std::size_t>(y * palette::PictureSide + x)] =
-                palette::RGBPack(static_cast<std::int16_t>(qRed(pixel)),
-                        static_cast<std::int16_t>(qGreen(pixel)),
-                        static_cast<std::int16_t>(qBlue(pixel)));
+            source[static_cast<std::size_t>(y * palette::PictureSide + x)] = palette::RGBPack(
+                static_cast<std::int16_t>(qRed(pixel)), static_cast<std::int16_t>(qGreen(pixel)),
+                static_cast<std::int16_t>(qBlue(pixel)));
         }
     }
-    const palette::MappingRequest request{.method = coreMethod, .metric = coreMetric,
-                                          .strength = 1.0, .seed = Seed};
+    const palette::MappingRequest request{
+        .method = coreMethod, .metric = coreMetric, .strength = 1.0, .seed = Seed};
     palette::PaletteTable table;
     palette::FillStartupPalettes(table);
     const palette::MappingResult expected = palette::MapPicture(table, source, request);
@@ -359,6 +360,58 @@ void TestChartProgram::chartsTheBestOrTheChosenPalette() {
     QCOMPARE(fiveCharts[0], allCharts[4]);
     // Without --out no chart file is written or named.
     QVERIFY(!allCharts[0].toObject().contains("chartFile"));
+}
+
+// Each charted palette gets its file, named in the JSON, with counts and a copy plan that
+// agree with its rows: every cell of the rows stands in exactly one run of the plan.
+void TestChartProgram::writesChartFilesWithTheirCountsAndPlan() {
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    for (const char* format : {"png", "svg", "pdf"}) {
+        const Run run = runProgram(
+            {"--palette", "all", "--out", out.path(), "--format", format, BuiltInPicture});
+        QCOMPARE(run.exitCode, 0);
+        const QJsonArray charts = run.objects.value(0).value("charts").toArray();
+        QCOMPARE(charts.size(), palette::PaletteCount);
+        for (const QJsonValue& value : charts) {
+            const QJsonObject chart = value.toObject();
+            const QString file = chart.value("chartFile").toString();
+            QVERIFY2(file.endsWith(QLatin1Char('.') + QLatin1String(format)) &&
+                         QFileInfo(file).size() > 0,
+                     qPrintable(file));
+
+            std::array<int, palette::ColorsPerPalette> fromRows{};
+            std::array<std::array<int, 32>, 32> planned{};
+            const QJsonArray rows = chart.value("rows").toArray();
+            for (const QJsonValue& step : chart.value("copyPlan").toArray()) {
+                const int colour = step.toObject().value("colour").toInt();
+                for (const QJsonValue& row : step.toObject().value("rows").toArray()) {
+                    const int r = row.toObject().value("row").toInt();
+                    for (const QJsonValue& runOfCells : row.toObject().value("runs").toArray()) {
+                        for (int c = runOfCells.toArray()[0].toInt();
+                             c <= runOfCells.toArray()[1].toInt(); ++c) {
+                            QCOMPARE(rows[r - 1].toArray()[c - 1].toInt(), colour);
+                            ++planned[static_cast<std::size_t>(r - 1)]
+                                     [static_cast<std::size_t>(c - 1)];
+                        }
+                    }
+                }
+            }
+            int total = 0;
+            for (int r = 0; r < 32; ++r) {
+                for (int c = 0; c < 32; ++c) {
+                    QCOMPARE(planned[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)], 1);
+                    ++fromRows[static_cast<std::size_t>(rows[r].toArray()[c].toInt() - 1)];
+                }
+            }
+            const QJsonArray counts = chart.value("counts").toArray();
+            for (int k = 0; k < palette::ColorsPerPalette; ++k) {
+                QCOMPARE(counts[k].toInt(), fromRows[static_cast<std::size_t>(k)]);
+                total += counts[k].toInt();
+            }
+            QCOMPARE(total, 1024);
+        }
+    }
 }
 
 void TestChartProgram::sameOutputForAnyNumberOfJobs() {

@@ -354,7 +354,8 @@ TEST(MappingTitle, NamesEveryMapping) {
 
 TEST(Score, CountsSwitchesAndIsolatedCells) {
     // Palette 1: every cell colour 1 but one cell of colour 2 at column 5, row 7, and the
-    // whole of row 20 in colour 3. Row 7 switches twice, row 20 not at all.
+    // whole of row 20 in colour 3. Row 7 switches twice, and the copy switches into row 20
+    // and out of it again.
     PaletteTable table = startupTable();
     MappingResult result;
     for (int p = 1; p <= PaletteCount; ++p) {
@@ -365,18 +366,20 @@ TEST(Score, CountsSwitchesAndIsolatedCells) {
         }
     }
     result.ColorChoice(1, 5, 7) = 2;
-    // Palette 2: a checkerboard of colours 1 and 2: 31 switches a row, every cell isolated.
+    // Palette 2: a checkerboard of colours 1 and 2: 31 switches a row (each row ends in the
+    // colour the next one starts with), every cell isolated. Palette 3: all colour 1 but
+    // row 20.
     for (int r = 1; r <= Side; ++r) {
         for (int c = 1; c <= Side; ++c) {
             result.ColorChoice(2, c, r) = static_cast<std::int16_t>((r + c) % 2 + 1);
         }
     }
     const auto scores = ScorePalettes(table, flat(0x808080), result);
-    EXPECT_EQ(scores[0].switches, 2);
+    EXPECT_EQ(scores[0].switches, 4);
     EXPECT_EQ(scores[0].isolatedCells, 1);
     EXPECT_EQ(scores[1].switches, 31 * Side);
     EXPECT_EQ(scores[1].isolatedCells, Side * Side);
-    EXPECT_EQ(scores[2].switches, 0);
+    EXPECT_EQ(scores[2].switches, 2);
     EXPECT_EQ(scores[2].isolatedCells, 0);
 }
 
