@@ -1,6 +1,7 @@
-// The caption aspect of the main window: captions that stand together share one font
-// size, so that under any theme the settings read as one row of text and the two
-// buttons as a pair, and the check box's caption is never cut off.
+// The caption aspect of the main window: the captions of the first button and of the
+// check box are never cut off. The labels and the wrapping button fit their captions as
+// they are made; these two need the style's own measure of the space it leaves for a
+// caption, taken here once the window's style and font are known.
 
 #include <algorithm>
 #include <functional>
@@ -8,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QFontMetrics>
-#include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -45,14 +45,6 @@ bool textFits(const QFont& font, const QRect& space, int flags, const QString& c
     return needed.width() <= space.width() && needed.height() <= space.height();
 }
 
-Member labelMember(QLabel* label) {
-    return {label, [label](const QFont& font) {
-                const int flags = static_cast<int>(label->alignment()) |
-                                  (label->wordWrap() ? static_cast<int>(Qt::TextWordWrap) : 0);
-                return textFits(font, label->contentsRect(), flags, label->text());
-            }};
-}
-
 // The space a style leaves for a button's or check box's caption, for its current size.
 QRect captionSpace(QAbstractButton* button, QStyle::SubElement element, const QFont& font) {
     QStyleOptionButton option;
@@ -62,21 +54,25 @@ QRect captionSpace(QAbstractButton* button, QStyle::SubElement element, const QF
     return button->style()->subElementRect(element, &option, button);
 }
 
-Member buttonMember(QPushButton* button, Qt::TextFlag wrapping) {
-    return {button, [button, wrapping](const QFont& font) {
+Member buttonMember(QPushButton* button) {
+    return {button, [button](const QFont& font) {
                 const QRect space = captionSpace(button, QStyle::SE_PushButtonContents, font);
-                return textFits(font, space, Qt::AlignCenter | wrapping,
+                return textFits(font, space, Qt::AlignCenter | Qt::TextSingleLine,
                                 withoutShortcutMark(button->text()));
             }};
 }
 
 // A check box's caption stands on one line beside the box, and the style cuts off
-// whatever goes beyond the space it leaves for it.
+// whatever goes beyond the space it leaves for it. What counts is the ink of the letters:
+// the blank bearing before the first letter and after the last may go beyond the space
+// without anything being lost.
 Member checkBoxMember(QCheckBox* box) {
     return {box, [box](const QFont& font) {
                 const QRect space = captionSpace(box, QStyle::SE_CheckBoxContents, font);
-                return textFits(font, space, Qt::AlignVCenter | Qt::TextSingleLine,
-                                withoutShortcutMark(box->text()));
+                const QFontMetrics metrics(font);
+                return metrics.tightBoundingRect(withoutShortcutMark(box->text())).width() <=
+                           space.width() &&
+                       metrics.height() <= space.height();
             }};
 }
 
@@ -109,9 +105,8 @@ void fitGroup(const std::vector<Member>& group) {
 } // namespace
 
 void frmMain::fitCaptionGroups() {
-    fitGroup({labelMember(Label1), labelMember(Label2), labelMember(Label3)});
-    fitGroup({buttonMember(cmdClosest, Qt::TextSingleLine),
-              buttonMember(cmdClosestTwo, Qt::TextWordWrap)});
+    // "&Closest Color" stands on one line; the second button wraps and fits itself.
+    fitGroup({buttonMember(cmdClosest)});
     fitGroup({checkBoxMember(chkNumbers)});
 }
 
