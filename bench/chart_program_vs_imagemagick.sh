@@ -28,8 +28,8 @@ seq 0 $((count - 1)) | xargs -P 4 -I{} convert -size 32x32 -seed {} plasma:fract
 
 seconds() { /usr/bin/time -f %e "$@" 2>&1 >/dev/null | tail -n 1; }
 
-echo "tessarine-chart, $count pictures, all cores: $(seconds sh -c "'$program' --fit none --quiet '$work'/pictures/*.png") s"
-echo "tessarine-chart, one picture: $(seconds "$program" --fit none "$work/pictures/0.png") s"
+echo "tessarine-chart, $count pictures, all cores: $(seconds sh -c "'$program' --quiet '$work'/pictures/*.png") s"
+echo "tessarine-chart, one picture: $(seconds "$program" "$work/pictures/0.png") s"
 imagemagick_one() {
     for palette in "$work"/palettes/*.png; do
         convert "$1" -dither None -remap "$palette" "$work/out.png"
