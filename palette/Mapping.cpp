@@ -419,17 +419,31 @@ MappingResult MapSemiRandom(const PaletteTable& palettes, const platform::PixelS
                 bothPowers[c] =
                     bestPower[c] + secondSquare[c] * secondSquare[c] * secondDistance[c];
             }
-            // Per pixel, in column order, only the draw, the decision and the sum.
+            // The draws, one per pixel in column order; then the decisions, which need
+            // nothing but the draws, for the row at once.
+            float draws[PictureSide];
+            for (float& u : draws) {
+                u = random.NextUniform();
+            }
+            int chosen[PictureSide];
+            double squares[PictureSide];
+            for (int c = 0; c < PictureSide; ++c) {
+                const bool keepsNearest =
+                    bothPowers[c] * static_cast<double>(draws[c]) > bestPower[c];
+                chosen[c] = keepsNearest ? row.index[c] : row.secondIndex[c];
+                squares[c] = keepsNearest ? bestSquare[c] : secondSquare[c];
+            }
             for (int c = 1; c <= PictureSide; ++c) {
-                const int at = c - 1;
-                const float u = random.NextUniform();
-                const bool keepsNearest = bothPowers[at] * static_cast<double>(u) > bestPower[at];
-                const int k = keepsNearest ? row.index[at] : row.secondIndex[at];
-                errorSum += keepsNearest ? bestSquare[at] : secondSquare[at];
+                const int k = chosen[c - 1];
                 result.ColorChoice(p, c, r) = static_cast<std::int16_t>(k + 1);
                 if (preview != nullptr) {
                     preview->SetPixel(c - 1, r - 1, channels.colour[k]);
                 }
+            }
+            // Added in column order once no call lies between one addition and the next,
+            // so the running sum stays in a register.
+            for (const double square : squares) {
+                errorSum += square;
             }
         }
         finishPalette(result, p, errorSum, preview);
