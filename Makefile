@@ -1,7 +1,7 @@
 # The two front doors: `make run` builds and starts Tessarine, `make test` builds and
 # runs every test, in the normal build and in the sanitizer build. Both install the
 # Debian packages they need first, when any are missing.
-.PHONY: run test deps build build-asan bench format
+.PHONY: run test deps build build-asan build-release bench format
 
 deps:
 	@scripts/install-deps.sh
@@ -14,6 +14,10 @@ build-asan: deps
 	cmake --preset asan
 	cmake --build --preset asan
 
+build-release: deps
+	cmake --preset release
+	cmake --build --preset release
+
 run: build
 	@scripts/install-deps.sh --with-display
 	./build/dev/app/tessarine
@@ -22,8 +26,9 @@ test: build build-asan
 	ctest --preset dev
 	ctest --preset asan
 
-bench: build
-	for b in $$(find build/dev/bench -maxdepth 1 -type f -executable -name 'bench_*'); do QT_QPA_PLATFORM=offscreen $$b; done
+# Every benchmark in the dev and the release build, their medians side by side.
+bench: build build-release
+	scripts/bench-both.sh
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
