@@ -5,12 +5,14 @@
 #
 #   scripts/bench-both.sh [benchmark filter]
 #
-# BENCH_REPETITIONS (default 5) sets how many runs each median is taken over.
+# BENCH_REPETITIONS (default 5, at least 2) sets how many runs each median is taken over.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 filter="${1:-.}"
 repetitions="${BENCH_REPETITIONS:-5}"
+# A single run reports no median.
+[ "$repetitions" -ge 2 ] || repetitions=2
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
 # name<TAB>time<TAB>unit for every median of one program.
