@@ -4,10 +4,16 @@
 #include <cmath>
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
 
 #include "palette/Color.h"
 #include "platform/RandomGenerator.h"
@@ -152,12 +158,126 @@ void frmTemplate::SetOuterSizeTwips(float width, float height) {
 
 // The outer size includes the frame, which the window system adds around the client
 // area; a window that has never been shown, or a platform without frames, has none.
+// A chart that does not fit the screen's available area gets a window of that area at
+// most, with scroll bars; one that fits gets exactly the size asked for.
 void frmTemplate::applyOuterSize() {
     if (outerPixels_.isEmpty()) {
         return;
     }
     frameUsed_ = frameGeometry().size() - geometry().size();
-    resize((outerPixels_ - frameUsed_).expandedTo(QSize(1, 1)));
+    chartSize_ = (outerPixels_ - frameUsed_).expandedTo(QSize(1, 1));
+    const QScreen* shownOn = screen();
+    const QRect available = shownOn != nullptr ? shownOn->availableGeometry() : QRect();
+    const QSize room = (available.size() - frameUsed_).expandedTo(QSize(1, 1));
+    scrolling_ = !available.isEmpty() &&
+                 (chartSize_.width() > room.width() || chartSize_.height() > room.height());
+    if (!scrolling_) {
+        placeScrollBars();
+        resize(chartSize_);
+        return;
+    }
+    if (horizontalBar_ == nullptr) {
+        horizontalBar_ = new QScrollBar(Qt::Horizontal, this);
+        verticalBar_ = new QScrollBar(Qt::Vertical, this);
+        for (QScrollBar* bar : {horizontalBar_, verticalBar_}) {
+            connect(bar, &QScrollBar::valueChanged, this, [this] {
+                chartCacheStale_ = true;
+                update(chartViewport());
+            });
+        }
+    }
+    // A bar in one direction takes room from the other, which may then need a bar too.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    bool across = chartSize_.width() > room.width();
+    bool down = chartSize_.height() > room.height();
+    across = across || (down && chartSize_.width() + bar > room.width());
+    down = down || (across && chartSize_.height() + bar > room.height());
+    const QSize client(std::min(chartSize_.width() + (down ? bar : 0), room.width()),
+                       std::min(chartSize_.height() + (across ? bar : 0), room.height()));
+    if (isVisible() && !frameGeometry().intersects(available)) {
+        move(available.topLeft());
+    }
+    resize(client);
+    // The frame may stick out beyond the available area: the window then moves into it.
+    const QRect frame(frameGeometry().topLeft(), client + frameUsed_);
+    if (isVisible() && !available.contains(frame)) {
+        move(std::clamp(frame.left(), available.left(), available.right() - frame.width() + 1),
+             std::clamp(frame.top(), available.top(), available.bottom() - frame.height() + 1));
+    }
+    placeScrollBars();
+}
+
+void frmTemplate::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    chartCacheStale_ = true;
+    placeScrollBars();
+}
+
+// Bars only where the chart is wider or taller than the part of the window that shows it.
+void frmTemplate::placeScrollBars() {
+    if (horizontalBar_ == nullptr) {
+        return;
+    }
+    if (!scrolling_) {
+        horizontalBar_->hide();
+        verticalBar_->hide();
+        horizontalBar_->setValue(0);
+        verticalBar_->setValue(0);
+        return;
+    }
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    bool across = false;
+    bool down = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        across = chartSize_.width() > width() - (down ? bar : 0);
+        down = chartSize_.height() > height() - (across ? bar : 0);
+    }
+    const QSize view(width() - (down ? bar : 0), height() - (across ? bar : 0));
+    const auto place = [](QScrollBar* scrollBar, bool shown, const QRect& where, int range,
+                          int page) {
+        scrollBar->setVisible(shown);
+        scrollBar->setGeometry(where);
+        scrollBar->setRange(0, shown ? std::max(range - page, 0) : 0);
+        scrollBar->setPageStep(std::max(page, 1));
+        scrollBar->setSingleStep(std::max(page / 20, 1));
+    };
+    place(horizontalBar_, across, QRect(0, view.height(), view.width(), bar), chartSize_.width(),
+          view.width());
+    place(verticalBar_, down, QRect(view.width(), 0, bar, view.height()), chartSize_.height(),
+          view.height());
+}
+
+QRect frmTemplate::chartViewport() const {
+    QRect viewport = rect();
+    if (scrolling_ && horizontalBar_ != nullptr) {
+        if (horizontalBar_->isVisibleTo(this)) {
+            viewport.setBottom(horizontalBar_->geometry().top() - 1);
+        }
+        if (verticalBar_->isVisibleTo(this)) {
+            viewport.setRight(verticalBar_->geometry().left() - 1);
+        }
+    }
+    return viewport;
+}
+
+QPoint frmTemplate::scrollOffset() const {
+    if (!scrolling_ || horizontalBar_ == nullptr) {
+        return QPoint(0, 0);
+    }
+    return QPoint(horizontalBar_->value(), verticalBar_->value());
+}
+
+void frmTemplate::wheelEvent(QWheelEvent* event) {
+    if (!scrolling_ || horizontalBar_ == nullptr) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    // The wheel scrolls down and up, or across with the Alt key or where only the width
+    // overflows, as in any scrolled view.
+    const bool acrossOnly = !verticalBar_->isVisibleTo(this);
+    QScrollBar* target =
+        (event->modifiers() & Qt::AltModifier) || acrossOnly ? horizontalBar_ : verticalBar_;
+    QCoreApplication::sendEvent(target, event);
 }
 
 // The frame becomes known only once the window system has framed the shown window.
@@ -233,7 +353,9 @@ template <typename Change> void frmTemplate::changeLabel(LabelId id, Change chan
 
 void frmTemplate::changed() {
     // While the builder works the window is hidden and nothing needs painting; changes to
-    // a shown window are painted together at the next paint.
+    // a shown window are painted together at the next paint, which paints the cached
+    // chart anew first.
+    chartCacheStale_ = true;
     if (isVisible()) {
         update();
     }
@@ -312,7 +434,7 @@ void frmTemplate::RefreshPicture() {
     // The pixels live in the backing image already; on a shown window they go on screen
     // before this returns.
     if (isVisible()) {
-        repaint(pictureRect().toAlignedRect());
+        repaint(pictureRect().translated(-scrollOffset()).toAlignedRect() & chartViewport());
     }
 }
 
@@ -400,13 +522,11 @@ void frmTemplate::paintLabel(QPainter& painter, const TemplateLabel& shown, cons
     }
 }
 
-void frmTemplate::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    const QRectF dirty(event->rect());
-    painter.fillRect(event->rect(), platform::ToQColor(backColor_));
-
-    // From the bottom up: the caption label, the cells, the legend (whose first label
-    // overlaps the caption's bottom edge), the picture, and the bars above everything.
+// From the bottom up: the back colour, the caption label, the cells and the legend (whose
+// first label overlaps the caption's bottom edge). Everything here lies below the picture
+// and the bars, so it can be painted once and kept.
+void frmTemplate::paintLabels(QPainter& painter, const QRectF& dirty) {
+    painter.fillRect(dirty, platform::ToQColor(backColor_));
     paintLabel(painter, colors_.front(), dirty);
     for (const TemplateLabel& cell : cells_) {
         paintLabel(painter, cell, dirty);
@@ -414,7 +534,49 @@ void frmTemplate::paintEvent(QPaintEvent* event) {
     for (std::size_t k = 1; k < colors_.size(); ++k) {
         paintLabel(painter, colors_[k], dirty);
     }
+}
 
+// The cache holds the chart pixels in view, at the painting device's pixel ratio.
+void frmTemplate::updateChartCache(qreal ratio) {
+    const QRect area(scrollOffset(), chartViewport().size());
+    if (!chartCacheStale_ && chartCacheArea_ == area && chartCache_.devicePixelRatio() == ratio) {
+        return;
+    }
+    const QSize pixels(static_cast<int>(std::ceil(area.width() * ratio)),
+                       static_cast<int>(std::ceil(area.height() * ratio)));
+    if (chartCache_.size() != pixels) {
+        chartCache_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    }
+    chartCache_.setDevicePixelRatio(ratio);
+    QPainter painter(&chartCache_);
+    painter.translate(-area.topLeft());
+    paintLabels(painter, QRectF(area));
+    chartCacheArea_ = area;
+    chartCacheStale_ = false;
+}
+
+void frmTemplate::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const QRect viewport = chartViewport();
+    updateChartCache(painter.device()->devicePixelRatio());
+    if (!viewport.contains(event->rect())) {
+        // Asked to paint beyond the chart's part of the window (a grab of a larger area):
+        // the back colour, as everywhere the labels leave free.
+        painter.fillRect(event->rect(), platform::ToQColor(backColor_));
+    }
+    painter.drawImage(viewport.topLeft(), chartCache_);
+    if (viewport != rect()) {
+        // The corner between the two scroll bars.
+        painter.fillRect(QRect(viewport.bottomRight() + QPoint(1, 1), rect().bottomRight()),
+                         palette().color(QPalette::Window));
+        painter.setClipRect(viewport);
+    }
+
+    // The picture and the bars above the labels, drawn anew each time: the picture's
+    // pixels change without a rebuild, and a double-click recolours the bars.
+    const QPoint offset = scrollOffset();
+    painter.translate(-offset);
+    const QRectF dirty(event->rect().translated(offset));
     const QRectF picture = pictureRect();
     if (picture.intersects(dirty)) {
         painter.fillRect(picture, palette().color(QPalette::Base));
@@ -430,7 +592,7 @@ void frmTemplate::paintEvent(QPaintEvent* event) {
 }
 
 void frmTemplate::mouseDoubleClickEvent(QMouseEvent* event) {
-    const QPointF at = event->position();
+    const QPointF at = event->position() + QPointF(scrollOffset());
     if (hits(vertLine_, at) || hits(horizLine_, at)) {
         // One colour for both bars: it goes to lblVertLine and is read back from there.
         vertLine_.backColor =

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QImage>
 #include <QRectF>
+#include <QScrollBar>
 #include <QSize>
 #include <QStaticText>
 #include <QString>
@@ -92,6 +93,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     [[nodiscard]] const TemplateLabel* find(chart::LabelId id) const;
@@ -101,8 +104,14 @@ private:
     [[nodiscard]] const QFont& fontOfSize(float points);
     [[nodiscard]] const QStaticText& staticText(const QString& caption, float points);
     void paintLabel(class QPainter& painter, const TemplateLabel& label, const QRectF& dirty);
+    void paintLabels(class QPainter& painter, const QRectF& dirty);
+    void updateChartCache(qreal ratio);
     void applyOuterSize();
     void changed();
+    // The part of the window that shows the chart, and the chart position at its top left.
+    [[nodiscard]] QRect chartViewport() const;
+    [[nodiscard]] QPoint scrollOffset() const;
+    void placeScrollBars();
 
     RGBValue backColor_ = 0;
     std::vector<TemplateLabel> cells_;
@@ -118,6 +127,19 @@ private:
     QSizeF outerTwips_;
     QSize outerPixels_;
     QSize frameUsed_;
+
+    // The back colour, the caption label, the cells and the legend as last painted, for the
+    // part of the chart in view, at the device pixel ratio it was painted for. A change of
+    // any of them marks it stale; a paint brings it up to date and copies it.
+    QImage chartCache_;
+    QRect chartCacheArea_;
+    bool chartCacheStale_ = true;
+    // A chart larger than the screen's available area scrolls inside a window that takes
+    // that area; chartSize_ is the client area the chart asks for.
+    QSize chartSize_;
+    bool scrolling_ = false;
+    QScrollBar* horizontalBar_ = nullptr;
+    QScrollBar* verticalBar_ = nullptr;
 
     QFont baseFont_;
     QHash<float, QFont> fonts_;
