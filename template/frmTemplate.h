@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <QFont>
@@ -104,7 +105,8 @@ private:
     [[nodiscard]] const QFont& fontOfSize(float points);
     [[nodiscard]] const QStaticText& staticText(const QString& caption, float points);
     void paintLabel(class QPainter& painter, const TemplateLabel& label, const QRectF& dirty);
-    void paintLabels(class QPainter& painter, const QRectF& dirty);
+    void paintLabels(class QPainter& painter, const QRectF& dirty, qreal ratio);
+    [[nodiscard]] bool paintStamp(class QPainter& painter, const TemplateLabel& label, qreal ratio);
     void updateChartCache(qreal ratio);
     void applyOuterSize();
     void changed();
@@ -140,6 +142,10 @@ private:
     bool scrolling_ = false;
     QScrollBar* horizontalBar_ = nullptr;
     QScrollBar* verticalBar_ = nullptr;
+
+    // Cells painted once per look (caption, colours, size, place within a device pixel) and
+    // copied to every cell of that look.
+    std::unique_ptr<class LabelStamps> stamps_;
 
     QFont baseFont_;
     QHash<float, QFont> fonts_;
