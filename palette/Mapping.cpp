@@ -198,7 +198,8 @@ enum class Candidates { Nearest, NearestTwo };
 // here and chosen anew by the caller; the result tells whether there are any. Every loop
 // runs over the 32 pixels in lockstep, so that each vectorises whole, and is short enough
 // that the compiler vectorises it rather than unrolling it at every optimisation level.
-template <Candidates wanted> inline bool scanRow(const ExpandedPalette& expanded, RowScan& row) {
+template <Candidates wanted>
+[[gnu::always_inline]] inline bool scanRow(const ExpandedPalette& expanded, RowScan& row) {
     float red[PictureSide];
     float green[PictureSide];
     float blue[PictureSide];
@@ -294,6 +295,24 @@ inline void squareRoots(const double* sums, double* roots) {
 #endif
 }
 
+// The row scans compiled twice, for the baseline processor and for one with AVX2, and the
+// faster taken at load time where the processor has it. The build still targets the
+// baseline; every value of a scan is a whole number, exact in single precision, so eight
+// lanes give the same keys as four.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#define TESSARINE_ROW_KERNEL __attribute__((target_clones("avx2", "default")))
+#else
+#define TESSARINE_ROW_KERNEL
+#endif
+
+TESSARINE_ROW_KERNEL bool scanNearest(const ExpandedPalette& expanded, RowScan& row) {
+    return scanRow<Candidates::Nearest>(expanded, row);
+}
+
+TESSARINE_ROW_KERNEL bool scanNearestTwo(const ExpandedPalette& expanded, RowScan& row) {
+    return scanRow<Candidates::NearestTwo>(expanded, row);
+}
+
 // Reads row r (1-based) whole, left to right. Read anew for every palette: the source is
 // never cached between palettes. Each later write goes to a position already read, so this
 // is the order the plain scan sees too.
@@ -337,8 +356,7 @@ MappingResult MapClosest(const PaletteTable& palettes, const platform::PixelSurf
         double errorSum = 0;
         for (int r = 1; r <= PictureSide; ++r) {
             readRow(source, r, row);
-            const bool anyOutside =
-                !channels.compact || scanRow<Candidates::Nearest>(expanded, row);
+            const bool anyOutside = !channels.compact || scanNearest(expanded, row);
             for (int c = 0; anyOutside && c < PictureSide; ++c) {
                 if (!channels.compact || !isCompact(row.pixel[c])) {
                     // A value from outside the cube (or a palette colour outside it): the
@@ -350,12 +368,16 @@ MappingResult MapClosest(const PaletteTable& palettes, const platform::PixelSurf
                     row.sum[c] = chosen.sum;
                 }
             }
+            // The choices and colours of the row first, so that the loop of writes holds
+            // nothing but the calls.
+            RGBValue drawn[PictureSide];
             for (int c = 1; c <= PictureSide; ++c) {
                 const int index = row.index[c - 1];
                 result.ColorChoice(p, c, r) = static_cast<std::int16_t>(index + 1);
-                if (preview != nullptr) {
-                    preview->SetPixel(c - 1, r - 1, channels.colour[index]);
-                }
+                drawn[c - 1] = channels.colour[index];
+            }
+            for (int c = 1; preview != nullptr && c <= PictureSide; ++c) {
+                preview->SetPixel(c - 1, r - 1, drawn[c - 1]);
             }
             // The distances of a row are squared and added once the row is drawn, still in
             // column order, so the sum comes out as if each were added at its pixel; the slow
@@ -388,8 +410,7 @@ MappingResult MapSemiRandom(const PaletteTable& palettes, const platform::PixelS
         double errorSum = 0;
         for (int r = 1; r <= PictureSide; ++r) {
             readRow(source, r, row);
-            const bool anyOutside =
-                !channels.compact || scanRow<Candidates::NearestTwo>(expanded, row);
+            const bool anyOutside = !channels.compact || scanNearestTwo(expanded, row);
             for (int c = 0; anyOutside && c < PictureSide; ++c) {
                 if (!channels.compact || !isCompact(row.pixel[c])) {
                     PixelKeys keys;
