@@ -194,6 +194,30 @@ private slots:
         QCOMPARE(markedPixels(window.grab().toImage(), cell), 0);
     }
 
+    // The painted chart is kept between paints; painting at another pixel ratio, or after
+    // a change, paints it anew, and every paint shows the chart as it is now.
+    void paintsWhatItHoldsAtEveryPixelRatio() {
+        frmTemplate& window = build(5);
+        const TemplateLabel& cell = window.Label(LabelId::Cell(1));
+        const QPoint corner(static_cast<int>(cell.left), static_cast<int>(cell.top));
+        for (const qreal ratio : {2.0, 1.0, 1.5}) {
+            QImage target((QSizeF(window.size()) * ratio).toSize(), QImage::Format_RGB32);
+            target.setDevicePixelRatio(ratio);
+            window.render(&target);
+            const auto at = [&](QPoint point) {
+                return target.pixel((QPointF(point) * ratio).toPoint() + QPoint(1, 1));
+            };
+            QCOMPARE(at(corner), rgbOf(static_cast<RGBValue>(cell.backColor)));
+            QCOMPARE(at(QPoint(5, 5)), rgbOf(1973790));
+        }
+        // A cell recoloured and the back colour changed: the next paint shows both.
+        window.SetBackColor(LabelId::Cell(1), Red);
+        window.SetBackColor(0x00FF00);
+        const QImage shot = window.grab().toImage();
+        QCOMPARE(shot.pixel(corner + QPoint(1, 1)), rgbOf(Red));
+        QCOMPARE(shot.pixel(5, 5), rgbOf(0x00FF00));
+    }
+
     void doubleClicks() {
         frmTemplate& window = build(5);
         const TemplateLabel cellBefore = window.Label(LabelId::Cell(1));
