@@ -8,13 +8,14 @@
 #include <QHash>
 #include <QImage>
 #include <QRectF>
-#include <QScrollBar>
 #include <QSize>
 #include <QStaticText>
 #include <QString>
 #include <QWidget>
 
 #include "template/TemplateWindow.h"
+
+class QScrollBar;
 
 namespace tessarine {
 
@@ -145,7 +146,10 @@ private:
 
     // Cells painted once per look (caption, colours, size, place within a device pixel) and
     // copied to every cell of that look.
-    std::unique_ptr<class LabelStamps> stamps_;
+    struct StampsDeleter {
+        void operator()(class LabelStamps* stamps) const;
+    };
+    std::unique_ptr<class LabelStamps, StampsDeleter> stamps_;
 
     QFont baseFont_;
     QHash<float, QFont> fonts_;
