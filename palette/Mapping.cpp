@@ -313,6 +313,20 @@ TESSARINE_ROW_KERNEL bool scanNearestTwo(const ExpandedPalette& expanded, RowSca
     return scanRow<Candidates::NearestTwo>(expanded, row);
 }
 
+// The squares of the roots of two sums, each root and each square rounded as std::sqrt and
+// a multiplication round them.
+inline void squarePair(const double* sums, double* squares) {
+#if defined(__SSE2__)
+    const __m128d roots = _mm_sqrt_pd(_mm_loadu_pd(sums));
+    _mm_storeu_pd(squares, _mm_mul_pd(roots, roots));
+#else
+    for (int c = 0; c < 2; ++c) {
+        const double root = std::sqrt(sums[c]);
+        squares[c] = root * root;
+    }
+#endif
+}
+
 // Reads row r (1-based) whole, left to right. Read anew for every palette: the source is
 // never cached between palettes. Each later write goes to a position already read, so this
 // is the order the plain scan sees too.
@@ -376,17 +390,21 @@ MappingResult MapClosest(const PaletteTable& palettes, const platform::PixelSurf
                 result.ColorChoice(p, c, r) = static_cast<std::int16_t>(index + 1);
                 drawn[c - 1] = channels.colour[index];
             }
-            for (int c = 1; preview != nullptr && c <= PictureSide; ++c) {
-                preview->SetPixel(c - 1, r - 1, drawn[c - 1]);
-            }
             // The distances of a row are squared and added once the row is drawn, still in
-            // column order, so the sum comes out as if each were added at its pixel; the slow
-            // square roots then stay off the path from one pixel read to the next.
-            double distances[PictureSide];
-            squareRoots(row.sum, distances);
+            // column order, so the sum comes out as if each were added at its pixel. The
+            // slow roots are taken two at a time between the writes, where they run while
+            // the calls do.
             double squares[PictureSide];
-            for (int c = 0; c < PictureSide; ++c) {
-                squares[c] = distances[c] * distances[c];
+            if (preview != nullptr) {
+                for (int c = 0; c < PictureSide; c += 2) {
+                    preview->SetPixel(c, r - 1, drawn[c]);
+                    squarePair(row.sum + c, squares + c);
+                    preview->SetPixel(c + 1, r - 1, drawn[c + 1]);
+                }
+            } else {
+                for (int c = 0; c < PictureSide; c += 2) {
+                    squarePair(row.sum + c, squares + c);
+                }
             }
             for (const double square : squares) {
                 errorSum += square;
