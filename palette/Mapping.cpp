@@ -279,19 +279,15 @@ template <Candidates wanted>
     return outside != 0;
 }
 
-// The square roots of a row's sums. The root is correctly rounded, so two at a time in one
+// The square roots of two sums. The root is correctly rounded, so two at a time in one
 // instruction gives the bits of std::sqrt; std::sqrt itself stays scalar for the sake of
 // errno, although these sums are never negative.
-inline void squareRoots(const double* sums, double* roots) {
+inline void rootPair(const double* sums, double* roots) {
 #if defined(__SSE2__)
-    static_assert(PictureSide % 2 == 0);
-    for (int c = 0; c < PictureSide; c += 2) {
-        _mm_storeu_pd(roots + c, _mm_sqrt_pd(_mm_loadu_pd(sums + c)));
-    }
+    _mm_storeu_pd(roots, _mm_sqrt_pd(_mm_loadu_pd(sums)));
 #else
-    for (int c = 0; c < PictureSide; ++c) {
-        roots[c] = std::sqrt(sums[c]);
-    }
+    roots[0] = std::sqrt(sums[0]);
+    roots[1] = std::sqrt(sums[1]);
 #endif
 }
 
@@ -313,18 +309,12 @@ TESSARINE_ROW_KERNEL bool scanNearestTwo(const ExpandedPalette& expanded, RowSca
     return scanRow<Candidates::NearestTwo>(expanded, row);
 }
 
-// The squares of the roots of two sums, each root and each square rounded as std::sqrt and
-// a multiplication round them.
+// The squares of the roots of two sums, each rounded as a multiplication rounds it.
 inline void squarePair(const double* sums, double* squares) {
-#if defined(__SSE2__)
-    const __m128d roots = _mm_sqrt_pd(_mm_loadu_pd(sums));
-    _mm_storeu_pd(squares, _mm_mul_pd(roots, roots));
-#else
-    for (int c = 0; c < 2; ++c) {
-        const double root = std::sqrt(sums[c]);
-        squares[c] = root * root;
-    }
-#endif
+    double roots[2];
+    rootPair(sums, roots);
+    squares[0] = roots[0] * roots[0];
+    squares[1] = roots[1] * roots[1];
 }
 
 // Reads row r (1-based) whole, left to right. Read anew for every palette: the source is
@@ -440,13 +430,19 @@ MappingResult MapSemiRandom(const PaletteTable& palettes, const platform::PixelS
                     row.secondSum[c] = pair.second.sum;
                 }
             }
-            // Everything that does not depend on the draw, for the whole row at once: the
-            // two distances, their squares and the terms of the decision, multiplied in the
-            // order of FifthPower and KeepsNearest.
+            // The draws, one per pixel in column order, and between them the two roots of
+            // each pixel, which run alongside the calls. Then everything else for the row at
+            // once: the squares and the terms of the decision, multiplied in the order of
+            // FifthPower and KeepsNearest, and the decisions themselves.
+            float draws[PictureSide];
             double bestDistance[PictureSide];
             double secondDistance[PictureSide];
-            squareRoots(row.sum, bestDistance);
-            squareRoots(row.secondSum, secondDistance);
+            for (int c = 0; c < PictureSide; c += 2) {
+                draws[c] = random.NextUniform();
+                rootPair(row.sum + c, bestDistance + c);
+                rootPair(row.secondSum + c, secondDistance + c);
+                draws[c + 1] = random.NextUniform();
+            }
             double bestSquare[PictureSide];
             double secondSquare[PictureSide];
             double bestPower[PictureSide];
@@ -457,12 +453,6 @@ MappingResult MapSemiRandom(const PaletteTable& palettes, const platform::PixelS
                 bestPower[c] = bestSquare[c] * bestSquare[c] * bestDistance[c];
                 bothPowers[c] =
                     bestPower[c] + secondSquare[c] * secondSquare[c] * secondDistance[c];
-            }
-            // The draws, one per pixel in column order; then the decisions, which need
-            // nothing but the draws, for the row at once.
-            float draws[PictureSide];
-            for (float& u : draws) {
-                u = random.NextUniform();
             }
             int chosen[PictureSide];
             double squares[PictureSide];
