@@ -184,9 +184,9 @@ void loadExpanded(const PaletteChannels& channels, ExpandedPalette& expanded) {
 // mapping fills in the nearest only).
 struct RowScan {
     RGBValue pixel[PictureSide];
-    int index[PictureSide];        // 0-based number of the nearest colour
-    double sum[PictureSide];       // its exact sum of squared differences
-    int secondIndex[PictureSide];  // the same for the second nearest
+    int index[PictureSide];       // 0-based number of the nearest colour
+    double sum[PictureSide];      // its exact sum of squared differences
+    int secondIndex[PictureSide]; // the same for the second nearest
     double secondSum[PictureSide];
 };
 
@@ -234,8 +234,8 @@ template <Candidates wanted>
         }
         for (int k = 3; k < ColorsPerPalette; k += 3) {
             for (int c = 0; c < PictureSide; ++c) {
-                least[c] = smallerOf(least[c], smallerOf(smallerOf(keyOf(k, c), keyOf(k + 1, c)),
-                                                         keyOf(k + 2, c)));
+                least[c] = smallerOf(
+                    least[c], smallerOf(smallerOf(keyOf(k, c), keyOf(k + 1, c)), keyOf(k + 2, c)));
             }
         }
     } else {
