@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "palette/Color.h"
 #include "platform/RandomGenerator.h"
@@ -354,6 +355,8 @@ private slots:
     // its exact size again, with no scroll bars.
     void largeChartsScrollInsideTheAvailableArea() {
         const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        // A chart that fits: the window as it always was, without a scroll bar anywhere.
+        QVERIFY(build(5).findChildren<QScrollBar*>().isEmpty());
         struct Case {
             chart::SettingsTexts texts;
             bool across;
@@ -412,6 +415,13 @@ private slots:
         QTest::mouseDClick(&window, Qt::LeftButton, {}, onGap);
         QCOMPARE(window.BackColor(), expected);
         QCOMPARE(window.grab().toImage().pixel(onGap), rgbOf(expected));
+
+        // The wheel scrolls the chart down.
+        const int before = down->value();
+        QWheelEvent wheel(QPointF(100, 100), window.mapToGlobal(QPointF(100, 100)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&window, &wheel);
+        QVERIFY(down->value() > before);
 
         // Back to a chart that fits: exactly the size asked for, and no scroll bars.
         build(5);
