@@ -2,7 +2,7 @@
 # runs every test, in the normal build and in the sanitizer build. Both install the
 # Debian packages they need first, when any are missing. `make fresh-check` tries both
 # on a new minimal Debian 12 root (needs root and the Debian mirror).
-.PHONY: run test deps build build-asan bench format fresh-check fuzz fuzz-ci build-fuzz
+.PHONY: run test deps build build-asan build-release bench format fresh-check fuzz fuzz-ci build-fuzz
 
 deps:
 	@scripts/install-deps.sh
@@ -15,6 +15,10 @@ build-asan: deps
 	cmake --preset asan
 	cmake --build --preset asan
 
+build-release: deps
+	cmake --preset release
+	cmake --build --preset release
+
 # Builds only the program it starts, not the tests and benchmarks.
 run:
 	@scripts/install-deps.sh --with-display
@@ -26,8 +30,9 @@ test: build build-asan
 	ctest --preset dev
 	ctest --preset asan
 
-bench: build
-	for b in $$(find build/dev/bench -maxdepth 1 -type f -executable -name 'bench_*'); do QT_QPA_PLATFORM=offscreen $$b; done
+# Every benchmark in the dev and the release build, their medians side by side.
+bench: build build-release
+	scripts/bench-both.sh
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -68,6 +68,32 @@ void BM_MapSemiRandom(benchmark::State& state) {
 }
 BENCHMARK(BM_MapSemiRandom)->Unit(benchmark::kMillisecond);
 
+// The floor under both mappings: the 16,384 reads of the source and 16,384 preview writes
+// they must make, row by row, with nothing computed in between.
+void BM_SurfaceCallsOnly(benchmark::State& state) {
+    Setup setup;
+    // Called through the interface, as the mappings call it.
+    const platform::PixelSurface* source = &setup.source;
+    benchmark::DoNotOptimize(source);
+    for (auto _ : state) {
+        for (int p = 0; p < PaletteCount; ++p) {
+            platform::PixelSurface& preview = *setup.pointers[p];
+            for (int y = 0; y < PictureSide; ++y) {
+                RGBValue row[PictureSide];
+                for (int x = 0; x < PictureSide; ++x) {
+                    row[x] = source->GetPixel(x, y);
+                }
+                benchmark::DoNotOptimize(row);
+                for (int x = 0; x < PictureSide; ++x) {
+                    preview.SetPixel(x, y, row[x]);
+                }
+            }
+            preview.Refresh();
+        }
+    }
+}
+BENCHMARK(BM_SurfaceCallsOnly)->Unit(benchmark::kMillisecond);
+
 // The plain versions, one RGBDiff per colour, for comparison.
 void BM_MapClosestReference(benchmark::State& state) {
     Setup setup;

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <iterator>
 #include <limits>
 
 #include "palette/Color.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tessarine::palette {
 
@@ -20,11 +23,10 @@ namespace tessarine::palette {
 // it equals RGBDiff, which takes the root of the same exact sum.
 namespace {
 
-// Fifteen colours padded to sixteen lanes, so that the sum loop vectorises as a whole.
+// The low four bits of a key hold a colour's 0-based number; the wide keys of the
+// pixel-by-pixel scan pad the fifteen colours to sixteen with the largest key.
 constexpr int Lanes = 16;
 constexpr RGBValue LargestColor = 16777215;
-// The padding lane lies this far out in blue, so its sum always exceeds every real one.
-constexpr float PaddingBlue = 1.0e6f;
 
 struct SplitColor {
     std::int64_t red;
@@ -47,10 +49,9 @@ constexpr bool isCompact(RGBValue value) {
 
 // One palette taken apart once, before its pixels are visited.
 struct PaletteChannels {
-    alignas(64) float red[Lanes];
-    alignas(64) float green[Lanes];
-    alignas(64) float blue[Lanes];
-    alignas(64) float index[Lanes]; // 0..15, the low part of each key
+    float red[ColorsPerPalette];
+    float green[ColorsPerPalette];
+    float blue[ColorsPerPalette];
     SplitColor wide[ColorsPerPalette];
     RGBValue colour[ColorsPerPalette];
     bool compact;
@@ -68,49 +69,23 @@ void loadPalette(const PaletteTable& palettes, int palette, PaletteChannels& cha
         channels.blue[k] = static_cast<float>(parts.blue);
         channels.compact = channels.compact && value >= 0 && value <= LargestColor;
     }
-    for (int k = 0; k < Lanes; ++k) {
-        channels.index[k] = static_cast<float>(k);
-    }
-    channels.red[Lanes - 1] = 0;
-    channels.green[Lanes - 1] = 0;
-    channels.blue[Lanes - 1] = PaddingBlue;
 }
 
-// What the scans compare: for colour k (0-based) the key sum * 16 + k, where sum is the
-// exact sum of squared differences. Keys order colours by sum first and by number second,
-// so the least key is the lowest-numbered colour at the least distance, and every key is
-// distinct. For a colour of the cube or a failed read the sum lies below 2^18 and the key
-// below 2^22, exact in single precision, which lets the sixteen lanes run four at a time.
+// What the pixel-by-pixel scan compares, for a pixel outside the cube or a palette colour
+// outside it: for colour k (0-based) the key sum * 16 + k, where sum is the exact sum of
+// squared differences. Keys order colours by sum first and by number second, so the least
+// key is the lowest-numbered colour at the least distance, and every key is distinct. Blue
+// may lie anywhere in -32768..32767, so the sums need 64 bits (below 2^33, the keys below
+// 2^37).
 constexpr int IndexBits = 4;
 constexpr float IndexScale = 16.0f;
 
 struct PixelKeys {
-    alignas(64) float compact[Lanes];
     std::int64_t wide[Lanes];
-    bool isWide;
 };
 
 inline void computeKeys(const PaletteChannels& channels, RGBValue pixel, PixelKeys& keys) {
     const SplitColor parts = split(pixel);
-    keys.isWide = !(channels.compact && isCompact(pixel));
-    if (!keys.isWide) {
-        const auto red = static_cast<float>(parts.red);
-        const auto green = static_cast<float>(parts.green);
-        const auto blue = static_cast<float>(parts.blue);
-        // Computed into a local array, which the compiler knows aliases nothing, so that the
-        // loop runs on whole vector registers.
-        alignas(64) float lanes[Lanes];
-        for (int k = 0; k < Lanes; ++k) {
-            const float dr = channels.red[k] - red;
-            const float dg = channels.green[k] - green;
-            const float db = channels.blue[k] - blue;
-            lanes[k] = (dr * dr + dg * dg + db * db) * IndexScale + channels.index[k];
-        }
-        std::copy(std::begin(lanes), std::end(lanes), std::begin(keys.compact));
-        return;
-    }
-    // Any other value: blue may lie anywhere in -32768..32767, so the sums need 64 bits
-    // (below 2^33, the keys below 2^37).
     for (int k = 0; k < ColorsPerPalette; ++k) {
         const std::int64_t dr = channels.wide[k].red - parts.red;
         const std::int64_t dg = channels.wide[k].green - parts.green;
@@ -157,10 +132,7 @@ Candidate candidateOf(std::int64_t key) {
 }
 
 Candidate nearest(const PixelKeys& keys) {
-    if (keys.isWide) {
-        return candidateOf(leastKey(keys.wide));
-    }
-    return candidateOf(static_cast<std::int64_t>(leastKey(keys.compact)));
+    return candidateOf(leastKey(keys.wide));
 }
 
 struct NearestTwo {
@@ -172,17 +144,11 @@ struct NearestTwo {
 // lowest-numbered at the least distance among the other fourteen: what the plain scan
 // leaves in its best and second.
 NearestTwo nearestTwo(const PixelKeys& keys) {
-    if (keys.isWide) {
-        const std::int64_t best = leastKey(keys.wide);
-        return NearestTwo{candidateOf(best), candidateOf(leastKeyBut(keys.wide, best))};
-    }
-    const float best = leastKey(keys.compact);
-    const float second = leastKeyBut(keys.compact, best);
-    return NearestTwo{candidateOf(static_cast<std::int64_t>(best)),
-                      candidateOf(static_cast<std::int64_t>(second))};
+    const std::int64_t best = leastKey(keys.wide);
+    return NearestTwo{candidateOf(best), candidateOf(leastKeyBut(keys.wide, best))};
 }
 
-// MapClosest scans a whole row at once, with the pixels in the lanes and the colours one
+// Both mappings scan a whole row at once, with the pixels in the lanes and the colours one
 // after the other. Expanding the sum of squares,
 //     16 * sum + k = 16 * |colour|^2 + k - 32 * (colour . pixel) + 16 * |pixel|^2,
 // and the last term is the same for every colour, so the least of
@@ -207,24 +173,33 @@ void loadExpanded(const PaletteChannels& channels, ExpandedPalette& expanded) {
         const float green = channels.green[k];
         const float blue = channels.blue[k];
         expanded.base[k] =
-            (red * red + green * green + blue * blue) * IndexScale + channels.index[k];
+            (red * red + green * green + blue * blue) * IndexScale + static_cast<float>(k);
         expanded.red[k] = DotScale * red;
         expanded.green[k] = DotScale * green;
         expanded.blue[k] = DotScale * blue;
     }
 }
 
-// One row of the source and what was chosen for it.
+// One row of the source and the nearest two colours of each of its pixels (the closest
+// mapping fills in the nearest only).
 struct RowScan {
     RGBValue pixel[PictureSide];
-    int index[PictureSide];  // 0-based colour number
-    double sum[PictureSide]; // its exact sum of squared differences
+    int index[PictureSide];       // 0-based number of the nearest colour
+    double sum[PictureSide];      // its exact sum of squared differences
+    int secondIndex[PictureSide]; // the same for the second nearest
+    double secondSum[PictureSide];
 };
 
-// The chosen colour of every pixel of the row that is a colour of the cube or -1, for a
-// palette of the cube. Other pixels are scanned as black here and chosen anew by the caller.
-// Every loop runs over the 32 pixels in lockstep, so that each vectorises whole.
-inline bool scanRow(const ExpandedPalette& expanded, RowScan& row) {
+// Which scans a row needs: the nearest colour only, or the nearest two.
+enum class Candidates { Nearest, NearestTwo };
+
+// The nearest colour (and, where asked, the second nearest) of every pixel of the row that
+// is a colour of the cube or -1, for a palette of the cube. Other pixels are scanned as black
+// here and chosen anew by the caller; the result tells whether there are any. Every loop
+// runs over the 32 pixels in lockstep, so that each vectorises whole, and is short enough
+// that the compiler vectorises it rather than unrolling it at every optimisation level.
+template <Candidates wanted>
+[[gnu::always_inline]] inline bool scanRow(const ExpandedPalette& expanded, RowScan& row) {
     float red[PictureSide];
     float green[PictureSide];
     float blue[PictureSide];
@@ -247,15 +222,46 @@ inline bool scanRow(const ExpandedPalette& expanded, RowScan& row) {
                expanded.blue[k] * blue[c];
     };
     const auto smallerOf = [](float a, float b) { return b < a ? b : a; };
-    float least[PictureSide];
-    for (int c = 0; c < PictureSide; ++c) {
-        least[c] = smallerOf(smallerOf(keyOf(0, c), keyOf(1, c)), keyOf(2, c));
-    }
+    const auto largerOf = [](float a, float b) { return a < b ? b : a; };
     static_assert(ColorsPerPalette % 3 == 0);
-    for (int k = 3; k < ColorsPerPalette; k += 3) {
+    float least[PictureSide];
+    // The second least: every key is distinct, so a key that is not the least of those seen
+    // so far is a candidate for the second, and a new least pushes the old one there.
+    float second[PictureSide];
+    if constexpr (wanted == Candidates::Nearest) {
         for (int c = 0; c < PictureSide; ++c) {
-            least[c] = smallerOf(
-                least[c], smallerOf(smallerOf(keyOf(k, c), keyOf(k + 1, c)), keyOf(k + 2, c)));
+            least[c] = smallerOf(smallerOf(keyOf(0, c), keyOf(1, c)), keyOf(2, c));
+        }
+        for (int k = 3; k < ColorsPerPalette; k += 3) {
+            for (int c = 0; c < PictureSide; ++c) {
+                least[c] = smallerOf(
+                    least[c], smallerOf(smallerOf(keyOf(k, c), keyOf(k + 1, c)), keyOf(k + 2, c)));
+            }
+        }
+    } else {
+        for (int c = 0; c < PictureSide; ++c) {
+            const float first = keyOf(0, c);
+            const float next = keyOf(1, c);
+            float low = smallerOf(first, next);
+            float high = largerOf(first, next);
+            const float third = keyOf(2, c);
+            high = smallerOf(high, largerOf(low, third));
+            low = smallerOf(low, third);
+            least[c] = low;
+            second[c] = high;
+        }
+        for (int k = 3; k < ColorsPerPalette; k += 3) {
+            for (int c = 0; c < PictureSide; ++c) {
+                float low = least[c];
+                float high = second[c];
+                for (int j = 0; j < 3; ++j) {
+                    const float key = keyOf(k + j, c);
+                    high = smallerOf(high, largerOf(low, key));
+                    low = smallerOf(low, key);
+                }
+                least[c] = low;
+                second[c] = high;
+            }
         }
     }
     for (int c = 0; c < PictureSide; ++c) {
@@ -264,8 +270,68 @@ inline bool scanRow(const ExpandedPalette& expanded, RowScan& row) {
         const auto key = static_cast<std::int32_t>(least[c] + pixelTerm);
         row.index[c] = key & (Lanes - 1);
         row.sum[c] = static_cast<double>(key >> IndexBits);
+        if constexpr (wanted == Candidates::NearestTwo) {
+            const auto secondKey = static_cast<std::int32_t>(second[c] + pixelTerm);
+            row.secondIndex[c] = secondKey & (Lanes - 1);
+            row.secondSum[c] = static_cast<double>(secondKey >> IndexBits);
+        }
     }
     return outside != 0;
+}
+
+// The square roots of two sums. The root is correctly rounded, so two at a time in one
+// instruction gives the bits of std::sqrt; std::sqrt itself stays scalar for the sake of
+// errno, although these sums are never negative.
+inline void rootPair(const double* sums, double* roots) {
+#if defined(__SSE2__)
+    _mm_storeu_pd(roots, _mm_sqrt_pd(_mm_loadu_pd(sums)));
+#else
+    roots[0] = std::sqrt(sums[0]);
+    roots[1] = std::sqrt(sums[1]);
+#endif
+}
+
+// The row scans compiled twice, for the baseline processor and for one with AVX2, and the
+// faster taken at load time where the processor has it. The build still targets the
+// baseline; every value of a scan is a whole number, exact in single precision, so eight
+// lanes give the same keys as four. The choice is made by a resolver that runs before
+// AddressSanitizer is set up, so sanitizer builds keep the one baseline version.
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSARINE_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSARINE_SANITIZED 1
+#endif
+#endif
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(TESSARINE_SANITIZED)
+#define TESSARINE_ROW_KERNEL __attribute__((target_clones("avx2", "default")))
+#else
+#define TESSARINE_ROW_KERNEL
+#endif
+
+TESSARINE_ROW_KERNEL bool scanNearest(const ExpandedPalette& expanded, RowScan& row) {
+    return scanRow<Candidates::Nearest>(expanded, row);
+}
+
+TESSARINE_ROW_KERNEL bool scanNearestTwo(const ExpandedPalette& expanded, RowScan& row) {
+    return scanRow<Candidates::NearestTwo>(expanded, row);
+}
+
+// The squares of the roots of two sums, each rounded as a multiplication rounds it.
+inline void squarePair(const double* sums, double* squares) {
+    double roots[2];
+    rootPair(sums, roots);
+    squares[0] = roots[0] * roots[0];
+    squares[1] = roots[1] * roots[1];
+}
+
+// Reads row r (1-based) whole, left to right. Read anew for every palette: the source is
+// never cached between palettes. Each later write goes to a position already read, so this
+// is the order the plain scan sees too.
+inline void readRow(const platform::PixelSurface& source, int r, RowScan& row) {
+    for (int c = 1; c <= PictureSide; ++c) {
+        row.pixel[c - 1] = source.GetPixel(c - 1, r - 1);
+    }
 }
 
 void finishPalette(MappingResult& result, int palette, double errorSum,
@@ -301,13 +367,8 @@ MappingResult MapClosest(const PaletteTable& palettes, const platform::PixelSurf
         platform::PixelSurface* preview = previews[p - 1];
         double errorSum = 0;
         for (int r = 1; r <= PictureSide; ++r) {
-            // Read anew for every palette: the source is never cached between palettes. A
-            // row is read whole, left to right, before any of its pixels is drawn; each write
-            // goes to a position already read, so this is the order the plain scan sees too.
-            for (int c = 1; c <= PictureSide; ++c) {
-                row.pixel[c - 1] = source.GetPixel(c - 1, r - 1);
-            }
-            const bool anyOutside = !channels.compact || scanRow(expanded, row);
+            readRow(source, r, row);
+            const bool anyOutside = !channels.compact || scanNearest(expanded, row);
             for (int c = 0; anyOutside && c < PictureSide; ++c) {
                 if (!channels.compact || !isCompact(row.pixel[c])) {
                     // A value from outside the cube (or a palette colour outside it): the
@@ -319,19 +380,32 @@ MappingResult MapClosest(const PaletteTable& palettes, const platform::PixelSurf
                     row.sum[c] = chosen.sum;
                 }
             }
+            // The choices and colours of the row first, so that the loop of writes holds
+            // nothing but the calls.
+            RGBValue drawn[PictureSide];
             for (int c = 1; c <= PictureSide; ++c) {
                 const int index = row.index[c - 1];
                 result.ColorChoice(p, c, r) = static_cast<std::int16_t>(index + 1);
-                if (preview != nullptr) {
-                    preview->SetPixel(c - 1, r - 1, channels.colour[index]);
-                }
+                drawn[c - 1] = channels.colour[index];
             }
             // The distances of a row are squared and added once the row is drawn, still in
-            // column order, so the sum comes out as if each were added at its pixel; the slow
-            // square roots then stay off the path from one pixel read to the next.
-            for (const double sum : row.sum) {
-                const double distance = std::sqrt(sum);
-                errorSum += distance * distance;
+            // column order, so the sum comes out as if each were added at its pixel. The
+            // slow roots are taken two at a time between the writes, where they run while
+            // the calls do.
+            double squares[PictureSide];
+            if (preview != nullptr) {
+                for (int c = 0; c < PictureSide; c += 2) {
+                    preview->SetPixel(c, r - 1, drawn[c]);
+                    squarePair(row.sum + c, squares + c);
+                    preview->SetPixel(c + 1, r - 1, drawn[c + 1]);
+                }
+            } else {
+                for (int c = 0; c < PictureSide; c += 2) {
+                    squarePair(row.sum + c, squares + c);
+                }
+            }
+            for (const double square : squares) {
+                errorSum += square;
             }
         }
         finishPalette(result, p, errorSum, preview);
@@ -343,27 +417,70 @@ MappingResult MapSemiRandom(const PaletteTable& palettes, const platform::PixelS
                             PreviewSurfaces previews, platform::UniformSource& random) {
     MappingResult result;
     PaletteChannels channels;
-    PixelKeys keys;
+    ExpandedPalette expanded;
+    RowScan row;
     for (int p = 1; p <= PaletteCount; ++p) {
         loadPalette(palettes, p, channels);
+        loadExpanded(channels, expanded);
         platform::PixelSurface* preview = previews[p - 1];
         double errorSum = 0;
         for (int r = 1; r <= PictureSide; ++r) {
+            readRow(source, r, row);
+            const bool anyOutside = !channels.compact || scanNearestTwo(expanded, row);
+            for (int c = 0; anyOutside && c < PictureSide; ++c) {
+                if (!channels.compact || !isCompact(row.pixel[c])) {
+                    PixelKeys keys;
+                    computeKeys(channels, row.pixel[c], keys);
+                    const NearestTwo pair = nearestTwo(keys);
+                    row.index[c] = pair.best.index;
+                    row.sum[c] = pair.best.sum;
+                    row.secondIndex[c] = pair.second.index;
+                    row.secondSum[c] = pair.second.sum;
+                }
+            }
+            // The draws, one per pixel in column order, and between them the two roots of
+            // each pixel, which run alongside the calls. Then everything else for the row at
+            // once: the squares and the terms of the decision, multiplied in the order of
+            // FifthPower and KeepsNearest, and the decisions themselves.
+            float draws[PictureSide];
+            double bestDistance[PictureSide];
+            double secondDistance[PictureSide];
+            for (int c = 0; c < PictureSide; c += 2) {
+                draws[c] = random.NextUniform();
+                rootPair(row.sum + c, bestDistance + c);
+                rootPair(row.secondSum + c, secondDistance + c);
+                draws[c + 1] = random.NextUniform();
+            }
+            double bestSquare[PictureSide];
+            double secondSquare[PictureSide];
+            double bestPower[PictureSide];
+            double bothPowers[PictureSide];
+            for (int c = 0; c < PictureSide; ++c) {
+                bestSquare[c] = bestDistance[c] * bestDistance[c];
+                secondSquare[c] = secondDistance[c] * secondDistance[c];
+                bestPower[c] = bestSquare[c] * bestSquare[c] * bestDistance[c];
+                bothPowers[c] =
+                    bestPower[c] + secondSquare[c] * secondSquare[c] * secondDistance[c];
+            }
+            int chosen[PictureSide];
+            double squares[PictureSide];
+            for (int c = 0; c < PictureSide; ++c) {
+                const bool keepsNearest =
+                    bothPowers[c] * static_cast<double>(draws[c]) > bestPower[c];
+                chosen[c] = keepsNearest ? row.index[c] : row.secondIndex[c];
+                squares[c] = keepsNearest ? bestSquare[c] : secondSquare[c];
+            }
             for (int c = 1; c <= PictureSide; ++c) {
-                const RGBValue pixel = source.GetPixel(c - 1, r - 1);
-                computeKeys(channels, pixel, keys);
-                const NearestTwo pair = nearestTwo(keys);
-                const double bestDistance = std::sqrt(pair.best.sum);
-                const double secondDistance = std::sqrt(pair.second.sum);
-                const float u = random.NextUniform();
-                const bool keepsNearest = KeepsNearest(bestDistance, secondDistance, u);
-                const int k = keepsNearest ? pair.best.index : pair.second.index;
-                const double distance = keepsNearest ? bestDistance : secondDistance;
-                errorSum += distance * distance;
+                const int k = chosen[c - 1];
                 result.ColorChoice(p, c, r) = static_cast<std::int16_t>(k + 1);
                 if (preview != nullptr) {
                     preview->SetPixel(c - 1, r - 1, channels.colour[k]);
                 }
+            }
+            // Added in column order once no call lies between one addition and the next,
+            // so the running sum stays in a register.
+            for (const double square : squares) {
+                errorSum += square;
             }
         }
         finishPalette(result, p, errorSum, preview);

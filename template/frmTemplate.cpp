@@ -8,6 +8,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 
 #include "palette/Color.h"
 #include "platform/RandomGenerator.h"
@@ -113,8 +116,6 @@ frmTemplate::frmTemplate() : QWidget(nullptr) {
     setUpKeyboard();
 }
 
-frmTemplate::~frmTemplate() = default;
-
 frmTemplate* frmTemplate::Existing() {
     return instanceSlot().data();
 }
@@ -156,12 +157,53 @@ void frmTemplate::SetOuterSizeTwips(float width, float height) {
 
 // The outer size includes the frame, which the window system adds around the client
 // area; a window that has never been shown, or a platform without frames, has none.
+// A chart that does not fit the screen's available area gets a window of that area at
+// most, with scroll bars; one that fits gets exactly the size asked for.
 void frmTemplate::applyOuterSize() {
     if (outerPixels_.isEmpty()) {
         return;
     }
     frameUsed_ = frameGeometry().size() - geometry().size();
-    resize((outerPixels_ - frameUsed_).expandedTo(QSize(1, 1)));
+    chartSize_ = (outerPixels_ - frameUsed_).expandedTo(QSize(1, 1));
+    const QScreen* shownOn = screen();
+    const QRect available = shownOn != nullptr ? shownOn->availableGeometry() : QRect();
+    const QSize room = (available.size() - frameUsed_).expandedTo(QSize(1, 1));
+    scrolling_ = !available.isEmpty() &&
+                 (chartSize_.width() > room.width() || chartSize_.height() > room.height());
+    if (!scrolling_) {
+        placeScrollBars();
+        resize(chartSize_);
+        return;
+    }
+    if (horizontalBar_ == nullptr) {
+        horizontalBar_ = new QScrollBar(Qt::Horizontal, this);
+        verticalBar_ = new QScrollBar(Qt::Vertical, this);
+        for (QScrollBar* bar : {horizontalBar_, verticalBar_}) {
+            connect(bar, &QScrollBar::valueChanged, this, [this] {
+                chartCacheStale_ = true;
+                update(chartViewport());
+            });
+        }
+    }
+    // A bar in one direction takes room from the other, which may then need a bar too.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    bool across = chartSize_.width() > room.width();
+    bool down = chartSize_.height() > room.height();
+    across = across || (down && chartSize_.width() + bar > room.width());
+    down = down || (across && chartSize_.height() + bar > room.height());
+    const QSize client(std::min(chartSize_.width() + (down ? bar : 0), room.width()),
+                       std::min(chartSize_.height() + (across ? bar : 0), room.height()));
+    if (isVisible() && !frameGeometry().intersects(available)) {
+        move(available.topLeft());
+    }
+    resize(client);
+    // The frame may stick out beyond the available area: the window then moves into it.
+    const QRect frame(frameGeometry().topLeft(), client + frameUsed_);
+    if (isVisible() && !available.contains(frame)) {
+        move(std::clamp(frame.left(), available.left(), available.right() - frame.width() + 1),
+             std::clamp(frame.top(), available.top(), available.bottom() - frame.height() + 1));
+    }
+    placeScrollBars();
 }
 
 // The frame becomes known only once the window system has framed the shown window.
@@ -237,7 +279,9 @@ template <typename Change> void frmTemplate::changeLabel(LabelId id, Change chan
 
 void frmTemplate::changed() {
     // While the builder works the window is hidden and nothing needs painting; changes to
-    // a shown window are painted together at the next paint.
+    // a shown window are painted together at the next paint, which paints the cached
+    // chart anew first.
+    chartCacheStale_ = true;
     if (isVisible()) {
         update();
     }
@@ -316,7 +360,7 @@ void frmTemplate::RefreshPicture() {
     // The pixels live in the backing image already; on a shown window they go on screen
     // before this returns.
     if (isVisible()) {
-        repaint(pictureRect().toAlignedRect());
+        repaint(pictureRect().translated(-scrollOffset()).toAlignedRect() & chartViewport());
     }
 }
 
@@ -406,19 +450,26 @@ void frmTemplate::paintLabel(QPainter& painter, const TemplateLabel& shown, cons
 
 void frmTemplate::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    const QRectF dirty(event->rect());
-    painter.fillRect(event->rect(), platform::ToQColor(backColor_));
-
-    // From the bottom up: the caption label, the cells, the legend (whose first label
-    // overlaps the caption's bottom edge), the picture, and the bars above everything.
-    paintLabel(painter, colors_.front(), dirty);
-    for (const TemplateLabel& cell : cells_) {
-        paintLabel(painter, cell, dirty);
+    const QRect viewport = chartViewport();
+    updateChartCache(painter.device()->devicePixelRatio());
+    if (!viewport.contains(event->rect())) {
+        // Asked to paint beyond the chart's part of the window (a grab of a larger area):
+        // the back colour, as everywhere the labels leave free.
+        painter.fillRect(event->rect(), platform::ToQColor(backColor_));
     }
-    for (std::size_t k = 1; k < colors_.size(); ++k) {
-        paintLabel(painter, colors_[k], dirty);
+    painter.drawImage(viewport.topLeft(), chartCache_);
+    if (viewport != rect()) {
+        // The corner between the two scroll bars.
+        painter.fillRect(QRect(viewport.bottomRight() + QPoint(1, 1), rect().bottomRight()),
+                         palette().color(QPalette::Window));
+        painter.setClipRect(viewport);
     }
 
+    // The picture and the bars above the labels, drawn anew each time: the picture's
+    // pixels change without a rebuild, and a double-click recolours the bars.
+    const QPoint offset = scrollOffset();
+    painter.translate(-offset);
+    const QRectF dirty(event->rect().translated(offset));
     const QRectF picture = pictureRect();
     if (picture.intersects(dirty)) {
         painter.fillRect(picture, palette().color(QPalette::Base));
@@ -439,7 +490,7 @@ void frmTemplate::mouseDoubleClickEvent(QMouseEvent* event) {
         QWidget::mouseDoubleClickEvent(event);
         return;
     }
-    const QPointF at = event->position();
+    const QPointF at = event->position() + QPointF(scrollOffset());
     if (hits(vertLine_, at) || hits(horizLine_, at)) {
         // One colour for both bars: it goes to lblVertLine and is read back from there.
         vertLine_.backColor =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <QFont>
@@ -14,6 +15,8 @@
 
 #include "template/TemplateCommands.h"
 #include "template/TemplateWindow.h"
+
+class QScrollBar;
 
 namespace tessarine {
 
@@ -95,6 +98,8 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     [[nodiscard]] const TemplateLabel* find(chart::LabelId id) const;
@@ -104,10 +109,17 @@ private:
     [[nodiscard]] const QFont& fontOfSize(float points);
     [[nodiscard]] const QStaticText& staticText(const QString& caption, float points);
     void paintLabel(class QPainter& painter, const TemplateLabel& label, const QRectF& dirty);
+    void paintLabels(class QPainter& painter, const QRectF& dirty, qreal ratio);
+    [[nodiscard]] bool paintStamp(class QPainter& painter, const TemplateLabel& label, qreal ratio);
+    void updateChartCache(qreal ratio);
     void applyOuterSize();
     void changed();
     // Esc closes the window, for those who use the keyboard.
     void setUpKeyboard();
+    // The part of the window that shows the chart, and the chart position at its top left.
+    [[nodiscard]] QRect chartViewport() const;
+    [[nodiscard]] QPoint scrollOffset() const;
+    void placeScrollBars();
 
     RGBValue backColor_ = 0;
     std::vector<TemplateLabel> cells_;
@@ -123,6 +135,26 @@ private:
     QSizeF outerTwips_;
     QSize outerPixels_;
     QSize frameUsed_;
+
+    // The back colour, the caption label, the cells and the legend as last painted, for the
+    // part of the chart in view, at the device pixel ratio it was painted for. A change of
+    // any of them marks it stale; a paint brings it up to date and copies it.
+    QImage chartCache_;
+    QRect chartCacheArea_;
+    bool chartCacheStale_ = true;
+    // A chart larger than the screen's available area scrolls inside a window that takes
+    // that area; chartSize_ is the client area the chart asks for.
+    QSize chartSize_;
+    bool scrolling_ = false;
+    QScrollBar* horizontalBar_ = nullptr;
+    QScrollBar* verticalBar_ = nullptr;
+
+    // Cells painted once per look (caption, colours, size, place within a device pixel) and
+    // copied to every cell of that look.
+    struct StampsDeleter {
+        void operator()(class LabelStamps* stamps) const;
+    };
+    std::unique_ptr<class LabelStamps, StampsDeleter> stamps_;
 
     QFont baseFont_;
     QHash<float, QFont> fonts_;

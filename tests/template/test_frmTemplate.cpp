@@ -1,7 +1,10 @@
 #include <QApplication>
 #include <QImage>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "palette/Color.h"
 #include "platform/RandomGenerator.h"
@@ -26,6 +29,20 @@ QRgb rgbOf(RGBValue value) {
 RGBValue nextRandomColor() {
     platform::RandomGenerator copy = platform::ProgramRandom();
     return palette::RandomColor(copy);
+}
+
+// The window's scroll bars, horizontal first, or nothing where it has none.
+std::pair<QScrollBar*, QScrollBar*> scrollBarsOf(const QWidget& window) {
+    std::pair<QScrollBar*, QScrollBar*> bars{nullptr, nullptr};
+    for (QScrollBar* bar : window.findChildren<QScrollBar*>()) {
+        (bar->orientation() == Qt::Horizontal ? bars.first : bars.second) = bar;
+    }
+    return bars;
+}
+
+bool anyScrollBarShown(const QWidget& window) {
+    const auto [across, down] = scrollBarsOf(window);
+    return (across != nullptr && across->isVisible()) || (down != nullptr && down->isVisible());
 }
 
 QPoint centreOf(const TemplateLabel& label) {
@@ -178,6 +195,30 @@ private slots:
         QCOMPARE(markedPixels(window.grab().toImage(), cell), 0);
     }
 
+    // The painted chart is kept between paints; painting at another pixel ratio, or after
+    // a change, paints it anew, and every paint shows the chart as it is now.
+    void paintsWhatItHoldsAtEveryPixelRatio() {
+        frmTemplate& window = build(5);
+        const TemplateLabel& cell = window.Label(LabelId::Cell(1));
+        const QPoint corner(static_cast<int>(cell.left), static_cast<int>(cell.top));
+        for (const qreal ratio : {2.0, 1.0, 1.5}) {
+            QImage target((QSizeF(window.size()) * ratio).toSize(), QImage::Format_RGB32);
+            target.setDevicePixelRatio(ratio);
+            window.render(&target);
+            const auto at = [&](QPoint point) {
+                return target.pixel((QPointF(point) * ratio).toPoint() + QPoint(1, 1));
+            };
+            QCOMPARE(at(corner), rgbOf(static_cast<RGBValue>(cell.backColor)));
+            QCOMPARE(at(QPoint(5, 5)), rgbOf(1973790));
+        }
+        // A cell recoloured and the back colour changed: the next paint shows both.
+        window.SetBackColor(LabelId::Cell(1), Red);
+        window.SetBackColor(0x00FF00);
+        const QImage shot = window.grab().toImage();
+        QCOMPARE(shot.pixel(corner + QPoint(1, 1)), rgbOf(Red));
+        QCOMPARE(shot.pixel(5, 5), rgbOf(0x00FF00));
+    }
+
     void doubleClicks() {
         frmTemplate& window = build(5);
         const TemplateLabel cellBefore = window.Label(LabelId::Cell(1));
@@ -326,6 +367,86 @@ private slots:
         QVERIFY(!window.grab(QRect(0, 0, 64, 64)).isNull());
         build(3);
         QCOMPARE(window.frameGeometry().size(), QSize(576, 502));
+    }
+
+    // A chart larger than the screen's available area (800 x 600 on the offscreen platform)
+    // gets a window of that area with the chart scrolling inside it; a chart that fits gets
+    // its exact size again, with no scroll bars.
+    void largeChartsScrollInsideTheAvailableArea() {
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        // A chart that fits: the window as it always was, without a scroll bar anywhere.
+        QVERIFY(build(5).findChildren<QScrollBar*>().isEmpty());
+        struct Case {
+            chart::SettingsTexts texts;
+            bool across;
+            bool down;
+        };
+        const Case cases[] = {
+            {{"30", "7", "2", "30", "30", "30"}, true, true},
+            {{"999", "999", "999", "30", "30", "30"}, true, true},
+            // Cells 21 pixels apart make a chart wider than the screen and not as tall.
+            {{"12", "7", "9", "30", "30", "30"}, true, false},
+        };
+        for (const Case& c : cases) {
+            frmTemplate& window = build(5, c.texts);
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QVERIFY(available.contains(window.frameGeometry()));
+            const auto [across, down] = scrollBarsOf(window);
+            QVERIFY(across != nullptr && down != nullptr);
+            QCOMPARE(across->isVisible(), c.across);
+            QCOMPARE(down->isVisible(), c.down);
+            // What the window shows is the window's size, whatever the chart's.
+            const QImage shot = window.grab().toImage();
+            QCOMPARE(shot.size(), window.size());
+            // The picture, scrolled into view, shows the result's bottom-right pixel where
+            // the scroll has moved it.
+            across->setValue(static_cast<int>(window.PictureLeft()) - 10);
+            down->setValue(static_cast<int>(window.PictureTop()) - 10);
+            const QPoint offset(across->value(), down->value());
+            const QPoint lastPixel = QPoint(static_cast<int>(window.PictureLeft()) + 1 + 31,
+                                            static_cast<int>(window.PictureTop()) + 1 + 31) -
+                                     offset;
+            QVERIFY(window.rect().contains(lastPixel));
+            QCOMPARE(window.grab().toImage().pixel(lastPixel),
+                     rgbOf(palettes(5, choices(5, 32, 32))));
+        }
+
+        // Scrolled, a double-click acts on the part of the chart under the pointer: on a
+        // cell nothing changes, on the gap beside it the back colour does.
+        frmTemplate& window = build(5, {"30", "7", "2", "30", "30", "30"});
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto [across, down] = scrollBarsOf(window);
+        across->setValue(400);
+        down->setValue(300);
+        const QPoint offset(across->value(), down->value());
+        const TemplateLabel& cell = window.Label(LabelId::Cell(32 * 10 + 14));
+        const QPoint onCell = centreOf(cell) - offset;
+        QVERIFY(window.rect().contains(onCell));
+        QCOMPARE(window.grab().toImage().pixel(onCell),
+                 rgbOf(static_cast<RGBValue>(cell.backColor)));
+        platform::ProgramRandom().Seed(5);
+        const RGBValue back = window.BackColor();
+        QTest::mouseDClick(&window, Qt::LeftButton, {}, onCell);
+        QCOMPARE(window.BackColor(), back);
+        const RGBValue expected = nextRandomColor();
+        const QPoint onGap =
+            QPoint(static_cast<int>(cell.left + cell.width), centreOf(cell).y()) - offset;
+        QTest::mouseDClick(&window, Qt::LeftButton, {}, onGap);
+        QCOMPARE(window.BackColor(), expected);
+        QCOMPARE(window.grab().toImage().pixel(onGap), rgbOf(expected));
+
+        // The wheel scrolls the chart down.
+        const int before = down->value();
+        QWheelEvent wheel(QPointF(100, 100), window.mapToGlobal(QPointF(100, 100)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&window, &wheel);
+        QVERIFY(down->value() > before);
+
+        // Back to a chart that fits: exactly the size asked for, and no scroll bars.
+        build(5);
+        QCOMPARE(window.frameGeometry().size(), QSize(576, 502));
+        QVERIFY(!anyScrollBarShown(window));
+        QCOMPARE(window.grab().toImage().pixel(14, 25), rgbOf(palettes(5, choices(5, 1, 1))));
     }
 };
 
