@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace tessarine::picture {
 
@@ -117,13 +119,80 @@ float LinearFromSrgb(int channel) {
     return linearTable()[static_cast<std::size_t>(std::clamp(channel, 0, ChannelMax))];
 }
 
-int SrgbFromLinear(float linear) {
+namespace {
+
+// The sRGB curve from linear light to an 8-bit channel, rounded, taken the long way.
+int encodeByCurve(float linear) {
     const double value = std::clamp(static_cast<double>(linear), 0.0, 1.0);
     const double encoded =
         value <= LinearToeLinear
             ? value * ToeSlope
             : (1.0 + CurveOffset) * std::pow(value, 1.0 / CurveExponent) - CurveOffset;
     return static_cast<int>(std::lround(encoded * ChannelMax));
+}
+
+// The curve only rises, so each channel value k from 1 to 255 begins at one smallest
+// float that the curve takes to k. Those 255 floats, found once by halving over the
+// floats from 0 to 1 (they are ordered as their bit patterns are), give every channel
+// with a search among them in place of a power: the same channel as the curve, to the
+// last bit, for every float.
+const std::array<float, ChannelMax>& channelStarts() {
+    static const std::array<float, ChannelMax> starts = [] {
+        std::array<float, ChannelMax> values{};
+        const auto bitsOf = [](float value) { return std::bit_cast<std::uint32_t>(value); };
+        for (int channel = 1; channel <= ChannelMax; ++channel) {
+            std::uint32_t low = bitsOf(0.0f);
+            std::uint32_t high = bitsOf(1.0f);
+            while (low < high) {
+                const std::uint32_t middle = low + (high - low) / 2;
+                if (encodeByCurve(std::bit_cast<float>(middle)) >= channel) {
+                    high = middle;
+                } else {
+                    low = middle + 1;
+                }
+            }
+            values[static_cast<std::size_t>(channel - 1)] = std::bit_cast<float>(low);
+        }
+        return values;
+    }();
+    return starts;
+}
+
+} // namespace
+
+// Where a search among the channel starts begins: the channel at the start of each of
+// these equal slices of 0..1. Even in the steepest part of the curve, near black, a slice
+// holds at most two channel starts, so the search moves on a step or two at most.
+constexpr int SliceCount = 4096;
+
+const std::array<std::uint8_t, SliceCount + 1>& sliceChannels() {
+    static const std::array<std::uint8_t, SliceCount + 1> channels = [] {
+        const auto& starts = channelStarts();
+        std::array<std::uint8_t, SliceCount + 1> values{};
+        for (int slice = 0; slice <= SliceCount; ++slice) {
+            const float at = static_cast<float>(slice) / SliceCount;
+            values[static_cast<std::size_t>(slice)] = static_cast<std::uint8_t>(
+                std::upper_bound(starts.begin(), starts.end(), at) - starts.begin());
+        }
+        return values;
+    }();
+    return channels;
+}
+
+int SrgbFromLinear(float linear) {
+    if (!(linear > 0.0f)) {
+        return 0; // at or below black, and a value that is not a number
+    }
+    if (linear >= 1.0f) {
+        return ChannelMax;
+    }
+    const auto& starts = channelStarts();
+    // The slice's own start lies at or below linear, so its channel is never too high.
+    int channel = sliceChannels()[static_cast<std::size_t>(linear * SliceCount)];
+    while (channel < ChannelMax && linear >= starts[static_cast<std::size_t>(channel)]) {
+        ++channel;
+    }
+    return channel;
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -90,6 +92,31 @@ int channelDistance(PackedColor a, PackedColor b) {
 }
 
 } // namespace
+
+// The encoding searches precomputed channel starts; it must give what the curve itself
+// gives, rounded, for floats all over 0..1 and at the edges of every channel.
+TEST(Resample, SrgbEncodingEqualsTheCurve) {
+    const auto byCurve = [](float linear) {
+        const double value = std::clamp(static_cast<double>(linear), 0.0, 1.0);
+        const double encoded =
+            value <= 0.0031308 ? value * 12.92 : 1.055 * std::pow(value, 1.0 / 2.4) - 0.055;
+        return static_cast<int>(std::lround(encoded * 255));
+    };
+    const std::uint32_t one = std::bit_cast<std::uint32_t>(1.0f);
+    for (std::uint32_t bits = 0; bits <= one; bits += 1009) {
+        const float linear = std::bit_cast<float>(bits);
+        ASSERT_EQ(SrgbFromLinear(linear), byCurve(linear)) << linear;
+    }
+    for (int channel = 0; channel <= 255; ++channel) {
+        const float linear = LinearFromSrgb(channel);
+        for (const float near :
+             {std::nextafter(linear, 0.0f), linear, std::nextafter(linear, 2.0f)}) {
+            ASSERT_EQ(SrgbFromLinear(near), byCurve(near)) << near;
+        }
+    }
+    EXPECT_EQ(SrgbFromLinear(-0.5f), 0);
+    EXPECT_EQ(SrgbFromLinear(1.5f), 255);
+}
 
 TEST(Resample, SrgbCurveRoundTripsEveryChannel) {
     for (int channel = 0; channel <= 255; ++channel) {
