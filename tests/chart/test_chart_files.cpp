@@ -17,7 +17,7 @@
 #include "chart/qt/ChartPainter.h"
 #include "chart/qt/ChartSymbols.h"
 #include "chart/qt/PngFile.h"
-#include "tests/chart/SampleCharts.h"
+#include "tests/support/SampleCharts.h"
 
 namespace tessarine::chart {
 namespace {

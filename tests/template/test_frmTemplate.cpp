@@ -8,6 +8,7 @@
 #include "template/TemplateBuilder.h"
 #include "template/frmTemplate.h"
 #include "tests/template/ChartFixtures.h"
+#include "tests/support/DesignView.h"
 
 namespace tessarine {
 namespace {
@@ -57,16 +58,8 @@ private:
         return *window;
     }
 
-    // The user's close box; the window is deleted once the event loop runs.
-    static void closeByUser() {
-        if (frmTemplate* window = frmTemplate::Existing()) {
-            window->close();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
 private slots:
-    void cleanup() { closeByUser(); }
+    void cleanup() { testing::CloseDesignView(); }
 
     void designValues() {
         frmTemplate window;
@@ -310,7 +303,7 @@ private slots:
             QCOMPARE(&built, &fresh);
             QCOMPARE(built.CellCount(), c.cellsAfter);
             QCOMPARE(built.ColorsCount(), c.colorsAfter);
-            closeByUser();
+            testing::CloseDesignView();
         }
     }
 
