@@ -17,8 +17,8 @@
 #include "app/frmMain.h"
 #include "platform/qt/PictureBox.h"
 #include "template/frmTemplate.h"
-#include "tests/support/DialogDriver.h"
 #include "tests/support/DesignView.h"
+#include "tests/support/DialogDriver.h"
 #include "tests/support/ShownMainWindow.h"
 
 using namespace tessarine;

@@ -163,8 +163,7 @@ std::string mappingName(const ::testing::TestParamInfo<Mapping>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Mappings, EveryMapping,
                          ::testing::Values(Mapping::Closest, Mapping::SemiRandom,
-                                           Mapping::ClosestReference,
-                                           Mapping::SemiRandomReference),
+                                           Mapping::ClosestReference, Mapping::SemiRandomReference),
                          mappingName);
 
 TEST(ClosestMapping, WhiteAndBlackSources) {

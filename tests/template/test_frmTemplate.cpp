@@ -7,8 +7,8 @@
 #include "platform/RandomGenerator.h"
 #include "template/TemplateBuilder.h"
 #include "template/frmTemplate.h"
-#include "tests/template/ChartFixtures.h"
 #include "tests/support/DesignView.h"
+#include "tests/template/ChartFixtures.h"
 
 namespace tessarine {
 namespace {
