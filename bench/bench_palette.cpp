@@ -8,36 +8,23 @@
 #include "palette/PaletteTable.h"
 #include "platform/PixelSurface.h"
 #include "platform/RandomGenerator.h"
+#include "tests/support/MemorySurface.h"
 
 namespace {
 
 using namespace tessarine;
 using namespace tessarine::palette;
 
-// A 32 x 32 surface in memory: the cheapest stand-in for a picture box.
-class MemorySurface final : public platform::PixelSurface {
-public:
-    RGBValue GetPixel(int x, int y) const override {
-        return (x >= 0 && y >= 0 && x < PictureSide && y < PictureSide)
-                   ? pixels_[static_cast<std::size_t>(y * PictureSide + x)]
-                   : FailedPixelRead;
-    }
-    void SetPixel(int x, int y, RGBValue colour) override {
-        if (x >= 0 && y >= 0 && x < PictureSide && y < PictureSide) {
-            pixels_[static_cast<std::size_t>(y * PictureSide + x)] = colour;
-        }
-    }
-    void Refresh() override { benchmark::ClobberMemory(); }
-
-    std::vector<RGBValue> pixels_ = std::vector<RGBValue>(PictureSide * PictureSide, 0);
-};
+using tessarine::testing::MemorySurface;
 
 struct Setup {
     Setup() {
         FillStartupPalettes(table);
         platform::RandomGenerator random(1);
-        for (RGBValue& pixel : source.pixels_) {
-            pixel = static_cast<RGBValue>(random.NextUniform() * 16777216.0);
+        for (int y = 0; y < PictureSide; ++y) {
+            for (int x = 0; x < PictureSide; ++x) {
+                source.Put(x, y, static_cast<RGBValue>(random.NextUniform() * 16777216.0));
+            }
         }
         for (int p = 0; p < PaletteCount; ++p) {
             pointers[p] = &previews[p];

@@ -17,6 +17,7 @@
 #include "palette/Score.h"
 #include "platform/qt/PictureBox.h"
 #include "template/frmTemplate.h"
+#include "tests/support/DesignView.h"
 #include "tests/support/ShownMainWindow.h"
 
 using namespace tessarine;
@@ -55,12 +56,7 @@ class CompareWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() {
-        if (frmTemplate* chart = frmTemplate::Existing()) {
-            chart->close();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void cleanup() { testing::CloseDesignView(); }
 
     void opensFromEveryPreviewAndTheSentenceWithoutTouchingTheLeftClick() {
         auto window = testing::ShownMainWindow();

@@ -10,17 +10,11 @@
 #include "platform/qt/PictureBox.h"
 #include "template/TemplateAccessible.h"
 #include "template/frmTemplate.h"
+#include "tests/support/DesignView.h"
 
 using namespace tessarine;
 
 namespace {
-
-void closeChart() {
-    if (frmTemplate* chart = frmTemplate::Existing()) {
-        chart->close();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 frmTemplate& chartOf(frmMain& window, int palette) {
     QTest::mouseClick(window.cmdClosest, Qt::LeftButton);
@@ -38,7 +32,7 @@ class DesignViewAccessTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { closeChart(); }
+    void cleanup() { testing::CloseDesignView(); }
 
     void theWindowHasAChartALegendAndACaption_data() {
         QTest::addColumn<bool>("numbers");
@@ -150,7 +144,7 @@ private slots:
         const QAccessible::Id cellId =
             QAccessible::uniqueId(view->child(0)->tableInterface()->cellAt(31, 31));
         QVERIFY(QAccessible::accessibleInterface(cellId) != nullptr);
-        closeChart();
+        testing::CloseDesignView();
         QCOMPARE(frmTemplate::Existing(), nullptr);
         QCOMPARE(QAccessible::accessibleInterface(tableId), nullptr);
         QCOMPARE(QAccessible::accessibleInterface(cellId), nullptr);

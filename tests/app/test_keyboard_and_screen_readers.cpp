@@ -17,6 +17,7 @@
 #include "app/frmMain.h"
 #include "platform/qt/PictureBox.h"
 #include "template/frmTemplate.h"
+#include "tests/support/DesignView.h"
 #include "tests/support/DialogDriver.h"
 #include "tests/support/ShownMainWindow.h"
 
@@ -54,13 +55,6 @@ QString savedPicture(const QTemporaryDir& folder) {
     return path;
 }
 
-void closeChart() {
-    if (frmTemplate* chart = frmTemplate::Existing()) {
-        chart->close();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 QWidget* tabFrom(QWidget* focused) {
     QTest::keyClick(focused, Qt::Key_Tab);
     return QApplication::focusWidget();
@@ -72,7 +66,7 @@ class KeyboardAndScreenReaderTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { closeChart(); }
+    void cleanup() { CloseDesignView(); }
 
     void everyControlHasANameAndARole() {
         frmMain window;
@@ -153,7 +147,7 @@ private slots:
         QPointer<frmTemplate> chart = frmTemplate::Existing();
         QVERIFY(chart);
         QCOMPARE(chart->Label(chart::LabelId::Colors(0)).caption, QStringLiteral("Palette 5/16"));
-        closeChart();
+        CloseDesignView();
 
         // The source picture's press opens the file dialog, which loads the picture.
         QTemporaryDir folder;

@@ -11,6 +11,7 @@
 #include "app/frmMain.h"
 #include "platform/qt/PictureBox.h"
 #include "template/frmTemplate.h"
+#include "tests/support/DesignView.h"
 
 namespace tessarine {
 
@@ -24,15 +25,8 @@ private:
         QTest::mouseClick(window.picTureD(palette), Qt::LeftButton);
     }
 
-    static void closeChart() {
-        if (frmTemplate* chart = frmTemplate::Existing()) {
-            chart->close();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
 private slots:
-    void cleanup() { closeChart(); }
+    void cleanup() { testing::CloseDesignView(); }
 
     void clickBeforeAnyMappingShowsNothing() {
         frmMain window;

@@ -6,7 +6,7 @@
 #include "chart/ChartDocument.h"
 #include "chart/CopyPlan.h"
 #include "chart/Legibility.h"
-#include "tests/chart/SampleCharts.h"
+#include "tests/support/SampleCharts.h"
 
 namespace tessarine::chart {
 namespace {

@@ -17,7 +17,8 @@
 #include "chart/qt/ChartPainter.h"
 #include "chart/qt/ChartSymbols.h"
 #include "chart/qt/PngFile.h"
-#include "tests/chart/SampleCharts.h"
+#include "tests/support/FixtureFiles.h"
+#include "tests/support/SampleCharts.h"
 
 namespace tessarine::chart {
 namespace {
@@ -424,11 +425,9 @@ private slots:
 
     void failedWriteKeepsTheOldFile() {
         QTemporaryDir folder;
-        const QString path = folder.filePath(QStringLiteral("chart.png"));
+        const QString path = tessarine::testing::written(folder, QStringLiteral("chart.png"),
+                                                         QByteArray("old contents"));
         QFile old(path);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("old contents");
-        old.close();
         QString error;
         QVERIFY(!WriteChartFile(testing::SampleDocument(), path,
                                 {.format = ChartFormat::Png, .dpi = 100000}, &error));

@@ -19,9 +19,11 @@
 #include "dialogs/qt/QtSystem.h"
 #include "dialogs/qt/RunDialog.h"
 #include "tests/support/DialogDriver.h"
+#include "tests/support/FixtureFiles.h"
 
 using namespace tessarine::dialogs;
 using tessarine::testing::WhenShown;
+using tessarine::testing::written;
 
 namespace {
 
@@ -229,11 +231,7 @@ void QtShellDialogsTest::runRefusesWhatCannotStart() {
 
 void QtShellDialogsTest::propertiesOfAFile() {
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("chart.txt"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("12345");
-    file.close();
+    const QString path = written(folder, QStringLiteral("chart.txt"), QByteArray("12345"));
 
     QString problem;
     std::unique_ptr<ObjectPropertiesDialog> dialog(ObjectPropertiesDialog::forFile(path, problem));

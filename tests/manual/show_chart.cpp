@@ -11,29 +11,13 @@
 #include "palette/Mapping.h"
 #include "template/TemplateBuilder.h"
 #include "template/frmTemplate.h"
+#include "tests/support/MemorySurface.h"
 
 namespace {
 
 using namespace tessarine;
 
-class MemorySurface final : public platform::PixelSurface {
-public:
-    RGBValue GetPixel(int x, int y) const override {
-        if (x < 0 || y < 0 || x >= 32 || y >= 32) {
-            return FailedPixelRead;
-        }
-        return pixels_[static_cast<std::size_t>(y * 32 + x)];
-    }
-    void SetPixel(int x, int y, RGBValue colour) override {
-        if (x >= 0 && y >= 0 && x < 32 && y < 32) {
-            pixels_[static_cast<std::size_t>(y * 32 + x)] = colour;
-        }
-    }
-    void Refresh() override {}
-
-private:
-    std::array<RGBValue, 32 * 32> pixels_{};
-};
+using tessarine::testing::MemorySurface;
 
 // A sunset: a sky from orange to blue, a sun, and dark ground.
 void drawPicture(MemorySurface& picture) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "palette/Color.h"
-#include "tests/palette/MemorySurface.h"
+#include "tests/palette/ScriptedSource.h"
 
 namespace {
 

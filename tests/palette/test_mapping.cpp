@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "palette/Color.h"
@@ -13,14 +14,15 @@
 #include "palette/MappingReference.h"
 #include "palette/PaletteTable.h"
 #include "palette/Recommendation.h"
-#include "tests/palette/MemorySurface.h"
+#include "tests/palette/ScriptedSource.h"
+#include "tests/support/MemorySurface.h"
 
 namespace {
 
 using namespace tessarine;
 using namespace tessarine::palette;
 using tessarine::testing::CallClock;
-using tessarine::testing::MemorySurface;
+using tessarine::testing::RecordingSurface;
 using tessarine::testing::ScriptedSource;
 
 constexpr int Side = PictureSide;
@@ -37,16 +39,16 @@ struct Surfaces {
     explicit Surfaces(RGBValue fill = 0, int sourceSide = Side)
         : clock(std::make_shared<CallClock>()), source(sourceSide, sourceSide, fill, clock) {
         for (int p = 0; p < PaletteCount; ++p) {
-            previews[p] = std::make_unique<MemorySurface>(Side, Side, 0, clock);
+            previews[p] = std::make_unique<RecordingSurface>(Side, Side, 0, clock);
             pointers[p] = previews[p].get();
         }
     }
     PreviewSurfaces span() const { return PreviewSurfaces(pointers); }
-    MemorySurface& preview(int palette) { return *previews[palette - 1]; }
+    RecordingSurface& preview(int palette) { return *previews[palette - 1]; }
 
     std::shared_ptr<CallClock> clock;
-    MemorySurface source;
-    std::array<std::unique_ptr<MemorySurface>, PaletteCount> previews;
+    RecordingSurface source;
+    std::array<std::unique_ptr<RecordingSurface>, PaletteCount> previews;
     std::array<platform::PixelSurface*, PaletteCount> pointers{};
 };
 
@@ -69,7 +71,7 @@ MappingResult run(Mapping mapping, const PaletteTable& table, Surfaces& surfaces
 
 // A picture of random colours with sprinkles of the palettes' own colours (twins among them)
 // and, where asked, of values outside the colour cube.
-void fillRandomPicture(MemorySurface& source, const PaletteTable& table,
+void fillRandomPicture(RecordingSurface& source, const PaletteTable& table,
                        platform::RandomGenerator& random, bool outsideValues) {
     const int side = source.Width();
     const RGBValue oddValues[] = {-1,
@@ -109,7 +111,7 @@ TEST_P(EveryMapping, ReadsWritesAndRefreshesInPaletteOrder) {
     EXPECT_EQ(surfaces.source.reads, PaletteCount * Side * Side);
     std::int64_t previousRefresh = 0;
     for (int p = 1; p <= PaletteCount; ++p) {
-        MemorySurface& preview = surfaces.preview(p);
+        RecordingSurface& preview = surfaces.preview(p);
         EXPECT_EQ(preview.writes, Side * Side) << p;
         ASSERT_EQ(preview.refreshTimes.size(), 1u) << p;
         // Palette p is drawn after preview p - 1 was refreshed, and refreshed once drawn.
@@ -145,10 +147,24 @@ TEST_P(EveryMapping, ValuesFarOutsideTheCubeStillGetAColour) {
     }
 }
 
+std::string mappingName(const ::testing::TestParamInfo<Mapping>& info) {
+    switch (info.param) {
+    case Mapping::Closest:
+        return "Closest";
+    case Mapping::SemiRandom:
+        return "SemiRandom";
+    case Mapping::ClosestReference:
+        return "ClosestReference";
+    case Mapping::SemiRandomReference:
+        return "SemiRandomReference";
+    }
+    return "Unknown";
+}
+
 INSTANTIATE_TEST_SUITE_P(Mappings, EveryMapping,
                          ::testing::Values(Mapping::Closest, Mapping::SemiRandom,
-                                           Mapping::ClosestReference,
-                                           Mapping::SemiRandomReference));
+                                           Mapping::ClosestReference, Mapping::SemiRandomReference),
+                         mappingName);
 
 TEST(ClosestMapping, WhiteAndBlackSources) {
     const PaletteTable table = startupTable();

@@ -16,7 +16,7 @@
 #include "palette/PaletteWorkers.h"
 #include "palette/Score.h"
 #include "platform/RandomGenerator.h"
-#include "tests/palette/MemorySurface.h"
+#include "tests/support/MemorySurface.h"
 
 namespace {
 

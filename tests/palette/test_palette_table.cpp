@@ -8,7 +8,7 @@
 
 #include "palette/Color.h"
 #include "palette/PaletteTable.h"
-#include "tests/palette/MemorySurface.h"
+#include "tests/palette/ScriptedSource.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "platform/RandomGenerator.h"
 #include "template/TemplateBuilder.h"
 #include "template/frmTemplate.h"
+#include "tests/support/DesignView.h"
 #include "tests/template/ChartFixtures.h"
 
 namespace tessarine {
@@ -74,16 +75,8 @@ private:
         return *window;
     }
 
-    // The user's close box; the window is deleted once the event loop runs.
-    static void closeByUser() {
-        if (frmTemplate* window = frmTemplate::Existing()) {
-            window->close();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
 private slots:
-    void cleanup() { closeByUser(); }
+    void cleanup() { testing::CloseDesignView(); }
 
     void designValues() {
         frmTemplate window;
@@ -351,7 +344,7 @@ private slots:
             QCOMPARE(&built, &fresh);
             QCOMPARE(built.CellCount(), c.cellsAfter);
             QCOMPARE(built.ColorsCount(), c.colorsAfter);
-            closeByUser();
+            testing::CloseDesignView();
         }
     }
 

@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 
 #include "chart/qt/ChartPainter.h"
-#include "tests/chart/SampleCharts.h"
+#include "tests/support/SampleCharts.h"
 
 int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
