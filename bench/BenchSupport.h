@@ -1,20 +1,22 @@
 #pragma once
 
-// The start of every benchmark program that puts widgets on a screen.
+// The start of every benchmark program that needs Qt's window system: those that put
+// widgets on a screen, and those that only paint or load pictures.
 
-#include <QApplication>
+#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
 namespace tessarine::bench {
 
-// Runs the benchmarks that the command line selects inside a QApplication, headless on the
-// offscreen platform unless QT_QPA_PLATFORM asks for a display.
-inline int RunWidgetBenchmarks(int argc, char** argv) {
+// Runs the benchmarks that the command line selects inside an Application (QApplication or
+// QGuiApplication), headless on the offscreen platform unless QT_QPA_PLATFORM asks for a
+// display.
+template <typename Application> int RunBenchmarks(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QApplication application(argc, argv);
+    Application application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include "bench/BenchSupport.h"
 #include "chart/qt/ChartPainter.h"
 #include "palette/PaletteTable.h"
 
@@ -96,12 +97,5 @@ BENCHMARK(BM_ChartPng300DpiInMemory)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tessarine::bench::RunBenchmarks<QGuiApplication>(argc, argv);
 }

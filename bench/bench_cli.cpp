@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSupport.h"
 #include "cli/CommandLine.h"
 #include "cli/CoreAdapter.h"
 #include "cli/PictureJob.h"
@@ -51,12 +52,5 @@ BENCHMARK(BM_SpeckleBestChart)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tessarine::bench::RunBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -2,6 +2,7 @@
 // the mapping of all sixteen palettes with a synchronous repaint of each preview, the
 // recommendation and the label. Runs on the offscreen platform unless another is set.
 
+#include <QApplication>
 #include <memory>
 
 #include <QCoreApplication>
@@ -84,5 +85,5 @@ BENCHMARK(PixelTraffic)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    return tessarine::bench::RunWidgetBenchmarks(argc, argv);
+    return tessarine::bench::RunBenchmarks<QApplication>(argc, argv);
 }

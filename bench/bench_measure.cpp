@@ -3,6 +3,7 @@
 // measure, error diffusion, the scores, and the full refresh of the "Compare Palettes"
 // window (all six mappings by all three measures, mapped and scored).
 
+#include <QApplication>
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -135,5 +136,5 @@ BENCHMARK(CompareWindowFullRefresh)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    return tessarine::bench::RunWidgetBenchmarks(argc, argv);
+    return tessarine::bench::RunBenchmarks<QApplication>(argc, argv);
 }

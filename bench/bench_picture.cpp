@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include <QApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -85,5 +86,5 @@ BENCHMARK(FitWindowLiveUpdate)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    return tessarine::bench::RunWidgetBenchmarks(argc, argv);
+    return tessarine::bench::RunBenchmarks<QApplication>(argc, argv);
 }

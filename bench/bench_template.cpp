@@ -2,6 +2,7 @@
 // labels created), a rebuild of the open window, and a repaint alone.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
@@ -117,5 +118,5 @@ BENCHMARK(BM_GrabAfterRebuild)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    return tessarine::bench::RunWidgetBenchmarks(argc, argv);
+    return tessarine::bench::RunBenchmarks<QApplication>(argc, argv);
 }
