@@ -113,17 +113,7 @@ ChartOutcome ChartPalette(const palette::PaletteTable& palettes,
     for (int number = 1; number <= palette::ColorsPerPalette; ++number) {
         summary.counts[static_cast<std::size_t>(number - 1)] = document.Entry(number).count;
     }
-    for (const chart::CopyStep& step : document.plan.steps) {
-        CopyPlanStep planned{.colour = step.number, .rows = {}};
-        for (const chart::RowRuns& row : step.rows) {
-            CopyPlanRow plannedRow{.row = row.row, .runs = {}};
-            for (const chart::CellRun& run : row.runs) {
-                plannedRow.runs.push_back({.first = run.first, .last = run.last});
-            }
-            planned.rows.push_back(std::move(plannedRow));
-        }
-        summary.copyPlan.push_back(std::move(planned));
-    }
+    summary.copyPlan = document.plan.steps;
 
     ChartOutcome outcome;
     outcome.summary = std::move(summary);

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QString>
 
+#include "chart/CopyPlan.h"
 #include "cli/Choices.h"
 #include "palette/Mapping.h"
 #include "palette/Mappings.h"
@@ -63,27 +64,10 @@ std::optional<std::array<PaletteMeasures, palette::PaletteCount>>
 MeasurePalettes(const palette::PaletteTable& palettes, const SourcePixels& source,
                 const palette::MappingResult& mapping);
 
-// One row of one colour in the copy plan: the runs of cells, each from column first to
-// column last (1..32, both included).
-struct CopyPlanRow {
-    struct Run {
-        int first = 0;
-        int last = 0;
-    };
-    int row = 0;
-    std::vector<Run> runs;
-};
-
-// One colour of the copy plan, in the order the plan copies them.
-struct CopyPlanStep {
-    int colour = 0;
-    std::vector<CopyPlanRow> rows;
-};
-
 // What the chart of one palette holds beside the colour numbers themselves.
 struct ChartSummary {
     std::array<int, palette::ColorsPerPalette> counts{}; // cells per colour 1..15
-    std::vector<CopyPlanStep> copyPlan;
+    std::vector<chart::CopyStep> copyPlan;               // the colours in copying order
 };
 
 struct ChartFileRequest {

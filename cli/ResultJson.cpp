@@ -19,20 +19,20 @@ QJsonArray rowsOf(const palette::ColorChoiceTable& choices, int palette) {
     return rows;
 }
 
-QJsonArray copyPlanOf(const std::vector<CopyPlanStep>& plan) {
+QJsonArray copyPlanOf(const std::vector<chart::CopyStep>& plan) {
     QJsonArray steps;
-    for (const CopyPlanStep& step : plan) {
+    for (const chart::CopyStep& step : plan) {
         QJsonArray rows;
-        for (const CopyPlanRow& row : step.rows) {
+        for (const chart::RowRuns& row : step.rows) {
             QJsonArray runs;
-            for (const CopyPlanRow::Run& run : row.runs) {
+            for (const chart::CellRun& run : row.runs) {
                 runs.append(QJsonArray{run.first, run.last});
             }
             rows.append(
                 QJsonObject{{QStringLiteral("row"), row.row}, {QStringLiteral("runs"), runs}});
         }
         steps.append(
-            QJsonObject{{QStringLiteral("colour"), step.colour}, {QStringLiteral("rows"), rows}});
+            QJsonObject{{QStringLiteral("colour"), step.number}, {QStringLiteral("rows"), rows}});
     }
     return steps;
 }

@@ -58,8 +58,14 @@ void TestResultJson::mappedPictureWithEveryPartOfTheCore() {
     for (int k = 1; k <= palette::ColorsPerPalette; ++k) {
         summary.counts[static_cast<std::size_t>(k - 1)] = k == 4 ? 1024 - 14 * 7 : 7;
     }
-    summary.copyPlan = {CopyPlanStep{4, {CopyPlanRow{3, {{4, 9}, {12, 12}}}}},
-                        CopyPlanStep{9, {CopyPlanRow{1, {{1, 32}}}, CopyPlanRow{2, {{5, 6}}}}}};
+    const auto step = [](int number, std::vector<chart::RowRuns> rows) {
+        chart::CopyStep made;
+        made.number = number;
+        made.rows = std::move(rows);
+        return made;
+    };
+    summary.copyPlan = {step(4, {chart::RowRuns{3, {{4, 9}, {12, 12}}}}),
+                        step(9, {chart::RowRuns{1, {{1, 32}}}, chart::RowRuns{2, {{5, 6}}}})};
     result.charts = {ChartResult{16, summary, QStringLiteral("/out/cat-p16.pdf")},
                      ChartResult{2, summary, QStringLiteral("/out/cat-p02.pdf")}};
 
