@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/SrgbCurve.h"
+
 namespace tessarine::palette {
 
 namespace {
@@ -12,24 +14,12 @@ namespace {
 constexpr int ChannelLevels = 256;
 constexpr double ChannelTop = 255.0;
 
-// sRGB's transfer curve: a straight segment near black, then a power of 2.4.
-constexpr double EncodedLinearLimit = 0.04045;
-constexpr double LinearSlope = 12.92;
-constexpr double CurveOffset = 0.055;
-constexpr double CurveExponent = 2.4;
-
-double decode(double encoded) {
-    if (encoded <= EncodedLinearLimit) {
-        return encoded / LinearSlope;
-    }
-    return std::pow((encoded + CurveOffset) / (1.0 + CurveOffset), CurveExponent);
-}
-
 const std::array<double, ChannelLevels>& linearTable() {
     static const std::array<double, ChannelLevels> table = [] {
         std::array<double, ChannelLevels> values{};
         for (int level = 0; level < ChannelLevels; ++level) {
-            values[static_cast<std::size_t>(level)] = decode(level / ChannelTop);
+            values[static_cast<std::size_t>(level)] =
+                platform::LinearFromEncoded(level / ChannelTop);
         }
         return values;
     }();

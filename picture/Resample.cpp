@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/SrgbCurve.h"
+
 namespace tessarine::picture {
 
 namespace {
@@ -15,23 +17,12 @@ constexpr int Opaque = 255;
 // Overlaps smaller than this are rounding noise from the edge arithmetic, not coverage.
 constexpr double NegligibleOverlap = 1e-9;
 
-// The sRGB curve's two pieces meet at these points.
-constexpr double LinearToeEncoded = 0.04045;
-constexpr double LinearToeLinear = 0.0031308;
-constexpr double ToeSlope = 12.92;
-constexpr double CurveOffset = 0.055;
-constexpr double CurveExponent = 2.4;
-
 const std::array<float, 256>& linearTable() {
     static const std::array<float, 256> table = [] {
         std::array<float, 256> values{};
         for (int channel = 0; channel <= ChannelMax; ++channel) {
-            const double encoded = channel / static_cast<double>(ChannelMax);
-            const double linear =
-                encoded <= LinearToeEncoded
-                    ? encoded / ToeSlope
-                    : std::pow((encoded + CurveOffset) / (1.0 + CurveOffset), CurveExponent);
-            values[static_cast<std::size_t>(channel)] = static_cast<float>(linear);
+            values[static_cast<std::size_t>(channel)] = static_cast<float>(
+                platform::LinearFromEncoded(channel / static_cast<double>(ChannelMax)));
         }
         return values;
     }();
@@ -124,11 +115,7 @@ namespace {
 // The sRGB curve from linear light to an 8-bit channel, rounded, taken the long way.
 int encodeByCurve(float linear) {
     const double value = std::clamp(static_cast<double>(linear), 0.0, 1.0);
-    const double encoded =
-        value <= LinearToeLinear
-            ? value * ToeSlope
-            : (1.0 + CurveOffset) * std::pow(value, 1.0 / CurveExponent) - CurveOffset;
-    return static_cast<int>(std::lround(encoded * ChannelMax));
+    return static_cast<int>(std::lround(platform::EncodedFromLinear(value) * ChannelMax));
 }
 
 // The curve only rises, so each channel value k from 1 to 255 begins at one smallest
