@@ -75,8 +75,7 @@ std::int64_t pixelBytes(QSize size, QImage::Format format) {
 
 namespace picture::detail {
 
-std::optional<PictureProblem> OpenPicture(const QString& path, QFile& file,
-                                          QImageReader& reader) {
+std::optional<PictureProblem> OpenPicture(const QString& path, QFile& file, QImageReader& reader) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists()) {
         return PictureProblem::Missing;
@@ -110,8 +109,8 @@ std::int64_t DecodeNeed(const QString& path, const QImageReader& reader, QSize c
     if (IsJpeg(reader)) {
         // The JPEG decoder writes the picture at its decoded size; a progressive file
         // also keeps every coefficient of the full-size picture until its last scan.
-        std::int64_t need = std::int64_t{decoded.width()} * decoded.height() *
-                            SmallestBytesPerPixel * copies;
+        std::int64_t need =
+            std::int64_t{decoded.width()} * decoded.height() * SmallestBytesPerPixel * copies;
         QFile head(path);
         if (head.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = head.read(JpegHeadBytes);
@@ -143,24 +142,27 @@ PictureProblem ProblemOfReadError(const QImageReader& reader) {
 } // namespace picture::detail
 
 SourcePicture SourcePicture::Load(const QString& path) {
+    return LoadTopLeft(path, QSize(PreferredIconSide, PreferredIconSide));
+}
+
+SourcePicture SourcePicture::LoadTopLeft(const QString& path, QSize box) {
     QFile file;
     QImageReader reader;
     if (const auto problem = picture::detail::OpenPicture(path, file, reader)) {
         return failure(*problem);
     }
 
-    // The source box shows only the top-left 32 x 32 pixels, so only they are decoded.
+    // The box shows only the top-left pixels, so only they are decoded.
     const QSize claimed = reader.size();
     QSize decoded = claimed;
     if (claimed.isValid()) {
-        const QRect needed =
-            QRect(0, 0, PreferredIconSide, PreferredIconSide) & QRect(QPoint(0, 0), claimed);
+        const QRect needed = QRect(QPoint(0, 0), box) & QRect(QPoint(0, 0), claimed);
         reader.setClipRect(needed);
         decoded = needed.size();
     }
     // Refuse a picture that would need too much memory before read() reserves any.
-    if (claimed.isValid() && picture::detail::ExceedsAllocationLimit(picture::detail::DecodeNeed(
-                                 path, reader, claimed, decoded, 1))) {
+    if (claimed.isValid() && picture::detail::ExceedsAllocationLimit(
+                                 picture::detail::DecodeNeed(path, reader, claimed, decoded, 1))) {
         return failure(PictureProblem::TooLarge, claimed);
     }
 
