@@ -25,6 +25,10 @@ struct RunSettings {
     QString outDirectory;   // empty: no chart files
     ChartFormatChoice format = ChartFormatChoice::Png;
     CellMarkChoice marks = CellMarkChoice::Numbers;
+    // A mosaic of tileColumns x tileRows charts of 32 x 32 each; 0 for a single chart.
+    int tileColumns = 0;
+    int tileRows = 0;
+    TilePaletteChoice tilePalette = TilePaletteChoice::Each;
     int jobs = 1;
     bool quiet = false;
     QStringList pictures;

@@ -63,6 +63,15 @@ palette::MappingRequest mappingRequest(MethodChoice method, MetricChoice metric,
 
 } // namespace
 
+picture::FitMode FitModeOf(FitChoice fit) {
+    return fitMode(fit);
+}
+
+palette::MappingRequest MappingRequestOf(MethodChoice method, MetricChoice metric,
+                                         std::uint64_t seed) {
+    return mappingRequest(method, metric, seed);
+}
+
 SourcePicture LoadPicture(const QString& path, FitChoice fit) {
     // The main window's loading for "none", which decodes only the top-left 32 x 32; the
     // fit's decoding, turned, converted to sRGB and reduced, for the others.

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 
 #include "cli/CoreAdapter.h"
+#include "cli/MosaicJob.h"
 #include "cli/ResultJson.h"
 
 namespace tessarine::cli {
@@ -60,6 +61,9 @@ QByteArray oneLine(const QJsonObject& object) {
 
 PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& context) {
     const RunSettings& settings = *context.settings;
+    if (settings.tileColumns > 0) {
+        return ChartOneMosaic(task, context);
+    }
     PictureOutcome outcome;
     const SourcePicture loaded = LoadPicture(task.path, settings.fit);
     if (!loaded.loaded()) {
