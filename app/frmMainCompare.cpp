@@ -56,13 +56,14 @@ void frmMain::OpenCompareWindow() {
 
 void frmMain::UseMapping(const palette::MappingRequest& request,
                          const palette::MappingResult& result) {
-    storeMapping(result);
-    const auto previews = previewSurfaces();
-    palette::DrawPreviews(PaletteColors, *ColorChoice, previews);
-    MappingName = palette::MappingTitle(request);
-    // The sentence names the two palettes of least error total, as after either command, so
-    // that it always describes PaletteError; the score's ranking is the Compare window's.
-    showRecommendation();
+    if (!MayReplaceEdits()) {
+        return;
+    }
+    // The job's news of the mapping draws the previews and the sentence, which names the
+    // two palettes of least error total, as after either command, so that it always
+    // describes PaletteError; the score's ranking is the Compare window's.
+    storeMapping(request, palette::MappingTitle(request), result,
+                 palette::ReadSourcePixels(*picTureD(0)), Previews::ToDraw);
 }
 
 } // namespace tessarine
