@@ -7,6 +7,7 @@
 
 #include "app/CompareWindow.h"
 #include "app/frmMain.h"
+#include "job/qt/UndoActions.h"
 #include "palette/Mappings.h"
 #include "platform/qt/PictureBox.h"
 
@@ -31,6 +32,7 @@ void frmMain::showCompareMenu(const QPoint& globalPosition) {
     menu->setObjectName(QStringLiteral("mnuCompare"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(QStringLiteral("&Compare Palettes..."), this, &frmMain::OpenCompareWindow);
+    job::AddUndoItems(*this, *menu);
     menu->popup(globalPosition);
 }
 

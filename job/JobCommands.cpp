@@ -30,20 +30,84 @@ std::size_t SourceCommand::Bytes() const {
 }
 
 MappingCommand::MappingCommand(const Job& job, std::optional<MappingRecord> after) {
-    before_.mapping = job.Mapping();
+    before_.mapping = pack(job.Mapping());
     for (const int p : job.EditedPalettes()) {
         before_.edits.emplace(p, job.Edits(p));
     }
     before_.done = job.AllDone();
-    after_.mapping = std::move(after);
+    after_.mapping = pack(std::move(after));
+}
+
+std::optional<MappingCommand::PackedMapping>
+MappingCommand::pack(std::optional<MappingRecord> mapping) {
+    if (!mapping.has_value()) {
+        return std::nullopt;
+    }
+    PackedMapping kept{.request = mapping->request,
+                       .name = std::move(mapping->name),
+                       .errors = mapping->result.PaletteError,
+                       .source = mapping->source,
+                       .pictureName = std::move(mapping->pictureName),
+                       .packed = {},
+                       .unpacked = {}};
+    const palette::ColorChoiceTable& choices = mapping->result.ColorChoice;
+    std::vector<std::int16_t> all;
+    all.reserve(static_cast<std::size_t>(palette::PaletteCount * CellCount));
+    bool packable = true;
+    for (int p = 1; p <= palette::PaletteCount; ++p) {
+        for (int cell = 0; cell < CellCount; ++cell) {
+            const std::int16_t number = choices(p, cell % Side + 1, cell / Side + 1);
+            packable = packable && number >= 0 && number <= 15;
+            all.push_back(number);
+        }
+    }
+    if (!packable) {
+        kept.unpacked = std::move(all);
+        return kept;
+    }
+    kept.packed.reserve(all.size() / 2);
+    for (std::size_t i = 0; i < all.size(); i += 2) {
+        kept.packed.push_back(static_cast<std::uint8_t>(all[i] | (all[i + 1] << 4)));
+    }
+    return kept;
+}
+
+std::optional<MappingRecord> MappingCommand::unpack(const std::optional<PackedMapping>& mapping) {
+    if (!mapping.has_value()) {
+        return std::nullopt;
+    }
+    MappingRecord record{.request = mapping->request,
+                         .name = mapping->name,
+                         .result = {},
+                         .source = mapping->source,
+                         .pictureName = mapping->pictureName};
+    record.result.PaletteError = mapping->errors;
+    const auto numberAt = [&](std::size_t i) -> std::int16_t {
+        if (!mapping->unpacked.empty()) {
+            return mapping->unpacked[i];
+        }
+        const std::uint8_t both = mapping->packed[i / 2];
+        return static_cast<std::int16_t>(i % 2 == 0 ? both & 0x0F : both >> 4);
+    };
+    std::size_t i = 0;
+    for (int p = 1; p <= palette::PaletteCount; ++p) {
+        for (int cell = 0; cell < CellCount; ++cell) {
+            record.result.ColorChoice(p, cell % Side + 1, cell / Side + 1) = numberAt(i++);
+        }
+    }
+    return record;
+}
+
+void MappingCommand::apply(Job& job, const State& state) {
+    job.SetMapping(unpack(state.mapping), state.edits, state.done);
 }
 
 void MappingCommand::Redo(Job& job) {
-    job.SetMapping(after_.mapping, after_.edits, after_.done);
+    apply(job, after_);
 }
 
 void MappingCommand::Undo(Job& job) {
-    job.SetMapping(before_.mapping, before_.edits, before_.done);
+    apply(job, before_);
 }
 
 std::string MappingCommand::Text() const {
@@ -53,7 +117,10 @@ std::string MappingCommand::Text() const {
 std::size_t MappingCommand::bytesOf(const State& state) {
     std::size_t bytes = sizeof(state);
     if (state.mapping.has_value()) {
-        bytes += state.mapping->name.capacity() + state.mapping->pictureName.capacity();
+        const PackedMapping& mapping = *state.mapping;
+        bytes += sizeof(mapping) + mapping.packed.capacity() +
+                 mapping.unpacked.capacity() * sizeof(std::int16_t) + mapping.name.capacity() +
+                 mapping.pictureName.capacity();
     }
     for (const auto& [palette, changes] : state.edits) {
         bytes += sizeof(palette) + changes.capacity() * sizeof(CellChange);
