@@ -51,23 +51,26 @@ MappingCommand::pack(std::optional<MappingRecord> mapping) {
                        .packed = {},
                        .unpacked = {}};
     const palette::ColorChoiceTable& choices = mapping->result.ColorChoice;
-    std::vector<std::int16_t> all;
-    all.reserve(static_cast<std::size_t>(palette::PaletteCount * CellCount));
     bool packable = true;
     for (int p = 1; p <= palette::PaletteCount; ++p) {
-        for (int cell = 0; cell < CellCount; ++cell) {
-            const std::int16_t number = choices(p, cell % Side + 1, cell / Side + 1);
+        for (const std::int16_t number : choices.Palette(p)) {
             packable = packable && number >= 0 && number <= 15;
-            all.push_back(number);
         }
     }
     if (!packable) {
-        kept.unpacked = std::move(all);
+        for (int p = 1; p <= palette::PaletteCount; ++p) {
+            const auto numbers = choices.Palette(p);
+            kept.unpacked.insert(kept.unpacked.end(), numbers.begin(), numbers.end());
+        }
         return kept;
     }
-    kept.packed.reserve(all.size() / 2);
-    for (std::size_t i = 0; i < all.size(); i += 2) {
-        kept.packed.push_back(static_cast<std::uint8_t>(all[i] | (all[i + 1] << 4)));
+    kept.packed.resize(static_cast<std::size_t>(palette::PaletteCount * CellCount / 2));
+    std::uint8_t* out = kept.packed.data();
+    for (int p = 1; p <= palette::PaletteCount; ++p) {
+        const auto numbers = choices.Palette(p);
+        for (std::size_t i = 0; i < numbers.size(); i += 2) {
+            *out++ = static_cast<std::uint8_t>(numbers[i] | (numbers[i + 1] << 4));
+        }
     }
     return kept;
 }
@@ -82,17 +85,19 @@ std::optional<MappingRecord> MappingCommand::unpack(const std::optional<PackedMa
                          .source = mapping->source,
                          .pictureName = mapping->pictureName};
     record.result.PaletteError = mapping->errors;
-    const auto numberAt = [&](std::size_t i) -> std::int16_t {
-        if (!mapping->unpacked.empty()) {
-            return mapping->unpacked[i];
-        }
-        const std::uint8_t both = mapping->packed[i / 2];
-        return static_cast<std::int16_t>(i % 2 == 0 ? both & 0x0F : both >> 4);
-    };
-    std::size_t i = 0;
+    std::size_t next = 0;
     for (int p = 1; p <= palette::PaletteCount; ++p) {
-        for (int cell = 0; cell < CellCount; ++cell) {
-            record.result.ColorChoice(p, cell % Side + 1, cell / Side + 1) = numberAt(i++);
+        const auto numbers = record.result.ColorChoice.Palette(p);
+        for (std::size_t i = 0; i < numbers.size(); i += 2) {
+            if (!mapping->unpacked.empty()) {
+                numbers[i] = mapping->unpacked[next * 2];
+                numbers[i + 1] = mapping->unpacked[next * 2 + 1];
+            } else {
+                const std::uint8_t both = mapping->packed[next];
+                numbers[i] = static_cast<std::int16_t>(both & 0x0F);
+                numbers[i + 1] = static_cast<std::int16_t>(both >> 4);
+            }
+            ++next;
         }
     }
     return record;
