@@ -7,6 +7,7 @@
 
 #include "app/CompareWindow.h"
 #include "app/frmMain.h"
+#include "job/qt/UndoActions.h"
 #include "palette/Mappings.h"
 #include "platform/qt/PictureBox.h"
 
@@ -31,6 +32,7 @@ void frmMain::showCompareMenu(const QPoint& globalPosition) {
     menu->setObjectName(QStringLiteral("mnuCompare"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(QStringLiteral("&Compare Palettes..."), this, &frmMain::OpenCompareWindow);
+    job::AddUndoItems(*this, *menu);
     menu->popup(globalPosition);
 }
 
@@ -56,13 +58,14 @@ void frmMain::OpenCompareWindow() {
 
 void frmMain::UseMapping(const palette::MappingRequest& request,
                          const palette::MappingResult& result) {
-    storeMapping(result);
-    const auto previews = previewSurfaces();
-    palette::DrawPreviews(PaletteColors, *ColorChoice, previews);
-    MappingName = palette::MappingTitle(request);
-    // The sentence names the two palettes of least error total, as after either command, so
-    // that it always describes PaletteError; the score's ranking is the Compare window's.
-    showRecommendation();
+    if (!MayReplaceEdits()) {
+        return;
+    }
+    // The job's news of the mapping draws the previews and the sentence, which names the
+    // two palettes of least error total, as after either command, so that it always
+    // describes PaletteError; the score's ranking is the Compare window's.
+    storeMapping(request, palette::MappingTitle(request), result,
+                 palette::ReadSourcePixels(*picTureD(0)), Previews::ToDraw);
 }
 
 } // namespace tessarine
