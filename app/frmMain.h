@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 
+#include <QImage>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -29,6 +31,11 @@ class CdlgEx;
 namespace tessarine::palette {
 struct MappingRequest;
 }
+namespace tessarine::chart {
+struct ChartDocument;
+struct TemplateSettings;
+struct ChartOptions;
+} // namespace tessarine::chart
 
 namespace tessarine {
 
@@ -77,6 +84,12 @@ public:
     // Opens the fit window on the source picture (the right-click command beside "Open
     // Picture..."); OK there makes its 32 x 32 result the source picture.
     void FitSourcePicture();
+    // The mosaic aspect (frmMainMosaic.cpp): "Make a Mosaic..." on the source picture's
+    // right-click menu opens the Mosaic window on the source picture; a click on a tile there
+    // builds that tile's chart in the Design View, as a click on a preview builds a palette's.
+    void OpenMosaicWindow();
+    [[nodiscard]] QWidget* MosaicWindowShown() const { return mosaicWindow_; }
+    void BuildTileTemplate(const chart::ChartDocument& document);
     // The comparing aspect (frmMainCompare.cpp): the "Compare Palettes" window, opened from
     // the right-click menu of the previews and of lblBest, and the mapping it hands back,
     // which becomes the current one as a mapping command's would.
@@ -177,6 +190,20 @@ private:
     void showSourcePictureMenu(const QPoint& position);
     void showSourcePictureHint(QSize pictureSize);
     void tellUser(const QString& text);
+    // The source picture as the fit and the mosaic take it: decoded from its file, or what
+    // the source box shows for the built-in picture; empty after telling the user why not.
+    struct PictureToFit {
+        QImage decoded;
+        QSize wholeSize;
+        QString name;
+    };
+    std::optional<PictureToFit> pictureToFit();
+    // Lays the Design View out for the document with the settings typed in the boxes, and
+    // keeps what the build captured.
+    chart::TemplateSettings buildChartWindow(const chart::ChartDocument& document);
+    // Numbers and quarters as the two check boxes say.
+    [[nodiscard]] chart::ChartOptions templateOptions() const;
+    QPointer<QWidget> mosaicWindow_;
 
     // What screen readers and keyboard users need: names, descriptions, label buddies and
     // the tooltips that say what a click on a picture box does.

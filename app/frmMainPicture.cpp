@@ -22,6 +22,7 @@ namespace {
 
 constexpr const char* OpenPictureCommand = "&Open Picture...";
 constexpr const char* FitPictureCommand = "&Fit Picture to 32 x 32...";
+constexpr const char* MosaicCommand = "Make a &Mosaic...";
 
 // The first local file among the dropped items; a drop of anything else (a web address,
 // text) is not taken.
@@ -53,6 +54,8 @@ void frmMain::showSourcePictureMenu(const QPoint& position) {
             [this] { picTureD_Click(0); });
     connect(menu.addAction(QString::fromUtf8(FitPictureCommand)), &QAction::triggered, this,
             &frmMain::FitSourcePicture);
+    connect(menu.addAction(QString::fromUtf8(MosaicCommand)), &QAction::triggered, this,
+            &frmMain::OpenMosaicWindow);
     job::AddUndoItems(*this, menu);
     menu.exec(picTureD(0)->mapToGlobal(position));
 }
@@ -73,27 +76,35 @@ void frmMain::showSourcePictureHint(QSize pictureSize) {
             .arg(pictureSize.height()));
 }
 
-void frmMain::FitSourcePicture() {
-    const QRgb back = picTureD(0)->BackColor().rgb();
-    QImage decoded;
-    QSize wholeSize;
-    QString name = SourceFileName;
+std::optional<frmMain::PictureToFit> frmMain::pictureToFit() {
+    PictureToFit result;
     if (SourceFileName.isEmpty()) {
         // The built-in picture, or a picture fitted before: what the box shows.
-        decoded = picTureD(0)->Surface();
-        wholeSize = decoded.size();
-        name = QStringLiteral("the built-in picture");
-    } else {
-        const SourcePicture read = picture::LoadForFit(SourceFileName);
-        if (!read.loaded()) {
-            tellUser(PictureProblemMessage(SourceFileName, read));
-            return;
-        }
-        decoded = read.picture;
-        wholeSize = read.size;
-        name = QFileInfo(SourceFileName).fileName();
+        result.decoded = picTureD(0)->Surface();
+        result.wholeSize = result.decoded.size();
+        result.name = QStringLiteral("the built-in picture");
+        return result;
     }
-    FitWindow window(decoded, wholeSize, name, back, this);
+    const SourcePicture read = picture::LoadForFit(SourceFileName);
+    if (!read.loaded()) {
+        tellUser(PictureProblemMessage(SourceFileName, read));
+        return std::nullopt;
+    }
+    result.decoded = read.picture;
+    result.wholeSize = read.size;
+    result.name = QFileInfo(SourceFileName).fileName();
+    return result;
+}
+
+void frmMain::FitSourcePicture() {
+    const QRgb back = picTureD(0)->BackColor().rgb();
+    const std::optional<PictureToFit> toFit = pictureToFit();
+    if (!toFit) {
+        return;
+    }
+    const QImage& decoded = toFit->decoded;
+    const QSize wholeSize = toFit->wholeSize;
+    FitWindow window(decoded, wholeSize, toFit->name, back, this);
     if (window.exec() != QDialog::Accepted) {
         return;
     }

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QImage>
+#include <QRectF>
+#include <QWidget>
+
+#include "chart/qt/MosaicPages.h"
+
+namespace tessarine {
+
+// The whole design of a mosaic as its tiles will look, scaled to the widget by whole
+// pixels where it can, with a line between the tiles and each tile's number and palette
+// on it. A click on a tile signals which one; the widget itself changes nothing.
+class MosaicPreview final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit MosaicPreview(QWidget* parent = nullptr);
+
+    // Shows the design; the image is the design at one pixel per cell.
+    void SetDesign(const chart::MosaicDesign& design, const QImage& image);
+
+    // Where the tile of column and row (from 1) is drawn, for tests that click it.
+    [[nodiscard]] QRectF TileArea(int column, int row) const;
+    // The labels drawn on the tile: "3" and "P7".
+    [[nodiscard]] QString TileLabel(int column, int row) const;
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
+signals:
+    void tileClicked(int column, int row);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    [[nodiscard]] QRectF designArea() const;
+
+    chart::MosaicSize size_;
+    std::vector<int> palettes_; // each tile's, in reading order
+    QImage image_;
+};
+
+} // namespace tessarine
