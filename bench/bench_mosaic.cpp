@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "app/MosaicWindow.h"
 #include "bench/BenchSupport.h"
 #include "chart/Mosaic.h"
 #include "palette/PaletteTable.h"
@@ -67,6 +68,36 @@ void BM_MosaicChooseRule(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MosaicChooseRule)->Unit(benchmark::kMicrosecond);
+
+// The Mosaic window's preview after a change of the tiles or the mapping: the picture fitted
+// again (from a picture of the fit's working size), every tile mapped, scored and ranked,
+// the design charted and drawn, and the widget repainted.
+void BM_MosaicWindowPreview(benchmark::State& state) {
+    palette::PaletteTable palettes;
+    palette::FillStartupPalettes(palettes);
+    QImage photo(2048, 1536, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x) {
+            line[x] = qRgb((x / 8) % 256, (y / 6) % 256, ((x + y) / 16) % 256);
+        }
+    }
+    MosaicWindow window(photo, photo.size(), QStringLiteral("photo.jpg"), qRgb(255, 255, 255),
+                        palettes, {});
+    window.resize(1100, 620);
+    window.show();
+    window.SetTiles({static_cast<int>(state.range(0)), static_cast<int>(state.range(0))});
+    for (auto _ : state) {
+        window.UpdateMosaic();
+        window.repaint();
+    }
+}
+BENCHMARK(BM_MosaicWindowPreview)
+    ->ArgName("side")
+    ->Arg(8)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 
 #include "chart/qt/PageUnits.h"
+#include "palette/PaletteWorkers.h"
 
 namespace tessarine::chart {
 namespace {
@@ -59,10 +60,14 @@ MosaicDesign MakeMosaicDesign(const palette::PaletteTable& palettes, const Mosai
     if (!pictureName.empty()) {
         design.title += " \xC2\xB7 " + pictureName;
     }
-    design.tiles.reserve(mosaic.tiles.size());
-    for (const MosaicTile& tile : mosaic.tiles) {
-        design.tiles.push_back(MakeTileChart(palettes, tile, mappingName, pictureName));
-    }
+    // Every tile's document, with its legend and copy plan, is made on its own, at once on
+    // the available cores.
+    design.tiles.resize(mosaic.tiles.size());
+    palette::ForEachTask(static_cast<int>(mosaic.tiles.size()), [&](int task) {
+        const auto index = static_cast<std::size_t>(task - 1);
+        design.tiles[index] =
+            MakeTileChart(palettes, mosaic.tiles[index], mappingName, pictureName);
+    });
     return design;
 }
 
