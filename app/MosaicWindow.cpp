@@ -307,7 +307,66 @@ void MosaicWindow::OpenTile(int column, int row) {
     if (column < 1 || column > size.columns || row < 1 || row > size.rows || !openTile_) {
         return;
     }
+    recordInJob();
     openTile_(design_.Tile(column, row), column, row);
+}
+
+double MosaicWindow::toWhole() const {
+    return picture_.width() > 0 && wholeSize_.isValid()
+               ? double(wholeSize_.width()) / picture_.width()
+               : 1.0;
+}
+
+job::MosaicRecord MosaicWindow::Record() const {
+    job::MosaicRecord record;
+    record.size = mosaic_.size;
+    record.rule = mosaic_.rule;
+    record.request = mosaic_.request;
+    record.mode = mode_;
+    const QRectF area = selector->Selection();
+    const double scale = toWhole();
+    record.areaLeft = area.left() * scale;
+    record.areaTop = area.top() * scale;
+    record.areaWidth = area.width() * scale;
+    record.areaHeight = area.height() * scale;
+    record.originalPath = originalPath_;
+    record.picture.reserve(static_cast<std::size_t>(fitted_.width() * fitted_.height()));
+    for (int y = 0; y < fitted_.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(fitted_.constScanLine(y));
+        for (int x = 0; x < fitted_.width(); ++x) {
+            record.picture.push_back(qRed(line[x]) + 256 * qGreen(line[x]) +
+                                     65536 * qBlue(line[x]));
+        }
+    }
+    return record;
+}
+
+void MosaicWindow::Restore(const job::MosaicRecord& record) {
+    seed_ = record.request.seed;
+    {
+        const QSignalBlocker columns(spnColumns);
+        const QSignalBlocker rows(spnRows);
+        const QSignalBlocker rules(cmbRule);
+        const QSignalBlocker methods(cmbMethod);
+        const QSignalBlocker metrics(cmbMetric);
+        const QSignalBlocker area(selector);
+        spnColumns->setValue(record.size.columns);
+        spnRows->setValue(record.size.rows);
+        cmbRule->setCurrentIndex(cmbRule->findData(static_cast<int>(record.rule)));
+        cmbMethod->setCurrentIndex(cmbMethod->findData(static_cast<int>(record.request.method)));
+        cmbMetric->setCurrentIndex(cmbMetric->findData(static_cast<int>(record.request.metric)));
+        selector->SetBoxShape(QSize(record.size.columns, record.size.rows));
+        const double scale = toWhole();
+        selector->SetSelection(QRectF(record.areaLeft / scale, record.areaTop / scale,
+                                      record.areaWidth / scale, record.areaHeight / scale));
+    }
+    SetMode(record.mode);
+}
+
+void MosaicWindow::recordInJob() {
+    if (record_) {
+        record_(Record());
+    }
 }
 
 QString MosaicWindow::fileStem() const {
@@ -332,6 +391,7 @@ void MosaicWindow::tell(const QString& title, const QString& text) {
 }
 
 bool MosaicWindow::SavePdfTo(const QString& path) {
+    recordInJob();
     QString error;
     if (!chart::WriteMosaicPdf(design_, path, chart::CellMarks::Numbers, chart::PaperChoice::Local,
                                &error)) {
@@ -347,6 +407,7 @@ bool MosaicWindow::SaveFilesTo(const QString& folder, chart::ChartFormat format)
              QStringLiteral("The folder \"%1\" could not be made.").arg(folder));
         return false;
     }
+    recordInJob();
     const chart::ChartFileOptions options{.format = format};
     for (int row = 1; row <= mosaic_.size.rows; ++row) {
         for (int column = 1; column <= mosaic_.size.columns; ++column) {

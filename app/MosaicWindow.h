@@ -11,6 +11,7 @@
 #include "chart/Mosaic.h"
 #include "chart/qt/ChartPainter.h"
 #include "chart/qt/MosaicPages.h"
+#include "job/MosaicRecord.h"
 #include "palette/Mappings.h"
 #include "palette/PaletteTable.h"
 #include "picture/Resample.h"
@@ -43,9 +44,22 @@ public:
 
     // picture as the fit decoded it; wholeSize its size in the file; backColor the source
     // box's, shown where the picture leaves room.
+    // Keeps the mosaic in the job, once the user has used it: opened a tile or saved it.
+    using MosaicRecorder = std::function<void(const job::MosaicRecord& record)>;
+
     MosaicWindow(const QImage& picture, QSize wholeSize, const QString& name, QRgb backColor,
                  const palette::PaletteTable& palettes, TileOpener openTile,
                  QWidget* parent = nullptr);
+    // originalPath is the picture's file, which the record names.
+    void SetRecorder(MosaicRecorder recorder, std::string originalPath) {
+        record_ = std::move(recorder);
+        originalPath_ = std::move(originalPath);
+    }
+
+    // The mosaic as the job keeps it: the settings shown and the fitted picture.
+    [[nodiscard]] job::MosaicRecord Record() const;
+    // Shows the settings of a mosaic the job kept for this picture.
+    void Restore(const job::MosaicRecord& record);
 
     void SetTiles(chart::MosaicSize size);
     [[nodiscard]] chart::MosaicSize Tiles() const;
@@ -99,6 +113,9 @@ private:
     void ruleChanged();
     void showDesign();
     void tell(const QString& title, const QString& text);
+    void recordInJob();
+    // Pixels of the picture given to the constructor to pixels of the whole picture.
+    [[nodiscard]] double toWhole() const;
     // The start of the files' names: the picture's name without its suffix.
     [[nodiscard]] QString fileStem() const;
 
@@ -108,6 +125,8 @@ private:
     QRgb backColor_;
     const palette::PaletteTable& palettes_;
     TileOpener openTile_;
+    MosaicRecorder record_;
+    std::string originalPath_;
     picture::FitMode mode_ = picture::FitMode::Fill;
     std::uint64_t seed_ = 0;
     QButtonGroup* modes_ = nullptr;

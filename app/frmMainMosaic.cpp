@@ -4,6 +4,7 @@
 
 #include "app/MosaicWindow.h"
 #include "app/frmMain.h"
+#include "job/MosaicCommand.h"
 #include "platform/qt/PictureBox.h"
 
 namespace tessarine {
@@ -27,6 +28,21 @@ void frmMain::OpenMosaicWindow() {
         toFit->decoded, toFit->wholeSize, toFit->name, picTureD(0)->BackColor().rgb(),
         PaletteColors,
         [this](const chart::ChartDocument& chart, int, int) { BuildTileTemplate(chart); }, this);
+    // The mosaic becomes part of the job once it is used; a job that holds one of this
+    // picture opens the window on its settings.
+    const std::string originalPath = SourceFileName.toStdString();
+    window->SetRecorder(
+        [this](const job::MosaicRecord& record) {
+            const std::optional<job::MosaicRecord>& kept = session_->Current().Mosaic();
+            if (!kept.has_value() || !(*kept == record)) {
+                session_->Do(std::make_unique<job::MosaicCommand>(session_->Current(), record));
+            }
+        },
+        originalPath);
+    if (const std::optional<job::MosaicRecord>& kept = session_->Current().Mosaic();
+        kept.has_value() && kept->originalPath == originalPath) {
+        window->Restore(*kept);
+    }
     mosaicWindow_ = window;
     window->show();
     window->raise();

@@ -13,6 +13,7 @@
 #include "app/PictureSelector.h"
 #include "app/frmMain.h"
 #include "chart/Mosaic.h"
+#include "job/Job.h"
 #include "picture/qt/PictureFit.h"
 #include "platform/qt/PictureBox.h"
 #include "template/TemplateCommands.h"
@@ -81,6 +82,7 @@ private slots:
     void clickOnATileOpensItsChartInTheDesignView();
     void savesOnePdfOrAFilePerTile();
     void smallPictureIsEnlargedAndSaysSo();
+    void aUsedMosaicIsPartOfTheJob();
 
 private:
     MosaicWindow* openOn(const QImage& picture);
@@ -264,6 +266,46 @@ void TestMosaicWindow::smallPictureIsEnlargedAndSaysSo() {
     QCOMPARE(window->Fitted().pixel(0, 0), back);
     QCOMPARE(window->Fitted().pixel(3, 2), photo(45, 30).pixel(0, 0));
     QCOMPARE(window->Fitted().pixel(4, 3), photo(45, 30).pixel(0, 0));
+}
+
+void TestMosaicWindow::aUsedMosaicIsPartOfTheJob() {
+    MosaicWindow* window = openOn(photo(300, 200));
+    QVERIFY(window != nullptr);
+    QVERIFY(!main_->Session().Current().Mosaic().has_value());
+    window->SetTiles({2, 2});
+    window->SetRule(chart::TilePaletteRule::Same);
+    // Looking changes nothing in the job; opening a tile keeps the mosaic in it.
+    QVERIFY(!main_->Session().Current().Mosaic().has_value());
+    window->OpenTile(1, 2);
+    const std::optional<job::MosaicRecord>& kept = main_->Session().Current().Mosaic();
+    QVERIFY(kept.has_value());
+    QCOMPARE(kept->size, (chart::MosaicSize{2, 2}));
+    QCOMPARE(kept->rule, chart::TilePaletteRule::Same);
+    QCOMPARE(kept->originalPath, folder_.filePath("photo.png").toStdString());
+    const chart::Mosaic& tiles = main_->Session().Current().MosaicTiles();
+    for (std::size_t t = 0; t < tiles.tiles.size(); ++t) {
+        QVERIFY(tiles.tiles[t].mapping.ColorChoice ==
+                window->CurrentMosaic().tiles[t].mapping.ColorChoice);
+    }
+    // Opening another tile of the same mosaic adds nothing to undo.
+    const int steps = main_->Session().UndoStack().count();
+    window->OpenTile(2, 2);
+    QCOMPARE(main_->Session().UndoStack().count(), steps);
+    QCOMPARE(main_->Session().UndoStack().undoText(), QStringLiteral("Make Mosaic"));
+    main_->Session().UndoStack().undo();
+    QVERIFY(!main_->Session().Current().Mosaic().has_value());
+    main_->Session().UndoStack().redo();
+    QVERIFY(main_->Session().Current().Mosaic().has_value());
+
+    // A window opened again on the picture shows the job's mosaic.
+    window->close();
+    QTRY_VERIFY(main_->MosaicWindowShown() == nullptr);
+    main_->OpenMosaicWindow();
+    auto* again = qobject_cast<MosaicWindow*>(main_->MosaicWindowShown());
+    QVERIFY(again != nullptr);
+    QCOMPARE(again->Tiles(), (chart::MosaicSize{2, 2}));
+    QCOMPARE(again->CurrentMosaic().rule, chart::TilePaletteRule::Same);
+    QCOMPARE(again->Record(), *main_->Session().Current().Mosaic());
 }
 
 QTEST_MAIN(TestMosaicWindow)
