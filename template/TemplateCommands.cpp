@@ -58,6 +58,12 @@ TemplateCommands::TemplateCommands(QWidget& window) : QObject(&window), window_(
     connect(preview_, &QAction::triggered, this, [this] { PreviewChart(); });
     connect(copy_, &QAction::triggered, this, [this] { CopyChart(); });
     connect(plan_, &QAction::triggered, this, [this] { ShowCopyPlan(); });
+    edit_ = makeAction(QStringLiteral("Edit Chart..."), QKeySequence(Qt::CTRL | Qt::Key_E));
+    connect(edit_, &QAction::triggered, this, [this] {
+        if (openEditor_ && document_.has_value()) {
+            openEditor_(document_->caption.palette);
+        }
+    });
 
     menu_ = new QMenu(&window_);
     menu_->addAction(save_);
@@ -90,6 +96,15 @@ void TemplateCommands::SetDocument(chart::ChartDocument document) {
     updateEnabled();
 }
 
+void TemplateCommands::SetEditChart(std::function<void(int palette)> open) {
+    if (open && !openEditor_) {
+        menu_->insertAction(menu_->actions().value(0), edit_);
+        menu_->insertSeparator(menu_->actions().value(1));
+    }
+    openEditor_ = std::move(open);
+    updateEnabled();
+}
+
 const chart::ChartDocument* TemplateCommands::Document() const {
     return document_.has_value() ? &*document_ : nullptr;
 }
@@ -102,6 +117,7 @@ void TemplateCommands::updateEnabled() {
     for (QAction* action : {save_, print_, preview_, copy_, plan_}) {
         action->setEnabled(document_.has_value());
     }
+    edit_->setEnabled(document_.has_value() && openEditor_ != nullptr);
 }
 
 void TemplateCommands::tell(const QString& title, const QString& text) {

@@ -47,6 +47,11 @@ public:
     [[nodiscard]] QAction* CopyAction() const { return copy_; }
     [[nodiscard]] QAction* PlanAction() const { return plan_; }
     [[nodiscard]] QAction* SymbolsAction() const { return symbols_; }
+    // "Edit Chart..." (Ctrl+E): opens the chart's editor through `open`, which gets the
+    // chart's palette. The window that opened the chart sets it; until then the menu has no
+    // such item.
+    void SetEditChart(std::function<void(int palette)> open);
+    [[nodiscard]] QAction* EditAction() const { return edit_; }
 
     // Asks for a file name (Qt's own dialog) and saves the chart there.
     void SaveChartAs();
@@ -89,6 +94,8 @@ private:
     QAction* copy_ = nullptr;
     QAction* plan_ = nullptr;
     QAction* symbols_ = nullptr;
+    QAction* edit_ = nullptr;
+    std::function<void(int palette)> openEditor_;
     QPointer<chart::CopyPlanWindow> copyPlan_;
     QPointer<QPrintPreviewDialog> previewDialog_;
     QString lastFolder_;
