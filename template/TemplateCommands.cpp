@@ -65,6 +65,13 @@ TemplateCommands::TemplateCommands(QWidget& window) : QObject(&window), window_(
         }
     });
 
+    copyMode_ = makeAction(QStringLiteral("Copy Mode..."), QKeySequence(Qt::CTRL | Qt::Key_M));
+    connect(copyMode_, &QAction::triggered, this, [this] {
+        if (openCopyMode_ && document_.has_value()) {
+            openCopyMode_(document_->caption.palette);
+        }
+    });
+
     menu_ = new QMenu(&window_);
     menu_->addAction(save_);
     menu_->addSeparator();
@@ -105,6 +112,28 @@ void TemplateCommands::SetEditChart(std::function<void(int palette)> open) {
     updateEnabled();
 }
 
+void TemplateCommands::SetCopyMode(std::function<void(int palette)> open) {
+    if (open && !openCopyMode_) {
+        menu_->insertAction(plan_, copyMode_);
+    }
+    openCopyMode_ = std::move(open);
+    if (copyPlan_) {
+        copyPlan_->SetCopyMode(copyPlanOpener());
+    }
+    updateEnabled();
+}
+
+std::function<void()> TemplateCommands::copyPlanOpener() {
+    if (!openCopyMode_) {
+        return {};
+    }
+    return [this] {
+        if (openCopyMode_ && document_.has_value()) {
+            openCopyMode_(document_->caption.palette);
+        }
+    };
+}
+
 const chart::ChartDocument* TemplateCommands::Document() const {
     return document_.has_value() ? &*document_ : nullptr;
 }
@@ -118,6 +147,7 @@ void TemplateCommands::updateEnabled() {
         action->setEnabled(document_.has_value());
     }
     edit_->setEnabled(document_.has_value() && openEditor_ != nullptr);
+    copyMode_->setEnabled(document_.has_value() && openCopyMode_ != nullptr);
 }
 
 void TemplateCommands::tell(const QString& title, const QString& text) {
@@ -241,6 +271,10 @@ void TemplateCommands::ShowCopyPlan() {
         copyPlan_ = new chart::CopyPlanWindow(&window_);
         copyPlan_->setAttribute(Qt::WA_DeleteOnClose);
         copyPlan_->SetDocument(*document_);
+        copyPlan_->SetCopyMode(copyPlanOpener());
+        if (on_copy_plan) {
+            on_copy_plan(*copyPlan_);
+        }
     }
     copyPlan_->show();
     copyPlan_->raise();
