@@ -18,6 +18,7 @@ void frmMain::BuildTemplate(int palette) {
     const chart::TemplateSettings settings = buildChartWindow(session_->Current().Chart(palette));
     if (frmTemplate* shown = frmTemplate::Existing()) {
         shown->FollowJob(session_, palette, settings, templateOptions());
+        offerEditChart(*shown);
     }
 }
 
