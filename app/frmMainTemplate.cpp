@@ -25,10 +25,14 @@ void frmMain::BuildTemplate(int palette) {
 void frmMain::BuildTileTemplate(const chart::ChartDocument& document) {
     const chart::TemplateSettings settings = buildChartWindow(document);
     // A tile's chart is not one of the job's sixteen: the window follows no palette of the
-    // job, and saves and prints the tile's document.
+    // job (its undo and redo stay the job's), and saves and prints the tile's document.
     if (frmTemplate* shown = frmTemplate::Existing()) {
-        shown->FollowJob(nullptr, 0, settings, templateOptions());
+        shown->FollowJob(session_, 0, settings, templateOptions());
         shown->Commands().SetDocument(document);
+        // The Edit Chart and Copy Mode windows work on the job's sixteen charts; a tile's
+        // chart is none of them, so the Design View offers neither for it.
+        shown->Commands().SetEditChart({});
+        shown->Commands().SetCopyMode({});
     }
 }
 

@@ -80,6 +80,7 @@ private slots:
     void showsTheCoreMosaicOfTheFittedPicture();
     void ruleChoosesAgainWithoutMapping();
     void clickOnATileOpensItsChartInTheDesignView();
+    void designViewOffersTheEditorForPalettesNotTiles();
     void savesOnePdfOrAFilePerTile();
     void smallPictureIsEnlargedAndSaysSo();
     void aUsedMosaicIsPartOfTheJob();
@@ -237,6 +238,35 @@ void TestMosaicWindow::clickOnATileOpensItsChartInTheDesignView() {
             QCOMPARE(chart->Label(chart::LabelId::Cell(32 * (row - 1) + column)).backColor, colour);
         }
     }
+}
+
+void TestMosaicWindow::designViewOffersTheEditorForPalettesNotTiles() {
+    MosaicWindow* window = openOn(photo(300, 200));
+    QVERIFY(window != nullptr);
+    main_->cmdClosest_Click();
+    const auto menuShape = [] {
+        QStringList texts;
+        for (QAction* action : frmTemplate::Existing()->Commands().Menu()->actions()) {
+            // "Undo Closest Color" becomes "Undo Make Mosaic" once the tile is opened.
+            texts << (action->isSeparator() ? QStringLiteral("-")
+                                            : action->text().section(QLatin1Char(' '), 0, 0));
+        }
+        return texts;
+    };
+    main_->picTureD_Click(3);
+    TemplateCommands& commands = frmTemplate::Existing()->Commands();
+    QVERIFY(commands.EditAction()->isEnabled());
+    QVERIFY(commands.CopyModeAction()->isEnabled());
+    const QStringList paletteMenu = menuShape();
+
+    window->OpenTile(1, 1);
+    QVERIFY(!commands.EditAction()->isEnabled());
+    QVERIFY(!commands.CopyModeAction()->isEnabled());
+
+    // A palette's chart again: the editor is offered again, on a menu of the same shape.
+    main_->picTureD_Click(3);
+    QVERIFY(commands.EditAction()->isEnabled());
+    QCOMPARE(menuShape(), paletteMenu);
 }
 
 void TestMosaicWindow::savesOnePdfOrAFilePerTile() {
