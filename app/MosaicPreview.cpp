@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -115,18 +116,34 @@ void MosaicPreview::mouseMoveEvent(QMouseEvent* event) {
     QWidget::mouseMoveEvent(event);
 }
 
-void MosaicPreview::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        for (int row = 1; row <= size_.rows; ++row) {
-            for (int column = 1; column <= size_.columns; ++column) {
-                if (TileArea(column, row).contains(event->position())) {
-                    emit tileClicked(column, row);
-                    return;
-                }
+std::pair<int, int> MosaicPreview::tileAt(const QPointF& point) const {
+    for (int row = 1; row <= size_.rows; ++row) {
+        for (int column = 1; column <= size_.columns; ++column) {
+            if (TileArea(column, row).contains(point)) {
+                return {column, row};
             }
         }
     }
+    return {0, 0};
+}
+
+void MosaicPreview::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && !image_.isNull()) {
+        if (const auto [column, row] = tileAt(event->position()); column > 0) {
+            emit tileClicked(column, row);
+            return;
+        }
+    }
     QWidget::mouseReleaseEvent(event);
+}
+
+void MosaicPreview::contextMenuEvent(QContextMenuEvent* event) {
+    if (image_.isNull()) {
+        return;
+    }
+    if (const auto [column, row] = tileAt(event->pos()); column > 0) {
+        emit tileMenuRequested(column, row, event->globalPos());
+    }
 }
 
 } // namespace tessarine

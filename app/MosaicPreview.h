@@ -30,14 +30,19 @@ public:
 
 signals:
     void tileClicked(int column, int row);
+    // A right-click on a tile, with where the menu goes on the screen.
+    void tileMenuRequested(int column, int row, const QPoint& globalPosition);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     [[nodiscard]] QRectF designArea() const;
+    // The tile under a point of the widget: column and row, or {0, 0} outside the design.
+    [[nodiscard]] std::pair<int, int> tileAt(const QPointF& point) const;
 
     chart::MosaicSize size_;
     std::vector<int> palettes_; // each tile's, in reading order

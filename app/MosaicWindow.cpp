@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -170,6 +171,7 @@ MosaicWindow::MosaicWindow(const QImage& picture, QSize wholeSize, const QString
     connect(cmbMethod, &QComboBox::currentIndexChanged, this, &MosaicWindow::UpdateMosaic);
     connect(cmbMetric, &QComboBox::currentIndexChanged, this, &MosaicWindow::UpdateMosaic);
     connect(preview, &MosaicPreview::tileClicked, this, &MosaicWindow::OpenTile);
+    connect(preview, &MosaicPreview::tileMenuRequested, this, &MosaicWindow::showTileMenu);
     connect(cmdSavePdf, &QPushButton::clicked, this, &MosaicWindow::SavePdf);
     connect(cmdSaveFiles, &QPushButton::clicked, this, &MosaicWindow::SaveFiles);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
@@ -309,6 +311,32 @@ void MosaicWindow::OpenTile(int column, int row) {
     }
     recordInJob();
     openTile_(design_.Tile(column, row), column, row);
+}
+
+void MosaicWindow::WorkOnTile(int column, int row, TileWork work) {
+    const chart::MosaicSize size = mosaic_.size;
+    if (column < 1 || column > size.columns || row < 1 || row > size.rows || !workOnTile_) {
+        return;
+    }
+    recordInJob();
+    workOnTile_(mosaic_.Tile(column, row), design_.Tile(column, row), work);
+}
+
+void MosaicWindow::showTileMenu(int column, int row, const QPoint& globalPosition) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("mnuMosaicTile"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(QStringLiteral("&Open Chart"), this,
+                    [this, column, row] { OpenTile(column, row); });
+    QAction* editChart =
+        menu->addAction(QStringLiteral("&Edit Chart..."), this,
+                        [this, column, row] { WorkOnTile(column, row, TileWork::EditChart); });
+    QAction* copyMode = menu->addAction(QStringLiteral("Copy &Mode..."), this, [this, column, row] {
+        WorkOnTile(column, row, TileWork::CopyMode);
+    });
+    editChart->setEnabled(static_cast<bool>(workOnTile_));
+    copyMode->setEnabled(static_cast<bool>(workOnTile_));
+    menu->popup(globalPosition);
 }
 
 double MosaicWindow::toWhole() const {

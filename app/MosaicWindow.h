@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "app/TileWork.h"
 #include "chart/Mosaic.h"
 #include "chart/qt/ChartPainter.h"
 #include "chart/qt/MosaicPages.h"
@@ -44,6 +45,12 @@ public:
 
     // picture as the fit decoded it; wholeSize its size in the file; backColor the source
     // box's, shown where the picture leaves room.
+    // Edit Chart and Copy Mode work on the job's current chart, so the worker makes the
+    // tile that first.
+    using TileWorker = std::function<void(const chart::MosaicTile& tile,
+                                          const chart::ChartDocument& chart, TileWork work)>;
+    void SetTileWorker(TileWorker worker) { workOnTile_ = std::move(worker); }
+
     // Keeps the mosaic in the job, once the user has used it: opened a tile or saved it.
     using MosaicRecorder = std::function<void(const job::MosaicRecord& record)>;
 
@@ -83,6 +90,8 @@ public:
     void UpdateMosaic();
     // A tile's chart in the Design View (the click on a tile).
     void OpenTile(int column, int row);
+    // "Edit Chart..." and "Copy Mode..." on a tile's right-click menu.
+    void WorkOnTile(int column, int row, TileWork work);
 
     // Asks for a file and saves the PDF; asks for a folder and saves a file per tile.
     void SavePdf();
@@ -114,6 +123,7 @@ private:
     void showDesign();
     void tell(const QString& title, const QString& text);
     void recordInJob();
+    void showTileMenu(int column, int row, const QPoint& globalPosition);
     // Pixels of the picture given to the constructor to pixels of the whole picture.
     [[nodiscard]] double toWhole() const;
     // The start of the files' names: the picture's name without its suffix.
@@ -126,6 +136,7 @@ private:
     const palette::PaletteTable& palettes_;
     TileOpener openTile_;
     MosaicRecorder record_;
+    TileWorker workOnTile_;
     std::string originalPath_;
     picture::FitMode mode_ = picture::FitMode::Fill;
     std::uint64_t seed_ = 0;

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "app/TileWork.h"
 #include "job/qt/JobSession.h"
 #include "palette/Mapping.h"
 #include "palette/PaletteTable.h"
@@ -35,6 +36,7 @@ namespace tessarine::chart {
 struct ChartDocument;
 struct TemplateSettings;
 struct ChartOptions;
+struct MosaicTile;
 } // namespace tessarine::chart
 
 namespace tessarine {
@@ -90,6 +92,11 @@ public:
     void OpenMosaicWindow();
     [[nodiscard]] QWidget* MosaicWindowShown() const { return mosaicWindow_; }
     void BuildTileTemplate(const chart::ChartDocument& document);
+    // "Edit Chart..." or "Copy Mode..." on a tile: the tile's picture and mapping become the
+    // job's (one step to undo, after asking when edits would be replaced), and the window
+    // opens on the tile's palette, with the Design View following it.
+    void WorkOnTile(const chart::MosaicTile& tile, const chart::ChartDocument& chart,
+                    TileWork work);
     // The comparing aspect (frmMainCompare.cpp): the "Compare Palettes" window, opened from
     // the right-click menu of the previews and of lblBest, and the mapping it hands back,
     // which becomes the current one as a mapping command's would.

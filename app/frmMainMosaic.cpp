@@ -2,8 +2,13 @@
 // source picture, and a click on one of its tiles builds that tile's chart in the Design
 // View.
 
+#include <QFileInfo>
+
 #include "app/MosaicWindow.h"
 #include "app/frmMain.h"
+#include "editor/CopyModeWindow.h"
+#include "editor/EditChartWindow.h"
+#include "job/JobCommands.h"
 #include "job/MosaicCommand.h"
 #include "platform/qt/PictureBox.h"
 
@@ -43,10 +48,51 @@ void frmMain::OpenMosaicWindow() {
         kept.has_value() && kept->originalPath == originalPath) {
         window->Restore(*kept);
     }
+    window->SetTileWorker([this](const chart::MosaicTile& tile, const chart::ChartDocument& chart,
+                                 TileWork work) { WorkOnTile(tile, chart, work); });
     mosaicWindow_ = window;
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+void frmMain::WorkOnTile(const chart::MosaicTile& tile, const chart::ChartDocument& chart,
+                         TileWork work) {
+    const std::optional<job::MosaicRecord>& mosaic = session_->Current().Mosaic();
+    if (!mosaic.has_value() || !MayReplaceEdits()) {
+        return;
+    }
+    // The tile's own mapping, as the mosaic drew it.
+    palette::MappingRequest request = mosaic->request;
+    const int index = (tile.row - 1) * mosaic->size.columns + (tile.column - 1);
+    request.seed = chart::TileSeed(mosaic->request.seed, index);
+
+    job::Job& job = session_->Current();
+    auto group = std::make_unique<job::CommandGroup>(
+        tr("Work on %1")
+            .arg(QString::fromStdString(chart::TileName(tile.column, tile.row)))
+            .toStdString());
+    job::SourcePicture source;
+    source.pixels = tile.source;
+    source.originalPath = job.Source().originalPath;
+    group->Add(job, std::make_unique<job::SourceCommand>(job, std::move(source),
+                                                         tr("Work on Tile").toStdString()));
+    job::MappingRecord record{
+        .request = request,
+        .name = palette::MappingTitle(request),
+        .result = tile.mapping,
+        .source = tile.source,
+        .pictureName = chart.caption.pictureName,
+    };
+    group->Add(job, std::make_unique<job::MappingCommand>(job, std::move(record)));
+    session_->Do(std::move(group));
+
+    BuildTemplate(tile.palette);
+    if (work == TileWork::EditChart) {
+        editor::EditChartWindow::Open(session_, tile.palette);
+    } else {
+        editor::CopyModeWindow::Open(session_, tile.palette);
+    }
 }
 
 } // namespace tessarine

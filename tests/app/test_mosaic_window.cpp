@@ -13,6 +13,8 @@
 #include "app/PictureSelector.h"
 #include "app/frmMain.h"
 #include "chart/Mosaic.h"
+#include "editor/CopyModeWindow.h"
+#include "editor/EditChartWindow.h"
 #include "job/Job.h"
 #include "picture/qt/PictureFit.h"
 #include "platform/qt/PictureBox.h"
@@ -81,6 +83,8 @@ private slots:
     void ruleChoosesAgainWithoutMapping();
     void clickOnATileOpensItsChartInTheDesignView();
     void designViewOffersTheEditorForPalettesNotTiles();
+    void editChartAndCopyModeWorkOnATile_data();
+    void editChartAndCopyModeWorkOnATile();
     void savesOnePdfOrAFilePerTile();
     void smallPictureIsEnlargedAndSaysSo();
     void aUsedMosaicIsPartOfTheJob();
@@ -267,6 +271,48 @@ void TestMosaicWindow::designViewOffersTheEditorForPalettesNotTiles() {
     main_->picTureD_Click(3);
     QVERIFY(commands.EditAction()->isEnabled());
     QCOMPARE(menuShape(), paletteMenu);
+}
+
+void TestMosaicWindow::editChartAndCopyModeWorkOnATile_data() {
+    QTest::addColumn<int>("work");
+    QTest::newRow("Edit Chart") << int(TileWork::EditChart);
+    QTest::newRow("Copy Mode") << int(TileWork::CopyMode);
+}
+
+void TestMosaicWindow::editChartAndCopyModeWorkOnATile() {
+    QFETCH(int, work);
+    MosaicWindow* window = openOn(photo(300, 200));
+    QVERIFY(window != nullptr);
+    window->SetMapping(palette::Method::Speckle, palette::Metric::Rgb);
+    main_->cmdClosest_Click();
+    job::JobSession& session = main_->Session();
+    const palette::SourcePixels photoPixels = session.Current().Source().pixels;
+    const palette::ColorChoiceTable photoCharts = *session.Current().Charts();
+
+    window->WorkOnTile(3, 2, static_cast<TileWork>(work));
+    const chart::MosaicTile& tile = window->CurrentMosaic().Tile(3, 2);
+    // The tile is the job's chart now: its picture, its mapping as the mosaic drew it.
+    QCOMPARE(session.Current().Source().pixels, tile.source);
+    QVERIFY(*session.Current().Charts() == tile.mapping.ColorChoice);
+    QVERIFY(QString::fromStdString(session.Current().Chart(tile.palette).caption.pictureName)
+                .endsWith("Tile 3, 2"));
+    QCOMPARE(frmTemplate::Existing()->FollowedPalette(), tile.palette);
+    if (static_cast<TileWork>(work) == TileWork::EditChart) {
+        QVERIFY(editor::EditChartWindow::Existing(session, tile.palette) != nullptr);
+    } else {
+        QVERIFY(editor::CopyModeWindow::Existing(session, tile.palette) != nullptr);
+    }
+    // One step takes it all back.
+    QCOMPARE(session.UndoStack().undoText(), QStringLiteral("Work on Tile 3, 2"));
+    session.UndoStack().undo();
+    QCOMPARE(session.Current().Source().pixels, photoPixels);
+    QVERIFY(*session.Current().Charts() == photoCharts);
+    for (QWidget* shown : QApplication::topLevelWidgets()) {
+        if (qobject_cast<editor::EditChartWindow*>(shown) != nullptr ||
+            qobject_cast<editor::CopyModeWindow*>(shown) != nullptr) {
+            shown->close();
+        }
+    }
 }
 
 void TestMosaicWindow::savesOnePdfOrAFilePerTile() {

@@ -1,6 +1,6 @@
 // Shows the Mosaic window for looking at: the main window with the picture loaded, and
 // the Mosaic window opened from it on that picture, optionally with a tile's chart open.
-//   tessarine_show_mosaic PICTURE [COLUMNSxROWS] [each|same] [COLUMN,ROW]
+//   tessarine_show_mosaic PICTURE [COLUMNSxROWS] [each|same] [COLUMN,ROW] [edit|copy]
 #include <QApplication>
 #include <QTimer>
 
@@ -36,7 +36,15 @@ int main(int argc, char** argv) {
     }
     const QStringList tile = arguments.value(4).split(QLatin1Char(','));
     if (tile.size() == 2) {
-        mosaic->OpenTile(tile.at(0).toInt(), tile.at(1).toInt());
+        const QString work = arguments.value(5);
+        if (work == QStringLiteral("edit") || work == QStringLiteral("copy")) {
+            window->cmdClosest_Click();
+            mosaic->WorkOnTile(tile.at(0).toInt(), tile.at(1).toInt(),
+                               work == QStringLiteral("edit") ? TileWork::EditChart
+                                                              : TileWork::CopyMode);
+        } else {
+            mosaic->OpenTile(tile.at(0).toInt(), tile.at(1).toInt());
+        }
     }
     return QApplication::exec();
 }
