@@ -38,6 +38,13 @@ constexpr std::array<Metric, 3> Metrics = {Metric::Rgb, Metric::Ciede2000, Metri
 // The mosaic a window opens with: six charts, as many as fit on a table at once.
 constexpr chart::MosaicSize FirstSize{3, 2};
 
+// The fitted picture's size, which the selection takes the shape of and whose pixels the
+// arrow keys step by.
+QSize boxOf(chart::MosaicSize size) {
+    const picture::BoxSize box = size.PictureSize();
+    return {box.width, box.height};
+}
+
 QSpinBox* sideBox(const char* name, int value, QWidget* parent) {
     auto* box = new QSpinBox(parent);
     box->setObjectName(QString::fromLatin1(name));
@@ -60,7 +67,7 @@ MosaicWindow::MosaicWindow(const QImage& picture, QSize wholeSize, const QString
 
     selector = new PictureSelector(this);
     selector->setObjectName(QStringLiteral("mosaicPicture"));
-    selector->SetBoxShape(QSize(FirstSize.columns, FirstSize.rows));
+    selector->SetBoxShape(boxOf(FirstSize));
     selector->SetPicture(picture_);
     auto* about = new QLabel(QStringLiteral("%1, %2 x %3 pixels")
                                  .arg(name)
@@ -198,7 +205,7 @@ void MosaicWindow::tilesChanged() {
     // A new shape puts a new rectangle on the picture; the mosaic is made once, after it.
     {
         const QSignalBlocker blocker(selector);
-        selector->SetBoxShape(QSize(size.columns, size.rows));
+        selector->SetBoxShape(boxOf(size));
     }
     UpdateMosaic();
 }
@@ -383,7 +390,7 @@ void MosaicWindow::Restore(const job::MosaicRecord& record) {
         cmbRule->setCurrentIndex(cmbRule->findData(static_cast<int>(record.rule)));
         cmbMethod->setCurrentIndex(cmbMethod->findData(static_cast<int>(record.request.method)));
         cmbMetric->setCurrentIndex(cmbMetric->findData(static_cast<int>(record.request.metric)));
-        selector->SetBoxShape(QSize(record.size.columns, record.size.rows));
+        selector->SetBoxShape(boxOf(record.size));
         const double scale = toWhole();
         selector->SetSelection(QRectF(record.areaLeft / scale, record.areaTop / scale,
                                       record.areaWidth / scale, record.areaHeight / scale));

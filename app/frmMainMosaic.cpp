@@ -31,7 +31,7 @@ void frmMain::OpenMosaicWindow() {
     // itself when closed.
     auto* window = new MosaicWindow(
         toFit->decoded, toFit->wholeSize, toFit->name, picTureD(0)->BackColor().rgb(),
-        PaletteColors,
+        session_->Current().Palettes(),
         [this](const chart::ChartDocument& chart, int, int) { BuildTileTemplate(chart); }, this);
     // The mosaic becomes part of the job once it is used; a job that holds one of this
     // picture opens the window on its settings.
@@ -50,6 +50,18 @@ void frmMain::OpenMosaicWindow() {
     }
     window->SetTileWorker([this](const chart::MosaicTile& tile, const chart::ChartDocument& chart,
                                  TileWork work) { WorkOnTile(tile, chart, work); });
+    // New palettes (an import) make the mosaic again; the job has them by the time it tells.
+    const int observer = session_->Current().Observe([window](const job::Change& change) {
+        if (change.Has(job::ChangeKind::Palettes)) {
+            window->UpdateMosaic();
+        }
+    });
+    connect(window, &QObject::destroyed, this,
+            [session = std::weak_ptr<job::JobSession>(session_), observer] {
+                if (const std::shared_ptr<job::JobSession> shared = session.lock()) {
+                    shared->Current().Forget(observer);
+                }
+            });
     mosaicWindow_ = window;
     window->show();
     window->raise();

@@ -16,6 +16,7 @@
 #include "editor/CopyModeWindow.h"
 #include "editor/EditChartWindow.h"
 #include "job/Job.h"
+#include "job/JobCommands.h"
 #include "picture/qt/PictureFit.h"
 #include "platform/qt/PictureBox.h"
 #include "template/TemplateCommands.h"
@@ -81,6 +82,7 @@ private slots:
     void showsTheCoreMosaicOfTheFittedPicture_data();
     void showsTheCoreMosaicOfTheFittedPicture();
     void ruleChoosesAgainWithoutMapping();
+    void newPalettesMakeTheMosaicAgain();
     void clickOnATileOpensItsChartInTheDesignView();
     void designViewOffersTheEditorForPalettesNotTiles();
     void editChartAndCopyModeWorkOnATile_data();
@@ -139,6 +141,14 @@ void TestMosaicWindow::opensFromTheSourcePictureMenu() {
     QCOMPARE(window->Fitted().size(), QSize(96, 64));
     QVERIFY(window->Note().isEmpty());
     QVERIFY(window->lblNote->isHidden());
+    // Another shape: the largest rectangle of it at the centre, and the arrow keys step by
+    // one pixel of the fitted picture, 300 / 128 of the photo's.
+    window->SetTiles({4, 1});
+    QCOMPARE(window->Selection(), QRectF(0, 62.5, 300, 75));
+    window->selector->setFocus();
+    QTest::keyClick(window->selector, Qt::Key_Down);
+    QCOMPARE(window->Selection(), QRectF(0, 62.5 + 300.0 / 128, 300, 75));
+    QCOMPARE(window->Fitted().size(), QSize(128, 32));
     // Asking again brings the same window forward.
     main_->OpenMosaicWindow();
     QCOMPARE(main_->MosaicWindowShown(), window);
@@ -217,6 +227,26 @@ void TestMosaicWindow::ruleChoosesAgainWithoutMapping() {
     }
     QVERIFY(window->lblSummary->text().contains(
         QStringLiteral("palette %1.").arg(same.BestCommonPalette())));
+}
+
+void TestMosaicWindow::newPalettesMakeTheMosaicAgain() {
+    MosaicWindow* window = openOn(photo(300, 200));
+    QVERIFY(window != nullptr);
+    palette::PaletteTable reversed = main_->Session().Current().Palettes();
+    for (int p = 1; p <= palette::PaletteCount; ++p) {
+        for (int colour = 1; colour <= palette::ColorsPerPalette; ++colour) {
+            reversed(p, colour) = 0x00FFFFFF - reversed(p, colour);
+        }
+    }
+    main_->Session().Do(std::make_unique<job::PalettesCommand>(main_->Session().Current(), reversed,
+                                                               "Import Palettes"));
+    const chart::Mosaic expected =
+        chart::MakeMosaic(reversed, gridOf(window->Fitted()), window->Tiles(), window->Request(),
+                          chart::TilePaletteRule::Each);
+    for (std::size_t t = 0; t < expected.tiles.size(); ++t) {
+        QVERIFY(window->CurrentMosaic().tiles[t].mapping.ColorChoice ==
+                expected.tiles[t].mapping.ColorChoice);
+    }
 }
 
 void TestMosaicWindow::clickOnATileOpensItsChartInTheDesignView() {
