@@ -83,6 +83,17 @@ public:
     void OpenCompareWindow();
     void UseMapping(const palette::MappingRequest& request, const palette::MappingResult& result);
     [[nodiscard]] QWidget* CompareWindowShown() const { return compareWindow_; }
+    // The palettes aspect (frmMainPalettes.cpp): the "Palettes" window (its current cell on
+    // the given palette) and the palette files, from the right-click menu of the previews.
+    void OpenPalettesWindow(int palette);
+    [[nodiscard]] QWidget* PalettesWindowShown() const { return palettesWindow_; }
+    void ImportPaletteFile(int suggestedPalette);
+    void ExportPaletteFile();
+    // Makes the table the job's palette table as one undoable step named name. When a
+    // mapping has run, the step maps its source again by the same mapping over the new
+    // table, so that the previews, the sentence and the charts follow; that first asks
+    // whether edited charts may be replaced. Returns whether the table was replaced.
+    bool ReplacePalettes(const palette::PaletteTable& table, const QString& name);
 
     // Picture box 0 is the source, 1..16 the previews of palettes 1..16.
     platform::PictureBox* picTureD(int Index) const;
@@ -192,8 +203,10 @@ private:
 
     // The right-click menus that open the "Compare Palettes" window.
     void createCompareMenus();
-    void showCompareMenu(const QPoint& globalPosition);
+    // The menu of preview 1..16 also offers the palette commands; that of lblBest (0) not.
+    void showCompareMenu(const QPoint& globalPosition, int palette);
     QPointer<QWidget> compareWindow_;
+    QPointer<QWidget> palettesWindow_;
 };
 
 } // namespace tessarine

@@ -1,6 +1,7 @@
 // The comparing aspect of the main window: a right-click on a preview or on the
 // recommendation offers the "Compare Palettes" window, and the mapping chosen there becomes
-// the current mapping, as if a mapping command had made it.
+// the current mapping, as if a mapping command had made it. A preview's menu also offers
+// the palette commands (frmMainPalettes.cpp).
 
 #include <QLabel>
 #include <QMenu>
@@ -17,20 +18,28 @@ void frmMain::createCompareMenus() {
     for (int p = 1; p <= palette::PaletteCount; ++p) {
         platform::PictureBox* box = picTureD(p);
         box->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(
-            box, &QWidget::customContextMenuRequested, this,
-            [this, box](const QPoint& position) { showCompareMenu(box->mapToGlobal(position)); });
+        connect(box, &QWidget::customContextMenuRequested, this,
+                [this, box, p](const QPoint& position) {
+                    showCompareMenu(box->mapToGlobal(position), p);
+                });
     }
     lblBest->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lblBest, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& position) { showCompareMenu(lblBest->mapToGlobal(position)); });
+            [this](const QPoint& position) { showCompareMenu(lblBest->mapToGlobal(position), 0); });
 }
 
-void frmMain::showCompareMenu(const QPoint& globalPosition) {
+void frmMain::showCompareMenu(const QPoint& globalPosition, int palette) {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("mnuCompare"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(QStringLiteral("&Compare Palettes..."), this, &frmMain::OpenCompareWindow);
+    if (palette > 0) {
+        menu->addSeparator();
+        menu->addAction(tr("&Palettes..."), this, [this, palette] { OpenPalettesWindow(palette); });
+        menu->addAction(tr("&Import Palettes..."), this,
+                        [this, palette] { ImportPaletteFile(palette); });
+        menu->addAction(tr("&Export Palettes..."), this, &frmMain::ExportPaletteFile);
+    }
     menu->popup(globalPosition);
 }
 

@@ -38,7 +38,8 @@ QMenu* rightClick(QWidget* target) {
 
 CompareWindow* openFromMenu(frmMain& window, QWidget* target) {
     QMenu* menu = rightClick(target);
-    if (menu == nullptr || menu->actions().size() != 1) {
+    // The first item; a preview's menu has the palette commands after it.
+    if (menu == nullptr || menu->actions().isEmpty()) {
         return nullptr;
     }
     QAction* compare = menu->actions().front();
