@@ -3,7 +3,9 @@
 #include <QColorDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -39,6 +41,36 @@ palette::PaletteTable builtInTable() {
     return table;
 }
 
+// Paints each cell in its own colour even when it is selected, so that the table always
+// shows the palettes' true colours; the selected cell gets a frame in the highlight colour
+// with a thin line of the cell's text colour inside, which shows on any colour.
+class SwatchDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const QColor fill = index.data(Qt::BackgroundRole).value<QBrush>().color();
+        const QColor text = index.data(Qt::ForegroundRole).value<QBrush>().color();
+        painter->save();
+        painter->fillRect(option.rect, fill);
+        painter->setPen(text);
+        painter->setFont(index.data(Qt::FontRole).value<QFont>());
+        painter->drawText(option.rect, Qt::AlignCenter, index.data(Qt::DisplayRole).toString());
+        if ((option.state & QStyle::State_Selected) != 0) {
+            constexpr int Frame = 3;
+            const QRect outer = option.rect.adjusted(1, 1, -2, -2);
+            QPen pen(option.palette.color(QPalette::Highlight), Frame);
+            pen.setJoinStyle(Qt::MiterJoin);
+            painter->setPen(pen);
+            painter->drawRect(outer.adjusted(1, 1, -1, -1));
+            painter->setPen(QPen(text, 1));
+            painter->drawRect(outer.adjusted(Frame, Frame, -Frame, -Frame));
+        }
+        painter->restore();
+    }
+};
+
 } // namespace
 
 QString HexCode(RGBValue colour) {
@@ -57,6 +89,7 @@ PalettesWindow::PalettesWindow(std::shared_ptr<job::JobSession> session, Replace
     tblPalettes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblPalettes->setSelectionMode(QAbstractItemView::SingleSelection);
     tblPalettes->setSelectionBehavior(QAbstractItemView::SelectItems);
+    tblPalettes->setItemDelegate(new SwatchDelegate(tblPalettes));
     QStringList rows;
     QStringList columns;
     for (int p = 1; p <= palette::PaletteCount; ++p) {
