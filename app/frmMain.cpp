@@ -143,6 +143,7 @@ frmMain::frmMain(QWidget* parent)
     fitCaptionGroups();
     setUpAccessibility();
     createCompareMenus();
+    createEditChartShortcut();
     Form_Load();
     observeJob();
 }

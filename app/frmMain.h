@@ -94,6 +94,10 @@ public:
     // table, so that the previews, the sentence and the charts follow; that first asks
     // whether edited charts may be replaced. Returns whether the table was replaced.
     bool ReplacePalettes(const palette::PaletteTable& table, const QString& name);
+    // The "Edit Chart" window of palette 1..16 (frmMainEditor.cpp), opened from a preview's
+    // right-click menu, the Design View's, or Ctrl+E on a preview with the focus. Nothing
+    // happens before the first mapping.
+    void OpenEditChart(int palette);
 
     // Picture box 0 is the source, 1..16 the previews of palettes 1..16.
     platform::PictureBox* picTureD(int Index) const;
@@ -203,8 +207,12 @@ private:
 
     // The right-click menus that open the "Compare Palettes" window.
     void createCompareMenus();
-    // The menu of preview 1..16 also offers the palette commands; that of lblBest (0) not.
-    void showCompareMenu(const QPoint& globalPosition, int palette);
+    // `palette` is the preview's, 0 for the recommendation; a preview's menu also offers the
+    // Edit Chart window and the palette commands.
+    void showCompareMenu(const QPoint& globalPosition, int palette = 0);
+    // Ctrl+E, and the Design View's way to the editor.
+    void createEditChartShortcut();
+    void offerEditChart(class frmTemplate& chart);
     QPointer<QWidget> compareWindow_;
     QPointer<QWidget> palettesWindow_;
 };

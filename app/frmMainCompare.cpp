@@ -8,6 +8,7 @@
 
 #include "app/CompareWindow.h"
 #include "app/frmMain.h"
+#include "job/qt/UndoActions.h"
 #include "palette/Mappings.h"
 #include "platform/qt/PictureBox.h"
 
@@ -33,13 +34,18 @@ void frmMain::showCompareMenu(const QPoint& globalPosition, int palette) {
     menu->setObjectName(QStringLiteral("mnuCompare"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(QStringLiteral("&Compare Palettes..."), this, &frmMain::OpenCompareWindow);
-    if (palette > 0) {
+    if (palette >= 1) {
+        QAction* edit = menu->addAction(QStringLiteral("&Edit Chart..."), this,
+                                        [this, palette] { OpenEditChart(palette); });
+        edit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+        edit->setEnabled(ColorChoice.has_value());
         menu->addSeparator();
         menu->addAction(tr("&Palettes..."), this, [this, palette] { OpenPalettesWindow(palette); });
         menu->addAction(tr("&Import Palettes..."), this,
                         [this, palette] { ImportPaletteFile(palette); });
         menu->addAction(tr("&Export Palettes..."), this, &frmMain::ExportPaletteFile);
     }
+    job::AddUndoItems(*this, *menu);
     menu->popup(globalPosition);
 }
 

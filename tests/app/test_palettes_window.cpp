@@ -153,14 +153,21 @@ private slots:
 
     void previewsOfferThePaletteCommandsAndTheSentenceDoesNot() {
         auto window = testing::ShownMainWindow();
+        const QStringList commands{"&Palettes...", "&Import Palettes...", "&Export Palettes..."};
         QMenu* menu = rightClick(window->picTureD(3));
         QVERIFY(menu != nullptr);
-        QCOMPARE(itemTexts(*menu), QStringList({"&Compare Palettes...", "&Palettes...",
-                                                "&Import Palettes...", "&Export Palettes..."}));
+        const QStringList preview = itemTexts(*menu);
+        const qsizetype first = preview.indexOf(commands.front());
+        QVERIFY2(first >= 0, qPrintable(preview.join(", ")));
+        QCOMPARE(preview.mid(first, commands.size()), commands);
         menu->close();
         menu = rightClick(window->lblBest);
         QVERIFY(menu != nullptr);
-        QCOMPARE(itemTexts(*menu), QStringList({"&Compare Palettes..."}));
+        const QStringList sentence = itemTexts(*menu);
+        QVERIFY(sentence.contains("&Compare Palettes..."));
+        for (const QString& command : commands) {
+            QVERIFY(!sentence.contains(command));
+        }
         menu->close();
     }
 
