@@ -226,6 +226,31 @@ private slots:
         verifyShows(*palettes, changed);
     }
 
+    void theKeyboardReachesTheColourDialogAndTheUndo() {
+        auto window = testing::ShownMainWindow();
+        PalettesWindow* palettes = openPalettes(*window, 5);
+        QVERIFY(palettes != nullptr);
+        palettes->tblPalettes->setFocus();
+        QTest::keyClick(palettes->tblPalettes, Qt::Key_Right);
+        QCOMPARE(palettes->CurrentColour(), 2);
+        QObject scope;
+        QString title;
+        WhenShown<QColorDialog>(&scope, [&title](QColorDialog* dialog) {
+            title = dialog->windowTitle();
+            dialog->setCurrentColor(QColor(1, 2, 3));
+            dialog->accept();
+        });
+        QTest::keyClick(palettes->tblPalettes, Qt::Key_Return);
+        QCOMPARE(title, QStringLiteral("Palette 5, Colour 2"));
+        QCOMPARE(window->PaletteColors(5, 2), palette::RGBPack(1, 2, 3));
+        // Ctrl+Z in the window takes the step back.
+        palettes->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(palettes));
+        QTest::keyClick(palettes->tblPalettes, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(window->PaletteColors == builtInTable());
+        verifyShows(*palettes, builtInTable());
+    }
+
     void aTableFileReplacesTheTableAndASpeckleIsDrawnAgainAlike() {
         auto window = testing::ShownMainWindow();
         QTest::mouseClick(window->cmdClosestTwo, Qt::LeftButton);
