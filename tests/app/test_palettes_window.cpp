@@ -26,6 +26,8 @@
 #include "palette/PaletteFiles.h"
 #include "palette/Recommendation.h"
 #include "platform/qt/PictureBox.h"
+#include "template/frmTemplate.h"
+#include "tests/support/DesignView.h"
 #include "tests/support/DialogDriver.h"
 #include "tests/support/FixtureFiles.h"
 #include "tests/support/ShownMainWindow.h"
@@ -271,6 +273,32 @@ private slots:
         QVERIFY(!palettes->cmdRestore->isEnabled());
         QCOMPARE(window->Session().UndoStack().undoText(),
                  QStringLiteral("Restore Built-in Palettes"));
+    }
+
+    // A chart built after an import is the core's mapping over the imported table, in its
+    // colours, cell by cell and in the legend.
+    void theDesignViewOfAnImportedTableShowsItsColours() {
+        auto window = testing::ShownMainWindow();
+        QTest::mouseClick(window->cmdClosest, Qt::LeftButton);
+        QVERIFY(window->ReplacePalettes(otherTable(), QStringLiteral("Import Palettes")));
+        constexpr int Palette = 9;
+        QTest::mouseClick(window->picTureD(Palette), Qt::LeftButton);
+        frmTemplate* chart = frmTemplate::Existing();
+        QVERIFY(chart != nullptr);
+        const palette::MappingResult expected =
+            palette::MapPicture(otherTable(), palette::ReadSourcePixels(*window->picTureD(0)), {});
+        for (int cell = 0; cell < palette::PictureSide * palette::PictureSide; ++cell) {
+            const int number = expected.ColorChoice(Palette, cell % palette::PictureSide + 1,
+                                                    cell / palette::PictureSide + 1);
+            const TemplateLabel& label = chart->Label(chart::LabelId::Cell(cell + 1));
+            QCOMPARE(label.backColor, static_cast<std::uint32_t>(otherTable()(Palette, number)));
+            QCOMPARE(label.caption, QString::number(number));
+        }
+        for (int k = 1; k <= palette::ColorsPerPalette; ++k) {
+            QCOMPARE(chart->Label(chart::LabelId::Colors(k)).backColor,
+                     static_cast<std::uint32_t>(otherTable()(Palette, k)));
+        }
+        testing::CloseDesignView();
     }
 
     void aFileOfOnePaletteReplacesTheOneTheUserNames() {
