@@ -410,6 +410,18 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), fileOf(otherTable(), palette::PaletteFileFormat::Json));
 
+        // A name without a palette ending gets the ending of the chosen file type.
+        const QString bare = folder_.filePath("swatches");
+        WhenShown<QFileDialog>(&scope, [&bare](QFileDialog* dialog) {
+            dialog->selectNameFilter(QStringLiteral("Adobe swatch exchange (*.ase)"));
+            TypeNameAndAccept(dialog, bare);
+        });
+        chooseFromMenu(window->picTureD(1), QStringLiteral("&Export Palettes..."));
+        QFile swatches(bare + ".ase");
+        QVERIFY(swatches.open(QIODevice::ReadOnly));
+        QCOMPARE(swatches.readAll(),
+                 fileOf(otherTable(), palette::PaletteFileFormat::SwatchExchange));
+
         const QString builtIn = written(folder_, "builtin.pal",
                                         fileOf(builtInTable(), palette::PaletteFileFormat::Jasc));
         WhenShown<QFileDialog>(
