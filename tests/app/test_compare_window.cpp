@@ -38,7 +38,8 @@ QMenu* rightClick(QWidget* target) {
 
 CompareWindow* openFromMenu(frmMain& window, QWidget* target) {
     QMenu* menu = rightClick(target);
-    if (menu == nullptr || menu->actions().size() != 1) {
+    // A preview's menu offers "Edit Chart..." after it; the recommendation's has the one item.
+    if (menu == nullptr || menu->actions().isEmpty()) {
         return nullptr;
     }
     QAction* compare = menu->actions().front();
