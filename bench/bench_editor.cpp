@@ -25,12 +25,14 @@ struct OpenEditor {
     frmMain main;
     EditChartWindow* editor = nullptr;
 
-    OpenEditor() {
+    explicit OpenEditor(bool designView = true) {
         main.setAttribute(Qt::WA_DeleteOnClose, false);
         main.on_question = [](const QString&) { return true; };
         main.show();
         main.cmdClosest_Click();
-        main.picTureD_Click(Edited);
+        if (designView) {
+            main.picTureD_Click(Edited);
+        }
         editor = EditChartWindow::Open(main.SharedSession(), Edited);
         QCoreApplication::processEvents();
     }
@@ -60,6 +62,19 @@ void BM_OnePaintedCell(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OnePaintedCell)->Unit(benchmark::kMicrosecond);
+
+// The same without a Design View: the editor and the preview alone.
+void BM_OnePaintedCellNoDesignView(benchmark::State& state) {
+    OpenEditor open(false);
+    open.editor->SetTool(EditChartWindow::Tool::Pencil);
+    int colour = 4;
+    for (auto _ : state) {
+        colour = colour == 4 ? 5 : 4;
+        open.editor->SetCurrentColour(colour);
+        open.click({12, 17});
+    }
+}
+BENCHMARK(BM_OnePaintedCellNoDesignView)->Unit(benchmark::kMicrosecond);
 
 void BM_FillOfAllCells(benchmark::State& state) {
     OpenEditor open;

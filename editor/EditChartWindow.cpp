@@ -188,7 +188,10 @@ void EditChartWindow::createPanel() {
 
     figuresText_ = new QLabel;
     figuresText_->setObjectName(QStringLiteral("Figures"));
-    figuresText_->setWordWrap(true);
+    // Three lines of a fixed height, so that new figures never lay the window out again.
+    figuresText_->setMinimumHeight(figuresText_->fontMetrics().lineSpacing() * 3 + 4);
+    figuresText_->setToolTip(tr("Mean CIEDE2000: the mean colour difference between each cell "
+                                "and the source pixel the mapping read"));
     figuresText_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
 }
 
@@ -347,6 +350,8 @@ void EditChartWindow::showChart() {
     for (int k = 1; k <= palette::ColorsPerPalette; ++k) {
         QListWidgetItem* item = colours_->item(k - 1);
         item->setIcon(swatch(chart.ColorOf(k)));
+        // The colours may be new: the figures name them afresh.
+        item->setText(QString());
     }
     showFigures();
 }
@@ -381,16 +386,21 @@ void EditChartWindow::showFigures() {
     for (int k = 1; k <= palette::ColorsPerPalette; ++k) {
         const int count = figures.counts[static_cast<std::size_t>(k - 1)];
         QListWidgetItem* item = colours_->item(k - 1);
-        item->setText(count == 1 ? tr("%1\t1 cell").arg(k) : tr("%1\t%2 cells").arg(k).arg(count));
-        const QColor colour = platform::ToQColor(chart.ColorOf(k));
-        item->setData(Qt::AccessibleDescriptionRole, tr("red %1, green %2, blue %3; %4 cells")
-                                                         .arg(colour.red())
-                                                         .arg(colour.green())
-                                                         .arg(colour.blue())
-                                                         .arg(count));
+        // Only the items whose count changed are laid out and painted again.
+        const QString text =
+            count == 1 ? tr("%1\t1 cell").arg(k) : tr("%1\t%2 cells").arg(k).arg(count);
+        if (item->text() != text) {
+            item->setText(text);
+            const QColor colour = platform::ToQColor(chart.ColorOf(k));
+            item->setData(Qt::AccessibleDescriptionRole, tr("red %1, green %2, blue %3; %4 cells")
+                                                             .arg(colour.red())
+                                                             .arg(colour.green())
+                                                             .arg(colour.blue())
+                                                             .arg(count));
+        }
     }
     figuresText_->setText(tr("Isolated cells: %1\nChanges of colour, row by row: %2\n"
-                             "Mean CIEDE2000 against the source: %3")
+                             "Mean CIEDE2000: %3")
                               .arg(figures.isolatedCells)
                               .arg(figures.rowByRowSwitches)
                               .arg(figures.meanDeltaE, 0, 'f', 2));
