@@ -7,6 +7,7 @@
 
 #include "app/CompareWindow.h"
 #include "app/frmMain.h"
+#include "job/qt/UndoActions.h"
 #include "palette/Mappings.h"
 #include "platform/qt/PictureBox.h"
 
@@ -38,6 +39,7 @@ void frmMain::showCompareMenu(const QPoint& globalPosition, int palette) {
         edit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
         edit->setEnabled(ColorChoice.has_value());
     }
+    job::AddUndoItems(*this, *menu);
     menu->popup(globalPosition);
 }
 

@@ -3,6 +3,7 @@
 // job's one document of the chart.
 
 #include <QAction>
+#include <QMenu>
 
 #include "job/qt/UndoActions.h"
 #include "template/frmTemplate.h"
@@ -23,6 +24,7 @@ void frmTemplate::FollowJob(std::shared_ptr<job::JobSession> session, int palett
         session_ = std::move(session);
         if (session_) {
             job::AddUndoActions(*session_, *this);
+            job::AddUndoItems(*this, *commands_->Menu());
             jobObserver_ = session_->Current().Observe(
                 [this](const job::Change& change) { showJobChange(change); });
         }
