@@ -175,6 +175,8 @@ void EditChartWindow::createPanel() {
     colours_->setAccessibleName(tr("Colours"));
     colours_->setIconSize(QSize(20, 20));
     colours_->setMinimumWidth(220);
+    // Every item is one line: a new count lays out no item but its own.
+    colours_->setUniformItemSizes(true);
     for (int k = 1; k <= palette::ColorsPerPalette; ++k) {
         auto* item = new QListWidgetItem(colours_);
         item->setData(Qt::AccessibleTextRole, tr("colour %1").arg(k));
@@ -189,10 +191,13 @@ void EditChartWindow::createPanel() {
     figuresText_ = new QLabel;
     figuresText_->setObjectName(QStringLiteral("Figures"));
     // Three lines of a fixed height, so that new figures never lay the window out again.
-    figuresText_->setMinimumHeight(figuresText_->fontMetrics().lineSpacing() * 3 + 4);
+    figuresText_->setFixedHeight(figuresText_->fontMetrics().lineSpacing() * 3 + 4);
     figuresText_->setToolTip(tr("Mean CIEDE2000: the mean colour difference between each cell "
                                 "and the source pixel the mapping read"));
-    figuresText_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    // Plain text drawn as it is: new figures are neither a document to lay out nor a
+    // reason to lay the window out again.
+    figuresText_->setTextFormat(Qt::PlainText);
+    figuresText_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
 
 void EditChartWindow::createTools() {
