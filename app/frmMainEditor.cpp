@@ -5,6 +5,7 @@
 #include <QAction>
 
 #include "app/frmMain.h"
+#include "editor/CopyModeWindow.h"
 #include "editor/EditChartWindow.h"
 #include "platform/qt/PictureBox.h"
 #include "template/frmTemplate.h"
@@ -43,6 +44,13 @@ void frmMain::offerEditChart(frmTemplate& chart) {
                 editor::EditChartWindow::Open(shared, palette);
             }
         });
+    // And to Copy Mode, from its menu and from its Copy Plan window.
+    chart.Commands().SetCopyMode([session = std::weak_ptr<job::JobSession>(session_)](int palette) {
+        if (const std::shared_ptr<job::JobSession> shared = session.lock();
+            shared && shared->Current().Charts().has_value()) {
+            editor::CopyModeWindow::Open(shared, palette);
+        }
+    });
 }
 
 } // namespace tessarine

@@ -213,13 +213,14 @@ void ChartGridView::paintEvent(QPaintEvent* event) {
                 text);
         }
     });
+    // The marks after every cell, each with the painter as it was and kept to its cell.
     if (marks_) {
-        painter.save();
         eachCell([&](Cell cell, const QRect& area) {
+            painter.save();
             painter.setClipRect(area);
             marks_(painter, area, cell);
+            painter.restore();
         });
-        painter.restore();
     }
     if (hasFocus()) {
         const QRect area = CellRect(cursor_);

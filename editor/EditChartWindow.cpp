@@ -120,15 +120,6 @@ EditChartWindow::EditChartWindow(std::shared_ptr<job::JobSession> session, int p
     connect(grid_, &ChartGridView::cellActivated, this, [this](int row, int column) {
         applyAt({row, column});
     });
-    grid_->SetMarkPainter([this](QPainter& painter, const QRect& area, Cell cell) {
-        if (!overlay_->isChecked() || !hasChart()) {
-            return;
-        }
-        const RGBValue pixel =
-            session_->Current().Mapping()->source[static_cast<std::size_t>(cell.Index())];
-        painter.setOpacity(OverlayOpacity);
-        painter.fillRect(area, platform::ToQColor(pixel));
-    });
 
     observer_ =
         session_->Current().Observe([this](const job::Change& change) { showJobChange(change); });
@@ -258,7 +249,23 @@ void EditChartWindow::createTools() {
     overlay_->setCheckable(true);
     overlay_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     overlay_->setToolTip(tr("Show the source picture over the cells"));
-    connect(overlay_, &QAction::toggled, grid_, qOverload<>(&QWidget::update));
+    // The source over the chart: each cell covered by its pixel of the picture the mapping
+    // read. Without it the grid paints no marks at all.
+    connect(overlay_, &QAction::toggled, this, [this](bool shown) {
+        if (!shown) {
+            grid_->SetMarkPainter(nullptr);
+            return;
+        }
+        grid_->SetMarkPainter([this](QPainter& painter, const QRect& area, Cell cell) {
+            if (!hasChart()) {
+                return;
+            }
+            const RGBValue pixel =
+                session_->Current().Mapping()->source[static_cast<std::size_t>(cell.Index())];
+            painter.setOpacity(OverlayOpacity);
+            painter.fillRect(area, platform::ToQColor(pixel));
+        });
+    });
     viewMenu->addAction(overlay_);
     toolBar_->addAction(overlay_);
     addAction(overlay_);

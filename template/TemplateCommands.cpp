@@ -65,6 +65,18 @@ TemplateCommands::TemplateCommands(QWidget& window) : QObject(&window), window_(
         }
     });
 
+    copyMode_ = makeAction(QStringLiteral("Copy Mode..."), QKeySequence(Qt::CTRL | Qt::Key_M));
+    connect(copyMode_, &QAction::triggered, this, [this] {
+        if (openCopyMode_ && document_.has_value()) {
+            openCopyMode_(document_->caption.palette);
+        }
+    });
+
+    markCopied_ = new QAction(QStringLiteral("Mark Copied Cells"), &window_);
+    markCopied_->setCheckable(true);
+    markCopied_->setToolTip(
+        QStringLiteral("Saved, printed and copied charts strike through the cells marked done"));
+
     menu_ = new QMenu(&window_);
     menu_->addAction(save_);
     menu_->addSeparator();
@@ -75,7 +87,21 @@ TemplateCommands::TemplateCommands(QWidget& window) : QObject(&window), window_(
     menu_->addAction(plan_);
     menu_->addSeparator();
     menu_->addAction(symbols_);
+    menu_->addAction(markCopied_);
     updateEnabled();
+}
+
+void TemplateCommands::SetCopiedCells(std::function<std::bitset<chart::GridCells>()> copied) {
+    copied_ = std::move(copied);
+    updateEnabled();
+}
+
+chart::ChartDocument TemplateCommands::Outgoing() const {
+    chart::ChartDocument document = *document_;
+    if (markCopied_->isChecked() && copied_) {
+        document.copied = copied_();
+    }
+    return document;
 }
 
 TemplateCommands::~TemplateCommands() = default;
@@ -105,6 +131,28 @@ void TemplateCommands::SetEditChart(std::function<void(int palette)> open) {
     updateEnabled();
 }
 
+void TemplateCommands::SetCopyMode(std::function<void(int palette)> open) {
+    if (open && !openCopyMode_) {
+        menu_->insertAction(plan_, copyMode_);
+    }
+    openCopyMode_ = std::move(open);
+    if (copyPlan_) {
+        copyPlan_->SetCopyMode(copyPlanOpener());
+    }
+    updateEnabled();
+}
+
+std::function<void()> TemplateCommands::copyPlanOpener() {
+    if (!openCopyMode_) {
+        return {};
+    }
+    return [this] {
+        if (openCopyMode_ && document_.has_value()) {
+            openCopyMode_(document_->caption.palette);
+        }
+    };
+}
+
 const chart::ChartDocument* TemplateCommands::Document() const {
     return document_.has_value() ? &*document_ : nullptr;
 }
@@ -118,6 +166,8 @@ void TemplateCommands::updateEnabled() {
         action->setEnabled(document_.has_value());
     }
     edit_->setEnabled(document_.has_value() && openEditor_ != nullptr);
+    copyMode_->setEnabled(document_.has_value() && openCopyMode_ != nullptr);
+    markCopied_->setEnabled(copied_ != nullptr);
 }
 
 void TemplateCommands::tell(const QString& title, const QString& text) {
@@ -195,7 +245,7 @@ bool TemplateCommands::SaveChartTo(const QString& typed, const QString& selected
     const auto [path, format] = ResolveSaveName(typed, selectedFilter);
     QString error;
     const chart::ChartFileOptions options{.format = format, .marks = Marks()};
-    if (!chart::WriteChartFile(*document_, path, options, &error)) {
+    if (!chart::WriteChartFile(Outgoing(), path, options, &error)) {
         tell(QStringLiteral("Save Chart"), error);
         return false;
     }
@@ -206,7 +256,7 @@ void TemplateCommands::PrintChart() {
     if (!document_) {
         return;
     }
-    const chart::PrintOutcome outcome = chart::PrintChartWithDialog(&window_, *document_, Marks());
+    const chart::PrintOutcome outcome = chart::PrintChartWithDialog(&window_, Outgoing(), Marks());
     const QString message = chart::PrintOutcomeMessage(outcome);
     if (!message.isEmpty()) {
         tell(QStringLiteral("Print Chart"), message);
@@ -220,7 +270,7 @@ void TemplateCommands::PreviewChart() {
     if (previewDialog_) {
         previewDialog_->close();
     }
-    previewDialog_ = chart::MakeChartPreview(&window_, *document_, Marks());
+    previewDialog_ = chart::MakeChartPreview(&window_, Outgoing(), Marks());
     previewDialog_->resize(760, 900);
     previewDialog_->open();
 }
@@ -230,7 +280,7 @@ void TemplateCommands::CopyChart() {
         return;
     }
     QGuiApplication::clipboard()->setImage(
-        chart::RenderChartImage(*document_, Marks(), ClipboardDpi));
+        chart::RenderChartImage(Outgoing(), Marks(), ClipboardDpi));
 }
 
 void TemplateCommands::ShowCopyPlan() {
@@ -241,6 +291,10 @@ void TemplateCommands::ShowCopyPlan() {
         copyPlan_ = new chart::CopyPlanWindow(&window_);
         copyPlan_->setAttribute(Qt::WA_DeleteOnClose);
         copyPlan_->SetDocument(*document_);
+        copyPlan_->SetCopyMode(copyPlanOpener());
+        if (on_copy_plan) {
+            on_copy_plan(*copyPlan_);
+        }
     }
     copyPlan_->show();
     copyPlan_->raise();
