@@ -19,6 +19,7 @@
 #include "editor/EditChartWindow.h"
 #include "job/JobCommands.h"
 #include "platform/qt/PictureBox.h"
+#include "platform/qt/QtColors.h"
 #include "template/frmTemplate.h"
 #include "tests/support/DesignView.h"
 #include "tests/support/ShownMainWindow.h"
@@ -295,6 +296,27 @@ private slots:
         }
     }
 
+    void theSourceCanLieOverTheChart() {
+        ChartGridView& grid = editor_->Grid();
+        const Cell cell{20, 20};
+        // A corner of the cell, clear of its number.
+        const QPoint corner = grid.CellRect(cell).topLeft() + QPoint(3, 3);
+        const auto shown = [&] {
+            return grid.grab().toImage().pixelColor(corner * grid.devicePixelRatio());
+        };
+        const QColor own = platform::ToQColor(chart().ColorOf(chart().NumberAt(20, 20)));
+        QCOMPARE(shown(), own);
+        const QColor pixel = platform::ToQColor(
+            session().Current().Mapping()->source[static_cast<std::size_t>(cell.Index())]);
+        QVERIFY(pixel != own);
+        editor_->OverlayAction()->trigger();
+        QVERIFY(shown() != own);
+        // Mostly the source's pixel.
+        QVERIFY(std::abs(shown().red() - pixel.red()) <= std::abs(own.red() - pixel.red()));
+        editor_->OverlayAction()->trigger();
+        QCOMPARE(shown(), own);
+    }
+
     void theQuestionComesOnlyOverEdits() {
         QStringList asked;
         bool answer = false;
@@ -340,6 +362,16 @@ private slots:
         QVERIFY(other != nullptr);
         QVERIFY(other != editor_.data());
         delete other;
+
+        // Ctrl+E on a preview with the focus.
+        main_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+        main_->picTureD(5)->setFocus();
+        QVERIFY(main_->picTureD(5)->hasFocus());
+        QTest::keyClick(main_->picTureD(5), Qt::Key_E, Qt::ControlModifier);
+        EditChartWindow* fifth = EditChartWindow::Existing(session(), 5);
+        QVERIFY(fifth != nullptr);
+        delete fifth;
     }
 
     void theWindowWorksOnAfterTheMainWindowHasClosed() {
