@@ -317,15 +317,9 @@ void EditChartWindow::showJobChange(const job::Change& change) {
     }
     if (change.Has(job::ChangeKind::Cells) && change.palette == palette_ && hasChart()) {
         grid_->SetCells(document().numbers, change.cells);
-        // A stroke under way keeps showing its own cells.
-        if (stroke_.has_value() && !previewed_.empty()) {
-            const std::vector<int> shown = previewed_;
-            for (const int cell : shown) {
-                grid_->SetCell(Cell::At(cell),
-                               stroke_->tool == Tool::Pencil || stroke_->tool == Tool::Rectangle
-                                   ? colour_
-                                   : document().numbers[static_cast<std::size_t>(cell)]);
-            }
+        // A stroke under way (an undo in the middle of a drag, say) keeps showing its cells.
+        for (const int cell : previewed_) {
+            grid_->SetCell(Cell::At(cell), colour_);
         }
         showFiguresSoon();
     }
