@@ -401,6 +401,13 @@ private slots:
         QVERIFY(grid.CellSide() < fitted);
         QTest::keyClick(editor_.data(), Qt::Key_0, Qt::ControlModifier);
         QCOMPARE(grid.CellSide(), fitted);
+        // Ctrl+wheel zooms; the wheel alone is the scroll area's.
+        const QPointF inside = grid.rect().center();
+        QWheelEvent wheel(inside, grid.mapToGlobal(inside), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&grid, &wheel);
+        QVERIFY(grid.CellSide() > fitted);
+        QTest::keyClick(editor_.data(), Qt::Key_0, Qt::ControlModifier);
         // A cell's rectangle and the cell under its centre agree at every size.
         QCOMPARE(grid.CellAt(centre(grid, {17, 9})), (Cell{17, 9}));
     }
