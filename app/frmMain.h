@@ -103,6 +103,17 @@ public:
     void OpenCompareWindow();
     void UseMapping(const palette::MappingRequest& request, const palette::MappingResult& result);
     [[nodiscard]] QWidget* CompareWindowShown() const { return compareWindow_; }
+    // The palettes aspect (frmMainPalettes.cpp): the "Palettes" window (its current cell on
+    // the given palette) and the palette files, from the right-click menu of the previews.
+    void OpenPalettesWindow(int palette);
+    [[nodiscard]] QWidget* PalettesWindowShown() const { return palettesWindow_; }
+    void ImportPaletteFile(int suggestedPalette);
+    void ExportPaletteFile();
+    // Makes the table the job's palette table as one undoable step named name. When a
+    // mapping has run, the step maps its source again by the same mapping over the new
+    // table, so that the previews, the sentence and the charts follow; that first asks
+    // whether edited charts may be replaced. Returns whether the table was replaced.
+    bool ReplacePalettes(const palette::PaletteTable& table, const QString& name);
     // The "Edit Chart" window of palette 1..16 (frmMainEditor.cpp), opened from a preview's
     // right-click menu, the Design View's, or Ctrl+E on a preview with the focus. Nothing
     // happens before the first mapping.
@@ -230,12 +241,14 @@ private:
 
     // The right-click menus that open the "Compare Palettes" window.
     void createCompareMenus();
-    // `palette` is the preview's, 0 for the recommendation.
+    // `palette` is the preview's, 0 for the recommendation; a preview's menu also offers the
+    // Edit Chart window and the palette commands.
     void showCompareMenu(const QPoint& globalPosition, int palette = 0);
     // Ctrl+E, and the Design View's way to the editor.
     void createEditChartShortcut();
     void offerEditChart(class frmTemplate& chart);
     QPointer<QWidget> compareWindow_;
+    QPointer<QWidget> palettesWindow_;
 };
 
 } // namespace tessarine

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include "palette/PaletteFiles.h"
 #include "palette/PaletteTable.h"
 
 namespace tessarine::cli {
@@ -108,9 +109,19 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         choiceList({"each", "same"}), QStringLiteral("each"));
     const QCommandLineOption quietOption(QStringLiteral("quiet"),
                                          QStringLiteral("Show no progress line on the terminal."));
+    const QCommandLineOption palettesOption(
+        QStringLiteral("palettes"),
+        QStringLiteral("Map onto the 240 colours of this palette file (GIMP .gpl, .hex, JASC "
+                       ".pal, Adobe .ase or .json) instead of the built-in palettes."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption writePalettesOption(
+        QStringLiteral("write-palettes"),
+        QStringLiteral("Write the palettes in use to this file, in the format its name ends "
+                       "in (.gpl, .hex, .pal, .ase or .json). Pictures are optional then."),
+        QStringLiteral("FILE"));
     parser.addOptions({fitOption, methodOption, metricOption, seedOption, paletteOption, outOption,
                        formatOption, symbolsOption, jobsOption, tilesOption, tilePaletteOption,
-                       quietOption});
+                       quietOption, palettesOption, writePalettesOption});
     parser.addPositionalArgument(QStringLiteral("PICTURE"),
                                  QStringLiteral("The picture files, one or more."),
                                  QStringLiteral("PICTURE..."));
@@ -249,8 +260,22 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     settings.jobs = std::max(settings.jobs, 1);
     settings.quiet = parser.isSet(quietOption);
 
+    if (parser.isSet(palettesOption)) {
+        settings.palettesFile = parser.values(palettesOption).constLast();
+        if (settings.palettesFile.isEmpty()) {
+            return usageError(QStringLiteral("--palettes takes the name of a palette file."));
+        }
+    }
+    if (parser.isSet(writePalettesOption)) {
+        settings.writePalettesFile = parser.values(writePalettesOption).constLast();
+        if (!palette::PaletteFileFormatOf(settings.writePalettesFile.toStdString())) {
+            return usageError(QStringLiteral("--write-palettes takes a file name ending in "
+                                             ".gpl, .hex, .pal, .ase or .json."));
+        }
+    }
+
     settings.pictures = parser.positionalArguments();
-    if (settings.pictures.isEmpty()) {
+    if (settings.pictures.isEmpty() && settings.writePalettesFile.isEmpty()) {
         return usageError(QStringLiteral("Give one or more picture files."));
     }
     return parsed;

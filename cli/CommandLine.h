@@ -31,6 +31,11 @@ struct RunSettings {
     TilePaletteChoice tilePalette = TilePaletteChoice::Each;
     int jobs = 1;
     bool quiet = false;
+    // A palette file whose table replaces the built-in one, and a file to write the table
+    // in use to; empty when not given.
+    QString palettesFile;
+    QString writePalettesFile;
+    // May be empty when the run only writes the palettes.
     QStringList pictures;
 };
 

@@ -11,6 +11,7 @@
 #include "cli/BatchRun.h"
 #include "cli/CommandLine.h"
 #include "cli/CoreAdapter.h"
+#include "cli/PaletteOptions.h"
 #include "cli/PictureJob.h"
 #include "palette/PaletteTable.h"
 
@@ -49,14 +50,25 @@ int main(int argc, char** argv) {
         break;
     }
     const RunSettings& settings = parsed.settings;
+    JobContext context;
+    context.settings = &settings;
+    palette::FillStartupPalettes(context.palettes);
+    if (const QString problem = ReadPalettesOption(settings, context.palettes);
+        !problem.isEmpty()) {
+        return usageFailure(problem);
+    }
     if (!settings.outDirectory.isEmpty() && !QDir().mkpath(settings.outDirectory)) {
         return usageFailure(QStringLiteral("The folder %1 cannot be created.")
                                 .arg(QDir::toNativeSeparators(settings.outDirectory)));
     }
 
-    JobContext context;
-    context.settings = &settings;
-    palette::FillStartupPalettes(context.palettes);
+    if (const QString problem = WritePalettesOption(settings, context.palettes);
+        !problem.isEmpty()) {
+        return usageFailure(problem);
+    }
+    if (settings.pictures.isEmpty()) {
+        return AllSucceeded;
+    }
     context.backColor = SourceBackColor();
 
     const bool terminal = isatty(STDERR_FILENO) == 1;
