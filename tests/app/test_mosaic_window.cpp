@@ -85,6 +85,7 @@ private slots:
     void newPalettesMakeTheMosaicAgain();
     void clickOnATileOpensItsChartInTheDesignView();
     void designViewOffersTheEditorForPalettesNotTiles();
+    void tileMenuOffersTheChartTheEditorAndCopyMode();
     void editChartAndCopyModeWorkOnATile_data();
     void editChartAndCopyModeWorkOnATile();
     void savesOnePdfOrAFilePerTile();
@@ -301,6 +302,27 @@ void TestMosaicWindow::designViewOffersTheEditorForPalettesNotTiles() {
     main_->picTureD_Click(3);
     QVERIFY(commands.EditAction()->isEnabled());
     QCOMPARE(menuShape(), paletteMenu);
+}
+
+void TestMosaicWindow::tileMenuOffersTheChartTheEditorAndCopyMode() {
+    MosaicWindow* window = openOn(photo(300, 200));
+    QVERIFY(window != nullptr);
+    QObject scope;
+    QStringList texts;
+    WhenShown<QMenu>(&scope, [&](QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            texts << action->text().remove(u'&');
+        }
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                          menu->actionGeometry(menu->actions().constFirst()).center());
+    });
+    const QPoint at = window->preview->TileArea(2, 2).center().toPoint();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, window->preview->mapToGlobal(at));
+    QApplication::sendEvent(window->preview, &event);
+    QTRY_VERIFY(frmTemplate::Existing() != nullptr);
+    QCOMPARE(texts, (QStringList{"Open Chart", "Edit Chart...", "Copy Mode..."}));
+    QCOMPARE(frmTemplate::Existing()->Commands().Document()->numbers,
+             window->Design().Tile(2, 2).numbers);
 }
 
 void TestMosaicWindow::editChartAndCopyModeWorkOnATile_data() {
