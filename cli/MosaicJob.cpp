@@ -120,7 +120,15 @@ PictureOutcome ChartOneMosaic(const PictureTask& task, const JobContext& context
         PictureResult result;
         result.mapping = tile.mapping;
         result.best = tile.best;
-        result.measures = MeasurePalettes(context.palettes, tile.source, tile.mapping);
+        // The tile's scores, which chose its palette, are the figures the JSON gives.
+        std::array<PaletteMeasures, palette::PaletteCount> measures{};
+        for (std::size_t p = 0; p < measures.size(); ++p) {
+            measures[p] = {.score = tile.scores[p].score,
+                           .meanDeltaE = tile.scores[p].meanDeltaE,
+                           .switches = tile.scores[p].switches,
+                           .isolatedCells = tile.scores[p].isolatedCells};
+        }
+        result.measures = measures;
         for (const int p : chartedPalettes(settings, tile)) {
             ChartOutcome charted = ChartPalette(context.palettes, tile.mapping.ColorChoice, p,
                                                 mappingName, pictureName, nullptr);

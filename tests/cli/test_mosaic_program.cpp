@@ -185,11 +185,15 @@ void TestMosaicProgram::tilesAreTheCoreMappingOfTheirParts() {
                 tile.value("palettes").toArray()[p - 1].toObject().value("errorTotal").toDouble(),
                 mapping.PaletteError(p));
         }
+        const auto scores = palette::ScorePalettes(palettes, pixels, mapping);
+        for (int p = 1; p <= palette::PaletteCount; ++p) {
+            QCOMPARE(tile.value("palettes").toArray()[p - 1].toObject().value("score").toDouble(),
+                     scores[static_cast<std::size_t>(p - 1)].score);
+        }
         const palette::PalettePair best = palette::BestPalettes(mapping.PaletteError);
         QCOMPARE(tile.value("best").toArray(), (QJsonArray{best.best, best.second}));
         QCOMPARE(tile.value("sentence").toString(),
                  QString::fromStdString(palette::RecommendationSentence(best)));
-        const auto scores = palette::ScorePalettes(palettes, pixels, mapping);
         ownBest.push_back(palette::RankByScore(scores).front());
         for (std::size_t p = 0; p < totals.size(); ++p) {
             totals[p] += scores[p].score;
