@@ -45,6 +45,9 @@ FitWindow::FitWindow(const QImage& picture, QSize wholeSize, const QString& name
 
     selector_ = new PictureSelector(this);
     selector_->setObjectName(QStringLiteral("fitPicture"));
+    selector_->setAccessibleName(QStringLiteral("Picture to fit"));
+    selector_->setAccessibleDescription(
+        QStringLiteral("The whole picture with the square that Fill takes from it"));
     selector_->SetPicture(picture_);
 
     auto* about = new QLabel(QStringLiteral("%1, %2 x %3 pixels")
@@ -79,10 +82,11 @@ FitWindow::FitWindow(const QImage& picture, QSize wholeSize, const QString& name
     enlarged_ = resultLabel("fitResult8x", picture::FittedSide * Enlargement, this);
     auto* actualCaption = new QLabel(QStringLiteral("Actual size:"), this);
     auto* enlargedCaption = new QLabel(QStringLiteral("Eight times:"), this);
-    auto* hint = new QLabel(QStringLiteral("Drag the square to move it, drag a corner to "
-                                           "resize it; arrow keys move it, + and - resize it."),
-                            this);
-    hint->setWordWrap(true);
+    hint_ = new QLabel(QStringLiteral("Drag the square to move it, drag a corner to "
+                                      "resize it; arrow keys move it, + and - resize it."),
+                       this);
+    hint_->setObjectName(QStringLiteral("fitHint"));
+    hint_->setWordWrap(true);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("fitButtons"));
@@ -95,7 +99,7 @@ FitWindow::FitWindow(const QImage& picture, QSize wholeSize, const QString& name
     left->addWidget(selector_, 1);
     left->addWidget(about);
     left->addWidget(selectionText_);
-    left->addWidget(hint);
+    left->addWidget(hint_);
     auto* right = new QVBoxLayout;
     right->addWidget(modeBox);
     right->addWidget(actualCaption);
@@ -122,6 +126,8 @@ void FitWindow::SetMode(picture::FitMode mode) {
     }
     // Only Fill takes a part of the picture; the other modes take all of it.
     selector_->SetSelectionEnabled(mode == picture::FitMode::Fill);
+    // The hint speaks of the square, which only Fill has.
+    hint_->setVisible(mode == picture::FitMode::Fill);
     UpdateResult();
 }
 

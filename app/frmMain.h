@@ -14,6 +14,7 @@
 #include "platform/ColorValue.h"
 
 class QCheckBox;
+class QImage;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -61,6 +62,13 @@ public:
     // Opens the fit window on the source picture (the right-click command beside "Open
     // Picture..."); OK there makes its 32 x 32 result the source picture.
     void FitSourcePicture();
+    // A picture dropped, named on the command line or chosen by the right-click "Open
+    // Picture...": one of 32 x 32 loads as LoadSourcePictureFile does; any other opens the
+    // fit window, where OK takes the fit and Cancel keeps the top-left 32 x 32.
+    void OpenPictureFile(const QString& path);
+    // The right-click "Open Picture...": a file dialog that starts in the folder used last
+    // (otherwise in the Pictures folder) and lists the readable types first.
+    void OpenPictureFromMenu();
     // The comparing aspect (frmMainCompare.cpp): the "Compare Palettes" window, opened from
     // the right-click menu of the previews and of lblBest, and the mapping it hands back,
     // which becomes the current one as a mapping command's would.
@@ -135,6 +143,9 @@ private:
     void setUpSourcePicture();
     void showSourcePictureMenu(const QPoint& position);
     void showSourcePictureHint(QSize pictureSize);
+    // Runs the fit window on a decoded picture; OK makes the result the source picture.
+    bool fitIntoSource(const QImage& decoded, QSize wholeSize, const QString& name);
+    QString openPictureFolder_;
     void tellUser(const QString& text);
 
     // What screen readers and keyboard users need: names, descriptions, label buddies and

@@ -4,13 +4,13 @@
 #include <QDir>
 #include <QMessageBox>
 
-#include "picture/qt/PictureFit.h"
-#include "picture/qt/SourcePicture.h"
 #include "app/SourcePictureSystem.h"
 #include "app/frmMain.h"
 #include "dialogs/CdlgEx.h"
 #include "dialogs/DialogError.h"
 #include "dialogs/qt/QtSystem.h"
+#include "picture/qt/PictureFit.h"
+#include "picture/qt/SourcePicture.h"
 #include "platform/qt/PictureBox.h"
 
 namespace tessarine {
@@ -50,8 +50,8 @@ void frmMain::LoadSourcePicture() {
     } catch (const dialogs::DialogError& error) {
         // With CancelError false only a file name that the dialog cannot be given raises;
         // the picture stays and the program goes on.
-        tellUser(tr("The file dialog could not be opened: %1.")
-                     .arg(QString::fromUtf8(error.what())));
+        tellUser(
+            tr("The file dialog could not be opened: %1.").arg(QString::fromUtf8(error.what())));
         return;
     }
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -14,13 +15,14 @@
 
 #include "app/CommandLine.h"
 #include "app/FitWindow.h"
+#include "app/PictureOpenDialog.h"
 #include "app/PictureSelector.h"
 #include "app/frmMain.h"
 #include "picture/qt/PictureFit.h"
 #include "platform/qt/PictureBox.h"
 #include "tests/support/DialogDriver.h"
-#include "tests/support/ShownMainWindow.h"
 #include "tests/support/FixtureFiles.h"
+#include "tests/support/ShownMainWindow.h"
 
 using namespace tessarine;
 using namespace tessarine::testing;
@@ -111,12 +113,18 @@ class TestFitWindow : public QObject {
 
 private slots:
     void sourceMenuOffersOpenAndFit();
+    void menuOpensInPicturesThenInTheLastFolder();
+    void picturesNotThirtyTwoGoThroughTheFit_data();
+    void picturesNotThirtyTwoGoThroughTheFit();
     void hintNamesTheCommandForPicturesNotThirtyTwo();
     void okPutsTheResultIntoTheSourceBox();
     void cancelChangesNothing();
     void builtInPictureFitsAsItIs();
     void draggingAndKeysMoveAndResizeTheSquare();
     void modesGiveTheirResults();
+    void resizeKeysTakeOneStepAsTyped_data();
+    void resizeKeysTakeOneStepAsTyped();
+    void dragHintShowsOnlyWithTheSquare();
     void droppedFileLoadsAsThroughTheDialog();
     void droppedBadFileSaysWhatTheDialogSays();
     void tooLongPathIsNamedAndThePictureStays();
@@ -138,7 +146,114 @@ void TestFitWindow::sourceMenuOffersOpenAndFit() {
     QCOMPARE(commands, (QStringList{QStringLiteral("Open Picture..."),
                                     QStringLiteral("Fit Picture to 32 x 32...")}));
     QTRY_VERIFY(dialogOpened);
-    QVERIFY(window->FileDialog != nullptr);
+    // The menu's dialog is a friendlier one of its own; the click's dialog object stays
+    // as the click leaves it.
+    QVERIFY(window->FileDialog == nullptr);
+}
+
+void TestFitWindow::menuOpensInPicturesThenInTheLastFolder() {
+    QTemporaryDir home;
+    const QString pictures = home.filePath(QStringLiteral("Pictures here"));
+    const QString elsewhere = home.filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(pictures) && QDir().mkpath(elsewhere));
+    // The Pictures folder is the one the user's folder settings name.
+    QFile dirs(home.filePath(QStringLiteral("user-dirs.dirs")));
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_PICTURES_DIR=\"" + pictures.toUtf8() + "\"\n");
+    dirs.close();
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    const auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", oldConfig); });
+    QCOMPARE(PictureStartFolder(QString()), pictures);
+    for (const char* name : {"upper.PNG", "Mixed.Jpg", "plain.webp", "notes.txt"}) {
+        QFile file(QDir(pictures).filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QString wide = saved(home, QStringLiteral("elsewhere/wide.png"), photo(40, 37));
+
+    auto window = ShownMainWindow();
+    QObject scope;
+    QString firstFolder;
+    QString firstFilter;
+    QStringList listed;
+    WhenShown<QFileDialog>(&scope, [&](QFileDialog* dialog) {
+        firstFolder = dialog->directory().absolutePath();
+        firstFilter = dialog->selectedNameFilter();
+        auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        QVERIFY(view != nullptr);
+        QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 3);
+        for (int row = 0; row < 3; ++row) {
+            listed.append(view->model()->index(row, 0, view->rootIndex()).data().toString());
+        }
+        TypeNameAndAccept(dialog, wide);
+    });
+    bool fitShown = false;
+    WhenShown<FitWindow>(&scope, [&](FitWindow* fit) {
+        fitShown = true;
+        fit->accept();
+    });
+    useSourceMenu(*window, QStringLiteral("Open Picture..."));
+    QTRY_VERIFY(fitShown);
+    QCOMPARE(firstFolder, pictures);
+    QVERIFY2(firstFilter.startsWith(QStringLiteral("All pictures (*.png *.jpg *.jpeg *.bmp *.gif "
+                                                   "*.ico *.webp)")),
+             qPrintable(firstFilter));
+    listed.sort();
+    QCOMPARE(listed, (QStringList{QStringLiteral("Mixed.Jpg"), QStringLiteral("plain.webp"),
+                                  QStringLiteral("upper.PNG")}));
+    QCOMPARE(window->SourceFileName, wide);
+    QCOMPARE(surfaceOf(*window), picture::FitPicture(picture::LoadForFit(wide).picture,
+                                                     picture::FitMode::Fill, backOf(*window)));
+
+    // The next time it starts where the last picture came from.
+    QString secondFolder;
+    WhenShown<QFileDialog>(&scope, [&](QFileDialog* dialog) {
+        secondFolder = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    useSourceMenu(*window, QStringLiteral("Open Picture..."));
+    QTRY_COMPARE(secondFolder, elsewhere);
+    QCOMPARE(window->SourceFileName, wide);
+}
+
+void TestFitWindow::picturesNotThirtyTwoGoThroughTheFit_data() {
+    QTest::addColumn<bool>("byDrop");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("dropped, OK") << true << QSize(40, 37) << true;
+    QTest::newRow("dropped, Cancel") << true << QSize(40, 37) << false;
+    QTest::newRow("dropped, smaller, OK") << true << QSize(20, 12) << true;
+    QTest::newRow("named, OK") << false << QSize(300, 200) << true;
+    QTest::newRow("named, Cancel") << false << QSize(300, 200) << false;
+    QTest::newRow("dropped, 32 x 32") << true << QSize(32, 32) << false;
+    QTest::newRow("named, 32 x 32") << false << QSize(32, 32) << false;
+}
+
+void TestFitWindow::picturesNotThirtyTwoGoThroughTheFit() {
+    QFETCH(bool, byDrop);
+    QFETCH(QSize, size);
+    QFETCH(bool, ok);
+    QTemporaryDir folder;
+    const QImage picture = photo(size.width(), size.height());
+    const QString path = saved(folder, QStringLiteral("picture.png"), picture);
+    frmMain window;
+    QObject scope;
+    int fits = 0;
+    WhenShown<FitWindow>(&scope, [&](FitWindow* fit) {
+        ++fits;
+        ok ? fit->accept() : fit->reject();
+    });
+    if (byDrop) {
+        dropFile(window, path);
+    } else {
+        ApplyCommandLine(window, ParseCommandLine({QStringLiteral("tessarine"), path}));
+    }
+    QCOMPARE(fits, size == QSize(32, 32) ? 0 : 1);
+    const QImage expected = ok ? picture::FitPicture(picture::LoadForFit(path).picture,
+                                                     picture::FitMode::Fill, backOf(window))
+                               : picture::SourceBoxPicture(picture, backOf(window));
+    QCOMPARE(surfaceOf(window), expected);
+    QCOMPARE(window.SourceFileName, path);
 }
 
 void TestFitWindow::hintNamesTheCommandForPicturesNotThirtyTwo() {
@@ -271,6 +386,49 @@ void TestFitWindow::draggingAndKeysMoveAndResizeTheSquare() {
     QCOMPARE(fit.Selection().left(), 0.0);
 }
 
+void TestFitWindow::resizeKeysTakeOneStepAsTyped_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<double>("change");
+    // The 256-pixel square makes one step 8 pixels, taken on both sides.
+    QTest::newRow("+ as typed, with Shift")
+        << int(Qt::Key_Plus) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 16.0;
+    QTest::newRow("+ on the keypad")
+        << int(Qt::Key_Plus) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 16.0;
+    QTest::newRow("= without Shift") << int(Qt::Key_Equal) << Qt::KeyboardModifiers() << 16.0;
+    QTest::newRow("-") << int(Qt::Key_Minus) << Qt::KeyboardModifiers() << -16.0;
+    QTest::newRow("- on the keypad")
+        << int(Qt::Key_Minus) << Qt::KeyboardModifiers(Qt::KeypadModifier) << -16.0;
+}
+
+void TestFitWindow::resizeKeysTakeOneStepAsTyped() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(double, change);
+    const QImage picture = photo(720, 477);
+    FitWindow fit(picture, picture.size(), QStringLiteral("photo.png"), 0xFF204060);
+    fit.SetSelection(QRectF(100, 100, 256, 256));
+    QTest::keyClick(fit.Selector(), static_cast<Qt::Key>(key), modifiers);
+    QCOMPARE(fit.Selection().width(), 256 + change);
+    QCOMPARE(fit.Selection().center(), QPointF(228, 228));
+}
+
+void TestFitWindow::dragHintShowsOnlyWithTheSquare() {
+    const QImage picture = photo(720, 477);
+    FitWindow fit(picture, picture.size(), QStringLiteral("photo.png"), 0xFF204060);
+    fit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fit));
+    const auto* hint = fit.findChild<QLabel*>(QStringLiteral("fitHint"));
+    QVERIFY(hint != nullptr);
+    for (picture::FitMode mode : {picture::FitMode::Fill, picture::FitMode::Fit,
+                                  picture::FitMode::Stretch, picture::FitMode::Fill}) {
+        fit.SetMode(mode);
+        QCOMPARE(hint->isVisible(), mode == picture::FitMode::Fill);
+    }
+    // A screen reader names the picture area, which has no caption of its own.
+    QVERIFY(!fit.Selector()->accessibleName().isEmpty());
+}
+
 void TestFitWindow::modesGiveTheirResults() {
     const QImage picture = photo(720, 477);
     const QRgb back = 0xFF204060;
@@ -303,6 +461,9 @@ void TestFitWindow::droppedFileLoadsAsThroughTheDialog() {
     frmMain window;
     const QImage picture = photo(40, 40);
     const QString path = saved(folder, QStringLiteral("dropped.png"), picture);
+    // Cancel in the fit window keeps the top-left 32 x 32, as the file dialog loads it.
+    QObject scope;
+    WhenShown<FitWindow>(&scope, [](FitWindow* fit) { fit->reject(); });
     dropFile(window, path);
     QCOMPARE(surfaceOf(window), picture::SourceBoxPicture(picture, backOf(window)));
     QCOMPARE(window.SourceFileName, path);
