@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "palette/Mapping.h"
+#include "palette/Mappings.h"
 #include "palette/PaletteTable.h"
 #include "platform/ColorValue.h"
 
@@ -25,11 +26,10 @@ class PictureBox;
 namespace tessarine::dialogs {
 class CdlgEx;
 }
-namespace tessarine::palette {
-struct MappingRequest;
-}
 
 namespace tessarine {
+
+class CompareWindow;
 
 // The main window: the source picture, the sixteen previews, the two mapping commands,
 // the recommendation and the template settings. It owns every table that the mappings
@@ -163,7 +163,11 @@ private:
     // The right-click menus that open the "Compare Palettes" window.
     void createCompareMenus();
     void showCompareMenu(const QPoint& globalPosition);
+    // Shows in the Compare window the mapping that made the current results; before the
+    // first mapping it keeps its own choice.
+    void showMappingInUse(CompareWindow& window) const;
     QPointer<QWidget> compareWindow_;
+    std::optional<palette::MappingRequest> comparedMapping_;
 };
 
 } // namespace tessarine

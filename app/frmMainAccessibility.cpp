@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "app/frmMain.h"
+#include "palette/Mappings.h"
 #include "platform/qt/PictureBox.h"
 
 namespace tessarine {
@@ -44,7 +45,10 @@ void frmMain::setUpAccessibility() {
     for (int p = 1; p <= palette::PaletteCount; ++p) {
         platform::PictureBox* preview = picTureD(p);
         preview->setAccessibleName(tr("Palette %1").arg(p));
-        preview->setToolTip(tr("Click to open the chart of palette %1").arg(p));
+        // Before the first mapping a click shows nothing: the tooltip says what comes first.
+        preview->setToolTip(tr("Palette %1. Map the picture first (Closest Color or "
+                               "Semi-Random), then click here to open its chart.")
+                                .arg(p));
     }
 
     // A text box is named by the caption beside it, as a screen reader expects of a
@@ -65,9 +69,16 @@ void frmMain::describePreviews() {
     if (!PaletteError.has_value()) {
         return;
     }
+    // The two buttons name their mapping themselves; one handed over by the Compare window
+    // is named, so that the previews say what they show.
+    const bool byButton = MappingName == palette::MethodName(palette::Method::Closest) ||
+                          MappingName == palette::MethodName(palette::Method::Speckle);
+    const QString mapping =
+        byButton ? QString() : tr(", mapped by %1").arg(QString::fromStdString(MappingName));
     for (int p = 1; p <= palette::PaletteCount; ++p) {
+        picTureD(p)->setToolTip(tr("Click to open the chart of palette %1").arg(p) + mapping);
         picTureD(p)->setAccessibleDescription(
-            tr("Error %1").arg((*PaletteError)(p), 0, 'f', ErrorDecimals));
+            tr("Error %1").arg((*PaletteError)(p), 0, 'f', ErrorDecimals) + mapping);
     }
 }
 

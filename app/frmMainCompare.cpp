@@ -49,13 +49,29 @@ void frmMain::OpenCompareWindow() {
     } else {
         window->Refresh();
     }
+    showMappingInUse(*window);
     window->show();
     window->raise();
     window->activateWindow();
 }
 
+void frmMain::showMappingInUse(CompareWindow& window) const {
+    // A mapping handed back from the window, with its strength and seed, while it is still
+    // the one in use; otherwise one of the two buttons', known by its name.
+    if (comparedMapping_.has_value() && MappingName == palette::MappingTitle(*comparedMapping_)) {
+        window.ShowMapping(*comparedMapping_);
+        return;
+    }
+    for (const palette::Method method : {palette::Method::Closest, palette::Method::Speckle}) {
+        if (MappingName == palette::MethodName(method)) {
+            window.Choose(method, palette::Metric::Rgb);
+        }
+    }
+}
+
 void frmMain::UseMapping(const palette::MappingRequest& request,
                          const palette::MappingResult& result) {
+    comparedMapping_ = request;
     storeMapping(result);
     const auto previews = previewSurfaces();
     palette::DrawPreviews(PaletteColors, *ColorChoice, previews);

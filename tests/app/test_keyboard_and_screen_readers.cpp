@@ -109,6 +109,11 @@ private slots:
     void tooltipsSayWhatAClickDoes() {
         frmMain window;
         QCOMPARE(window.picTureD(0)->toolTip(), QStringLiteral("Click to load another picture"));
+        // Before any mapping a click on a preview shows nothing, and its tooltip says so.
+        QCOMPARE(window.picTureD(7)->toolTip(),
+                 QStringLiteral("Palette 7. Map the picture first (Closest Color or "
+                                "Semi-Random), then click here to open its chart."));
+        window.cmdClosest_Click();
         QCOMPARE(window.picTureD(7)->toolTip(),
                  QStringLiteral("Click to open the chart of palette 7"));
     }
