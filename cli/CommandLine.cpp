@@ -69,8 +69,10 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("N"));
     const QCommandLineOption paletteOption(
         QStringLiteral("palette"),
-        QStringLiteral("Which palettes to chart: a number 1..16, best (the palette with the "
-                       "least error) or all. Default: best."),
+        QStringLiteral("Which palettes to chart: a number 1..16, best or all. best is the "
+                       "palette with the least RGB error (the main window's first) with "
+                       "--metric rgb, and the one with the best score (bestByScore) with "
+                       "--metric ciede2000 or oklab. Default: best."),
         QStringLiteral("N|best|all"), QStringLiteral("best"));
     const QCommandLineOption outOption(
         QStringLiteral("out"),
@@ -92,8 +94,12 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("N"));
     const QCommandLineOption quietOption(QStringLiteral("quiet"),
                                          QStringLiteral("Show no progress line on the terminal."));
+    const QCommandLineOption verboseOption(
+        QStringLiteral("verbose"),
+        QStringLiteral("Also pass on the notes of Qt and of the picture libraries (about the "
+                       "runtime folder, damaged JPEG data, ...) to the error stream."));
     parser.addOptions({fitOption, methodOption, metricOption, seedOption, paletteOption, outOption,
-                       formatOption, symbolsOption, jobsOption, quietOption});
+                       formatOption, symbolsOption, jobsOption, quietOption, verboseOption});
     parser.addPositionalArgument(QStringLiteral("PICTURE"),
                                  QStringLiteral("The picture files, one or more."),
                                  QStringLiteral("PICTURE..."));
@@ -201,6 +207,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     }
     settings.jobs = std::max(settings.jobs, 1);
     settings.quiet = parser.isSet(quietOption);
+    settings.verbose = parser.isSet(verboseOption);
 
     settings.pictures = parser.positionalArguments();
     if (settings.pictures.isEmpty()) {

@@ -27,6 +27,7 @@ struct RunSettings {
     CellMarkChoice marks = CellMarkChoice::Numbers;
     int jobs = 1;
     bool quiet = false;
+    bool verbose = false; // Qt's and the libraries' own notes on the error stream
     QStringList pictures;
 };
 
