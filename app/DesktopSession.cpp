@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "platform/qt/EnglishPlurals.h"
+
 namespace tessarine {
 
 namespace {
@@ -40,6 +42,9 @@ void JoinDesktop(QApplication& application) {
     }
     QApplication::setWindowIcon(icon);
 
+    // The English plural forms first, so that every translation installed after it is
+    // asked before it.
+    platform::EnglishPlurals::InstallForProgram();
     installTranslation(application, QStringLiteral("qtbase"),
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     installTranslation(application, QStringLiteral("tessarine"),

@@ -14,6 +14,7 @@
 #include "cli/CoreAdapter.h"
 #include "cli/PictureJob.h"
 #include "palette/PaletteTable.h"
+#include "platform/qt/EnglishPlurals.h"
 
 using namespace tessarine;
 using namespace tessarine::cli;
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("tessarine-chart"));
     QGuiApplication::setApplicationVersion(QStringLiteral(TESSARINE_VERSION));
+    // "1 colour" in the charts' captions.
+    platform::EnglishPlurals::InstallForProgram();
 
     const ParsedCommandLine parsed = ParseCommandLine(QGuiApplication::arguments());
     switch (parsed.outcome) {
