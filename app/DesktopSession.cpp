@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "platform/qt/ContextMenuKey.h"
 #include "platform/qt/EnglishPlurals.h"
 
 namespace tessarine {
@@ -41,6 +42,7 @@ void JoinDesktop(QApplication& application) {
                      QSize(side, side));
     }
     QApplication::setWindowIcon(icon);
+    platform::ContextMenuKey::InstallForProgram();
 
     // The English plural forms first, so that every translation installed after it is
     // asked before it.

@@ -9,11 +9,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "app/DesktopSession.h"
 #include "app/frmMain.h"
 #include "platform/qt/PictureBox.h"
 #include "template/frmTemplate.h"
@@ -242,6 +244,50 @@ private slots:
         QVERIFY(frmTemplate::Existing() != nullptr);
         QCOMPARE(frmTemplate::Existing()->Label(chart::LabelId::Colors(0)).caption,
                  QStringLiteral("Palette 9/16"));
+    }
+
+    void shiftF10OpensTheContextMenus_data() {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("the source picture") << 0 << int(Qt::ShiftModifier) << "sourcePictureMenu";
+        QTest::newRow("a preview") << 5 << int(Qt::ShiftModifier) << "mnuCompare";
+        QTest::newRow("the Design View") << -1 << int(Qt::ShiftModifier) << "designViewMenu";
+        QTest::newRow("F10 alone opens none") << 0 << int(Qt::NoModifier) << "";
+    }
+
+    void shiftF10OpensTheContextMenus() {
+        QFETCH(int, box);
+        QFETCH(int, modifiers);
+        QFETCH(QString, menu);
+        // The program's start makes Shift+F10 work in every window.
+        JoinDesktop(*qApp);
+        auto window = ShownMainWindow();
+        QWidget* target = box >= 0 ? static_cast<QWidget*>(window->picTureD(box)) : nullptr;
+        QMenu* designViewMenu = nullptr;
+        if (target == nullptr) {
+            window->cmdClosest_Click();
+            QTest::mouseClick(window->picTureD(3), Qt::LeftButton);
+            frmTemplate* chart = frmTemplate::Existing();
+            QVERIFY(chart != nullptr);
+            target = chart;
+            designViewMenu = chart->Commands().Menu();
+        }
+        QObject scope;
+        QString opened;
+        WhenShown<QMenu>(&scope, [&](QMenu* shown) {
+            opened =
+                shown == designViewMenu ? QStringLiteral("designViewMenu") : shown->objectName();
+            shown->close();
+        });
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_F10, Qt::KeyboardModifiers(modifiers));
+        if (menu.isEmpty()) {
+            QTest::qWait(100);
+            QVERIFY2(opened.isEmpty(), qPrintable(opened));
+        } else {
+            QTRY_COMPARE(opened, menu);
+        }
     }
 
     void theWholeJobByKeyboard() {
