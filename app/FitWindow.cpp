@@ -14,6 +14,7 @@
 
 #include "app/PictureSelector.h"
 #include "picture/qt/PictureFit.h"
+#include "platform/qt/VisibleChildrenAccessible.h"
 
 namespace tessarine {
 
@@ -38,6 +39,8 @@ FitWindow::FitWindow(const QImage& picture, QSize wholeSize, const QString& name
                      QWidget* parent)
     : QDialog(parent), picture_(picture), backColor_(backColor) {
     setObjectName(QStringLiteral("FitWindow"));
+    // The drag hint, hidden in the modes without a square, leaves what a screen reader sees.
+    platform::VisibleChildrenAccessible::UseFor(staticMetaObject, QAccessible::Dialog);
     setWindowTitle(QStringLiteral("Fit Picture to 32 x 32"));
     if (wholeSize.isValid() && picture.width() > 0) {
         toWhole_ = double(wholeSize.width()) / picture.width();

@@ -2,7 +2,6 @@
 // and what the tooltips tell a mouse user. The picture boxes are buttons to a screen
 // reader (see platform/qt/PictureBoxAccessible); here they get their names.
 
-#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +10,7 @@
 #include "app/frmMain.h"
 #include "palette/Mappings.h"
 #include "platform/qt/PictureBox.h"
+#include "platform/qt/VisibleChildrenAccessible.h"
 
 namespace tessarine {
 
@@ -20,24 +20,14 @@ namespace {
 // apart, and a screen reader reads it quickly.
 constexpr int ErrorDecimals = 1;
 
-// A top-level widget is a plain client area to the accessibility layer; the main window
-// is a window, which a screen reader announces by its title when it becomes active.
-QAccessibleInterface* mainWindowFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String(frmMain::staticMetaObject.className()) &&
-        object->isWidgetType()) {
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
-    }
-    return nullptr;
-}
-
 } // namespace
 
 void frmMain::setUpAccessibility() {
-    static const bool windowRoleInstalled = [] {
-        QAccessible::installFactory(mainWindowFactory);
-        return true;
-    }();
-    (void)windowRoleInstalled;
+    // A top-level widget is a plain client area to the accessibility layer; the main window
+    // is a window, which a screen reader announces by its title when it becomes active. Its
+    // controls that stay hidden for good (the background colour and the quarters) are left
+    // out of it.
+    platform::VisibleChildrenAccessible::UseFor(staticMetaObject, QAccessible::Window);
 
     platform::PictureBox* source = picTureD(0);
     source->setAccessibleName(tr("Source picture"));

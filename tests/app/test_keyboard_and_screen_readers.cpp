@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include "app/DesktopSession.h"
+#include "app/FitWindow.h"
 #include "app/frmMain.h"
 #include "platform/qt/PictureBox.h"
 #include "template/frmTemplate.h"
@@ -106,6 +107,56 @@ private slots:
                 QVERIFY(accessibleOf(child)->role() != QAccessible::Client);
             }
         }
+    }
+
+    void hiddenControlsLeaveTheAccessibilityTree() {
+        frmMain window;
+        window.show();
+        QAccessibleInterface* main = accessibleOf(&window);
+        QCOMPARE(main->role(), QAccessible::Window);
+        QList<QObject*> seen;
+        for (int i = 0; i < main->childCount(); ++i) {
+            QAccessibleInterface* child = main->child(i);
+            QVERIFY(child != nullptr);
+            QCOMPARE(main->indexOfChild(child), i);
+            seen.append(child->object());
+        }
+        const QList<QWidget*> hidden = {window.txtR,   window.txtG,       window.txtB,
+                                        window.Label4, window.Label5,     window.Label6,
+                                        window.Label7, window.chkQuarters};
+        for (QWidget* control : hidden) {
+            QVERIFY2(!seen.contains(control), qPrintable(control->objectName()));
+        }
+        // Everything shown is still there: the 17 boxes and the 11 other shown controls.
+        QCOMPARE(seen.size(), 17 + 11);
+        for (int box = 0; box <= 16; ++box) {
+            QVERIFY(seen.contains(window.picTureD(box)));
+        }
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 window.Label8, window.cmdClosest, window.lblBest, window.cmdClosestTwo,
+                 window.txtCellSide, window.chkNumbers}) {
+            QVERIFY(seen.contains(control));
+        }
+
+        // The fit window's drag hint is there only with the square.
+        FitWindow fit(QImage(64, 48, QImage::Format_RGB32), QSize(64, 48), QStringLiteral("p"),
+                      0xFF000000);
+        fit.show();
+        const QWidget* hint = fit.findChild<QWidget*>(QStringLiteral("fitHint"));
+        QVERIFY(hint != nullptr);
+        const auto hintSeen = [&] {
+            QAccessibleInterface* dialog = accessibleOf(&fit);
+            for (int i = 0; i < dialog->childCount(); ++i) {
+                if (dialog->child(i)->object() == hint) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(hintSeen());
+        fit.SetMode(picture::FitMode::Stretch);
+        QVERIFY(!hintSeen());
+        QCOMPARE(accessibleOf(&fit)->role(), QAccessible::Dialog);
     }
 
     void tooltipsSayWhatAClickDoes() {
