@@ -117,7 +117,16 @@ CompareWindow::CompareWindow(const palette::PaletteTable& palettes, SourceReader
     setAttribute(Qt::WA_DeleteOnClose);
     createControls();
     Refresh();
-    fitToScreen();
+}
+
+void CompareWindow::showEvent(QShowEvent* event) {
+    // Sized once, when first shown: by then the style and the fonts have set every
+    // control's size, and the screen the window is on is known.
+    if (!sized_) {
+        sized_ = true;
+        fitToScreen();
+    }
+    QWidget::showEvent(event);
 }
 
 CompareWindow::~CompareWindow() = default;
@@ -214,7 +223,9 @@ void CompareWindow::createControls() {
     }
     for (std::size_t m = 0; m < Metrics.size(); ++m) {
         const PlainName name = plainName(Metrics[m]);
-        auto* header = new QTableWidgetItem(QString::fromUtf8(name.shown));
+        // Two lines at most, so that the table leaves room for the results beside it.
+        auto* header = new QTableWidgetItem(
+            QString::fromUtf8(name.shown).replace(QStringLiteral(", "), QStringLiteral(",\n")));
         header->setToolTip(QString::fromUtf8(name.explained));
         tblBest->setHorizontalHeaderItem(static_cast<int>(m), header);
     }
@@ -298,6 +309,12 @@ void CompareWindow::fitToScreen() {
     if (shownOn == nullptr) {
         return;
     }
+    // The texts set since the layouts last ran have only marked them for a later update;
+    // the sizes are needed now.
+    scroller_->widget()->layout()->invalidate();
+    scroller_->widget()->layout()->activate();
+    layout()->invalidate();
+    layout()->activate();
     const QSize room = shownOn->availableGeometry().size() - QSize(FrameRoom, FrameRoom);
     resize(sizeHint().boundedTo(room));
 }
@@ -309,7 +326,10 @@ QSize CompareWindow::sizeHint() const {
     const QSize scrollerHint = scroller_->sizeHint();
     const QSize whole = scroller_->widget()->sizeHint();
     const QMargins margins = layout()->contentsMargins();
-    return {std::max(outer.width(), whole.width() + margins.left() + margins.right()),
+    // Room for a vertical scroll bar too, which a screen lower than the content brings.
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller_);
+    return {std::max(outer.width(), whole.width() + margins.left() + margins.right() + scrollBar +
+                                        2 * scroller_->frameWidth()),
             outer.height() - scrollerHint.height() +
                 std::max(whole.height(), scrollerHint.height())};
 }
@@ -405,7 +425,7 @@ void CompareWindow::showChosen() {
                 return palettes_(p, mapped.result.ColorChoice(p, column + 1, row + 1));
             }));
         tileTexts_[static_cast<std::size_t>(rank)]->setText(
-            QStringLiteral("%1. Palette %2: score %3\ncolour difference %4, up to %5\n"
+            QStringLiteral("%1. Palette %2: score %3\ncolour difference %4\n(up to %5)\n"
                            "switches %6, isolated %7")
                 .arg(rank + 1)
                 .arg(p)

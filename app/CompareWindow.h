@@ -75,6 +75,9 @@ public:
     // The two rankings in plain words: the sentence's, by RGB numbers, and the score's.
     QLabel* lblRankings = nullptr;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     struct Mapped {
         palette::MappingResult result;
@@ -103,6 +106,7 @@ private:
     std::map<Key, Mapped> mapped_;
 
     QScrollArea* scroller_ = nullptr;
+    bool sized_ = false;
     QLabel* sourceImage_ = nullptr;
     std::array<QLabel*, palette::PaletteCount> tileImages_{};
     std::array<QLabel*, palette::PaletteCount> tileTexts_{};
