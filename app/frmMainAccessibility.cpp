@@ -35,11 +35,8 @@ void frmMain::setUpAccessibility() {
     for (int p = 1; p <= palette::PaletteCount; ++p) {
         platform::PictureBox* preview = picTureD(p);
         preview->setAccessibleName(tr("Palette %1").arg(p));
-        // Before the first mapping a click shows nothing: the tooltip says what comes first.
-        preview->setToolTip(tr("Palette %1. Map the picture first (Closest Color or "
-                               "Semi-Random), then click here to open its chart.")
-                                .arg(p));
     }
+    describePreviews();
 
     // A text box is named by the caption beside it, as a screen reader expects of a
     // labelled field; the hidden colour boxes keep theirs for the day they are shown.
@@ -57,6 +54,14 @@ void frmMain::describePreviews() {
     // The sentence needs nothing here: a label's text is its accessible name, and the
     // label tells the accessibility layer whenever its text changes.
     if (!PaletteError.has_value()) {
+        // Before the first mapping (or once it is undone) a click shows nothing: the tooltip
+        // says what comes first.
+        for (int p = 1; p <= palette::PaletteCount; ++p) {
+            picTureD(p)->setToolTip(tr("Palette %1. Map the picture first (Closest Color or "
+                                       "Semi-Random), then click here to open its chart.")
+                                        .arg(p));
+            picTureD(p)->setAccessibleDescription(QString());
+        }
         return;
     }
     // The two buttons name their mapping themselves; one handed over by the Compare window

@@ -13,6 +13,8 @@
 #include "app/FitWindow.h"
 #include "app/PictureOpenDialog.h"
 #include "app/frmMain.h"
+#include "job/qt/UndoActions.h"
+#include "palette/Mappings.h"
 #include "picture/qt/PictureFit.h"
 #include "platform/qt/PictureBox.h"
 
@@ -53,6 +55,7 @@ void frmMain::showSourcePictureMenu(const QPoint& position) {
             &frmMain::OpenPictureFromMenu);
     connect(menu.addAction(QString::fromUtf8(FitPictureCommand)), &QAction::triggered, this,
             &frmMain::FitSourcePicture);
+    job::AddUndoItems(*this, menu);
     menu.exec(picTureD(0)->mapToGlobal(position));
 }
 
@@ -76,24 +79,40 @@ void frmMain::FitSourcePicture() {
     if (SourceFileName.isEmpty()) {
         // The built-in picture, or a picture fitted before: what the box shows.
         const QImage shown = picTureD(0)->Surface();
-        fitIntoSource(shown, shown.size(), QStringLiteral("the built-in picture"));
+        fitIntoSource(shown, shown.size(), QStringLiteral("the built-in picture"), QString());
         return;
     }
-    const SourcePicture read = picture::LoadForFit(SourceFileName);
+    // A copy: the job's name changes with the fitted picture.
+    const QString path = SourceFileName;
+    const SourcePicture read = picture::LoadForFit(path);
     if (!read.loaded()) {
-        tellUser(PictureProblemMessage(SourceFileName, read));
+        tellUser(PictureProblemMessage(path, read));
         return;
     }
-    fitIntoSource(read.picture, read.size, QFileInfo(SourceFileName).fileName());
+    fitIntoSource(read.picture, read.size, QFileInfo(path).fileName(), path);
 }
 
-bool frmMain::fitIntoSource(const QImage& decoded, QSize wholeSize, const QString& name) {
+bool frmMain::fitIntoSource(const QImage& decoded, QSize wholeSize, const QString& name,
+                            const QString& path) {
     FitWindow window(decoded, wholeSize, name, picTureD(0)->BackColor().rgb(), this);
     if (window.exec() != QDialog::Accepted) {
         return false;
     }
     picTureD(0)->SetPicture(window.Result());
-    showSourcePictureHint(window.Result().size());
+    job::SourcePicture source;
+    source.pixels = palette::ReadSourcePixels(*picTureD(0));
+    source.originalPath = path.toStdString();
+    source.originalWidth = wholeSize.width();
+    source.originalHeight = wholeSize.height();
+    // The square in the whole picture's pixels, whatever size the window worked at.
+    const double toWhole =
+        decoded.width() > 0 ? static_cast<double>(wholeSize.width()) / decoded.width() : 1.0;
+    const QRectF square = window.Selection();
+    source.fit = job::FitRecord{.mode = window.Mode(),
+                                .squareLeft = square.left() * toWhole,
+                                .squareTop = square.top() * toWhole,
+                                .squareSide = square.width() * toWhole};
+    storeSource(std::move(source), "Fit Picture");
     return true;
 }
 
@@ -101,8 +120,7 @@ void frmMain::OpenPictureFile(const QString& path) {
     const SourcePicture read = picture::LoadForFit(path);
     const QSize boxSize(picture::FittedSide, picture::FittedSide);
     if (read.loaded() && read.size != boxSize &&
-        fitIntoSource(read.picture, read.size, QFileInfo(path).fileName())) {
-        SourceFileName = path;
+        fitIntoSource(read.picture, read.size, QFileInfo(path).fileName(), path)) {
         return;
     }
     // A picture of 32 x 32, a fit the user cancelled, or a file the fit cannot read: the

@@ -59,6 +59,19 @@ TemplateCommands::TemplateCommands(QWidget& window) : QObject(&window), window_(
     connect(preview_, &QAction::triggered, this, [this] { PreviewChart(); });
     connect(copy_, &QAction::triggered, this, [this] { CopyChart(); });
     connect(plan_, &QAction::triggered, this, [this] { ShowCopyPlan(); });
+    edit_ = makeAction(QStringLiteral("Edit Chart..."), QKeySequence(Qt::CTRL | Qt::Key_E));
+    connect(edit_, &QAction::triggered, this, [this] {
+        if (openEditor_ && document_.has_value()) {
+            openEditor_(document_->caption.palette);
+        }
+    });
+
+    copyMode_ = makeAction(QStringLiteral("Copy Mode..."), QKeySequence(Qt::CTRL | Qt::Key_M));
+    connect(copyMode_, &QAction::triggered, this, [this] {
+        if (openCopyMode_ && document_.has_value()) {
+            openCopyMode_(document_->caption.palette);
+        }
+    });
 
     menu_ = new QMenu(&window_);
     menu_->addAction(save_);
@@ -91,6 +104,37 @@ void TemplateCommands::SetDocument(chart::ChartDocument document) {
     updateEnabled();
 }
 
+void TemplateCommands::SetEditChart(std::function<void(int palette)> open) {
+    if (open && !openEditor_) {
+        menu_->insertAction(menu_->actions().value(0), edit_);
+        menu_->insertSeparator(menu_->actions().value(1));
+    }
+    openEditor_ = std::move(open);
+    updateEnabled();
+}
+
+void TemplateCommands::SetCopyMode(std::function<void(int palette)> open) {
+    if (open && !openCopyMode_) {
+        menu_->insertAction(plan_, copyMode_);
+    }
+    openCopyMode_ = std::move(open);
+    if (copyPlan_) {
+        copyPlan_->SetCopyMode(copyPlanOpener());
+    }
+    updateEnabled();
+}
+
+std::function<void()> TemplateCommands::copyPlanOpener() {
+    if (!openCopyMode_) {
+        return {};
+    }
+    return [this] {
+        if (openCopyMode_ && document_.has_value()) {
+            openCopyMode_(document_->caption.palette);
+        }
+    };
+}
+
 const chart::ChartDocument* TemplateCommands::Document() const {
     return document_.has_value() ? &*document_ : nullptr;
 }
@@ -103,6 +147,8 @@ void TemplateCommands::updateEnabled() {
     for (QAction* action : {save_, print_, preview_, copy_, plan_}) {
         action->setEnabled(document_.has_value());
     }
+    edit_->setEnabled(document_.has_value() && openEditor_ != nullptr);
+    copyMode_->setEnabled(document_.has_value() && openCopyMode_ != nullptr);
 }
 
 void TemplateCommands::tell(const QString& title, const QString& text) {
@@ -244,6 +290,10 @@ void TemplateCommands::ShowCopyPlan() {
         copyPlan_ = new chart::CopyPlanWindow(&window_);
         copyPlan_->setAttribute(Qt::WA_DeleteOnClose);
         copyPlan_->SetDocument(*document_);
+        copyPlan_->SetCopyMode(copyPlanOpener());
+        if (on_copy_plan) {
+            on_copy_plan(*copyPlan_);
+        }
     }
     copyPlan_->show();
     copyPlan_->raise();

@@ -47,6 +47,18 @@ public:
     [[nodiscard]] QAction* CopyAction() const { return copy_; }
     [[nodiscard]] QAction* PlanAction() const { return plan_; }
     [[nodiscard]] QAction* SymbolsAction() const { return symbols_; }
+    // "Edit Chart..." (Ctrl+E): opens the chart's editor through `open`, which gets the
+    // chart's palette. The window that opened the chart sets it; until then the menu has no
+    // such item.
+    void SetEditChart(std::function<void(int palette)> open);
+    [[nodiscard]] QAction* EditAction() const { return edit_; }
+    // "Copy Mode..." (Ctrl+M) on the menu and in the Copy Plan window, opening Copy Mode on
+    // the chart's palette; as with the editor, the window that opened the chart sets it.
+    void SetCopyMode(std::function<void(int palette)> open);
+    [[nodiscard]] QAction* CopyModeAction() const { return copyMode_; }
+    // Called with the Copy Plan window when it is made, so that its ticks can be joined to
+    // the job's progress.
+    std::function<void(chart::CopyPlanWindow& window)> on_copy_plan;
 
     // Asks for a file name (Qt's own dialog) and saves the chart there.
     void SaveChartAs();
@@ -92,6 +104,11 @@ private:
     QAction* copy_ = nullptr;
     QAction* plan_ = nullptr;
     QAction* symbols_ = nullptr;
+    QAction* edit_ = nullptr;
+    std::function<void(int palette)> openEditor_;
+    std::function<void()> copyPlanOpener();
+    QAction* copyMode_ = nullptr;
+    std::function<void(int palette)> openCopyMode_;
     QPointer<chart::CopyPlanWindow> copyPlan_;
     QPointer<QPrintPreviewDialog> previewDialog_;
     QString lastFolder_;
