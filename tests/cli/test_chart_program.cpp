@@ -25,82 +25,17 @@
 #include "picture/qt/SourcePicture.h"
 #include "platform/RandomGenerator.h"
 #include "platform/qt/PictureBox.h"
+#include "tests/cli/ChartProgramRun.h"
 #include "tests/support/FixtureFiles.h"
 #include "tests/support/ShownMainWindow.h"
 
 using namespace tessarine;
 
+using namespace tessarine::testing;
 using tessarine::testing::saved;
 using tessarine::testing::written;
 
 namespace {
-
-const QString Program = QStringLiteral(TESSARINE_CHART_PROGRAM);
-const QString BuiltInPicture = QStringLiteral(TESSARINE_SOURCE_DIR "/resources/builtin.jpg");
-// A run of a few hundred small pictures takes well under a second; the bound only keeps a
-// hanging program from hanging the test.
-constexpr int ProcessTimeoutMilliseconds = 120000;
-
-struct Run {
-    int exitCode = -1;
-    QByteArray output;
-    QByteArray errors;
-    QList<QJsonObject> objects; // one per line of output
-};
-
-enum class Output { Json, Text };
-
-Run runProgram(const QStringList& arguments, Output kind = Output::Json,
-               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(Program, arguments);
-    if (!process.waitForFinished(ProcessTimeoutMilliseconds) ||
-        process.exitStatus() != QProcess::NormalExit) {
-        qFatal("tessarine-chart did not finish normally: %s", qPrintable(process.errorString()));
-    }
-    Run run;
-    run.exitCode = process.exitCode();
-    run.output = process.readAllStandardOutput();
-    run.errors = process.readAllStandardError();
-    for (const QByteArray& line : run.output.split('\n')) {
-        if (line.isEmpty() || kind == Output::Text) {
-            continue;
-        }
-        QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(line, &error);
-        if (error.error != QJsonParseError::NoError || !document.isObject()) {
-            qFatal("not a JSON object: %s", line.constData());
-        }
-        run.objects.append(document.object());
-    }
-    return run;
-}
-
-// The lines of the error stream that Tessarine wrote itself (Qt may add its own warnings,
-// such as one about a missing runtime folder on a bare machine).
-QList<QByteArray> programErrorLines(const QByteArray& errors) {
-    QList<QByteArray> lines;
-    for (const QByteArray& line : errors.split('\n')) {
-        if (line.startsWith("tessarine-chart:")) {
-            lines.append(line);
-        }
-    }
-    return lines;
-}
-
-// A picture whose every pixel differs from its neighbours, so that any shift shows.
-QImage patterned(int width, int height, int seed) {
-    QImage image(width, height, QImage::Format_ARGB32);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            image.setPixel(
-                x, y,
-                qRgb((x * 37 + seed * 11) % 256, (y * 23 + seed * 5) % 256, (x * y + seed) % 256));
-        }
-    }
-    return image;
-}
 
 enum class Button { Closest, SemiRandom };
 
@@ -169,10 +104,6 @@ private slots:
     void fitsAndMappingsComeFromTheCore_data();
     void fitsAndMappingsComeFromTheCore();
     void chartsTheBestOrTheChosenPalette();
-    void bestGoesByTheScoreWhenColoursAreComparedByEye_data();
-    void bestGoesByTheScoreWhenColoursAreComparedByEye();
-    void qtNotesOnlyWithVerbose_data();
-    void qtNotesOnlyWithVerbose();
     void writesChartFilesWithTheirCountsAndPlan();
     void sameOutputForAnyNumberOfJobs();
     void seededSpeckleRepeatsExactly();
@@ -364,69 +295,6 @@ void TestChartProgram::chartsTheBestOrTheChosenPalette() {
     QCOMPARE(fiveCharts[0], allCharts[4]);
     // Without --out no chart file is written or named.
     QVERIFY(!allCharts[0].toObject().contains("chartFile"));
-}
-
-void TestChartProgram::bestGoesByTheScoreWhenColoursAreComparedByEye_data() {
-    QTest::addColumn<QString>("metric");
-    QTest::addColumn<bool>("byScore");
-    QTest::newRow("rgb: the least error, as the main window") << "rgb" << false;
-    QTest::newRow("ciede2000: the best score") << "ciede2000" << true;
-    QTest::newRow("oklab: the best score") << "oklab" << true;
-}
-
-void TestChartProgram::bestGoesByTheScoreWhenColoursAreComparedByEye() {
-    QFETCH(QString, metric);
-    QFETCH(bool, byScore);
-    const Run run = runProgram({"--fit", "none", "--metric", metric, BuiltInPicture});
-    QCOMPARE(run.exitCode, 0);
-    const QJsonObject object = run.objects[0];
-    // bestByScore: the two least scores, equal ones by palette number.
-    QList<std::pair<double, int>> ranked;
-    for (const QJsonValue palette : object.value("palettes").toArray()) {
-        ranked.append({palette.toObject().value("score").toDouble(),
-                       palette.toObject().value("palette").toInt()});
-    }
-    std::sort(ranked.begin(), ranked.end());
-    QCOMPARE(object.value("bestByScore").toArray(),
-             (QJsonArray{ranked[0].second, ranked[1].second}));
-    const int byError = object.value("best").toArray()[0].toInt();
-    const int charted = object.value("charts").toArray()[0].toObject().value("palette").toInt();
-    QCOMPARE(charted, byScore ? ranked[0].second : byError);
-    if (metric == QLatin1String("oklab")) {
-        // The built-in picture is one where the two disagree, so the choice shows.
-        QVERIFY(ranked[0].second != byError);
-    }
-}
-
-void TestChartProgram::qtNotesOnlyWithVerbose_data() {
-    QTest::addColumn<bool>("verbose");
-    QTest::newRow("quiet by default") << false;
-    QTest::newRow("--verbose") << true;
-}
-
-void TestChartProgram::qtNotesOnlyWithVerbose() {
-    QFETCH(bool, verbose);
-    // A JPEG cut short makes the JPEG library note the missing data, and no runtime folder
-    // makes Qt note that; neither is the program's own line.
-    QTemporaryDir folder;
-    QBuffer encoded;
-    encoded.open(QIODevice::WriteOnly);
-    QVERIFY(patterned(200, 200, 5).save(&encoded, "JPEG"));
-    const QString cut = written(folder, "cut.jpg", encoded.data().left(encoded.data().size() / 3));
-    QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
-    bare.remove("XDG_RUNTIME_DIR");
-    QStringList arguments{"--fit", "fill", cut};
-    if (verbose) {
-        arguments.prepend("--verbose");
-    }
-    const Run run = runProgram(arguments, Output::Json, bare);
-    QCOMPARE(run.objects.size(), 1);
-    if (verbose) {
-        QVERIFY2(run.errors.contains("JPEG") && run.errors.contains("XDG_RUNTIME_DIR"),
-                 run.errors.constData());
-    } else {
-        QVERIFY2(run.errors.isEmpty(), run.errors.constData());
-    }
 }
 
 // Each charted palette gets its file, named in the JSON, with counts and a copy plan that
