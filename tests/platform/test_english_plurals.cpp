@@ -15,7 +15,7 @@ private slots:
         EnglishPlurals::InstallForProgram();
         // A second call installs nothing more.
         EnglishPlurals::InstallForProgram();
-        QCOMPARE(qApp->findChildren<EnglishPlurals*>().size(), 1);
+        QCOMPARE(QCoreApplication::instance()->findChildren<EnglishPlurals*>().size(), 1);
     }
 
     void countedTextsTakeTheirForm_data() {
