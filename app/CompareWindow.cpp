@@ -416,10 +416,12 @@ void CompareWindow::showChosen() {
     for (int rank = 0; rank < palette::PaletteCount; ++rank) {
         const int p = mapped.order[static_cast<std::size_t>(rank)];
         const palette::PaletteScore& score = mapped.scores[static_cast<std::size_t>(p - 1)];
+        // In the lists' plain words, as a screen reader user chose them.
         tileImages_[static_cast<std::size_t>(rank)]->setAccessibleName(
-            QStringLiteral("Palette %1 by %2")
+            QStringLiteral("Palette %1 by %2, %3")
                 .arg(p)
-                .arg(QString::fromStdString(palette::MappingTitle(request))));
+                .arg(QString::fromUtf8(plainName(request.method).shown),
+                     QString::fromUtf8(plainName(request.metric).shown).toLower()));
         tileImages_[static_cast<std::size_t>(rank)]->setPixmap(
             magnified([this, &mapped, p](int column, int row) {
                 return palettes_(p, mapped.result.ColorChoice(p, column + 1, row + 1));

@@ -312,7 +312,7 @@ private slots:
             shown << compare->tblBest->verticalHeaderItem(i)->text();
         }
         for (const QLabel* label : compare->findChildren<QLabel*>()) {
-            shown << label->text();
+            shown << label->text() << label->accessibleName();
         }
         for (const QString& jargon :
              {QStringLiteral("\u0394E"), QStringLiteral("p95"), QStringLiteral("CIEDE2000"),
