@@ -73,6 +73,11 @@ TemplateCommands::TemplateCommands(QWidget& window) : QObject(&window), window_(
         }
     });
 
+    markCopied_ = new QAction(QStringLiteral("Mark Copied Cells"), &window_);
+    markCopied_->setCheckable(true);
+    markCopied_->setToolTip(
+        QStringLiteral("Saved, printed and copied charts strike through the cells marked done"));
+
     menu_ = new QMenu(&window_);
     menu_->addAction(save_);
     menu_->addSeparator();
@@ -83,7 +88,21 @@ TemplateCommands::TemplateCommands(QWidget& window) : QObject(&window), window_(
     menu_->addAction(plan_);
     menu_->addSeparator();
     menu_->addAction(symbols_);
+    menu_->addAction(markCopied_);
     updateEnabled();
+}
+
+void TemplateCommands::SetCopiedCells(std::function<std::bitset<chart::GridCells>()> copied) {
+    copied_ = std::move(copied);
+    updateEnabled();
+}
+
+chart::ChartDocument TemplateCommands::Outgoing() const {
+    chart::ChartDocument document = *document_;
+    if (markCopied_->isChecked() && copied_) {
+        document.copied = copied_();
+    }
+    return document;
 }
 
 TemplateCommands::~TemplateCommands() = default;
@@ -149,6 +168,7 @@ void TemplateCommands::updateEnabled() {
     }
     edit_->setEnabled(document_.has_value() && openEditor_ != nullptr);
     copyMode_->setEnabled(document_.has_value() && openCopyMode_ != nullptr);
+    markCopied_->setEnabled(copied_ != nullptr);
 }
 
 void TemplateCommands::tell(const QString& title, const QString& text) {
@@ -244,7 +264,7 @@ bool TemplateCommands::SaveChartTo(const QString& typed, const QString& selected
     const auto [path, format] = ResolveSaveName(typed, selectedFilter);
     QString error;
     const chart::ChartFileOptions options{.format = format, .marks = Marks()};
-    if (!chart::WriteChartFile(*document_, path, options, &error)) {
+    if (!chart::WriteChartFile(Outgoing(), path, options, &error)) {
         tell(QStringLiteral("Save Chart"), error);
         return false;
     }
@@ -255,7 +275,7 @@ void TemplateCommands::PrintChart() {
     if (!document_) {
         return;
     }
-    const chart::PrintOutcome outcome = chart::PrintChartWithDialog(&window_, *document_, Marks());
+    const chart::PrintOutcome outcome = chart::PrintChartWithDialog(&window_, Outgoing(), Marks());
     const QString message = chart::PrintOutcomeMessage(outcome);
     if (!message.isEmpty()) {
         tell(QStringLiteral("Print Chart"), message);
@@ -269,7 +289,7 @@ void TemplateCommands::PreviewChart() {
     if (previewDialog_) {
         previewDialog_->close();
     }
-    previewDialog_ = chart::MakeChartPreview(&window_, *document_, Marks());
+    previewDialog_ = chart::MakeChartPreview(&window_, Outgoing(), Marks());
     previewDialog_->resize(760, 900);
     previewDialog_->open();
 }
@@ -279,7 +299,7 @@ void TemplateCommands::CopyChart() {
         return;
     }
     QGuiApplication::clipboard()->setImage(
-        chart::RenderChartImage(*document_, Marks(), ClipboardDpi));
+        chart::RenderChartImage(Outgoing(), Marks(), ClipboardDpi));
 }
 
 void TemplateCommands::ShowCopyPlan() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -56,6 +57,13 @@ public:
     // the chart's palette; as with the editor, the window that opened the chart sets it.
     void SetCopyMode(std::function<void(int palette)> open);
     [[nodiscard]] QAction* CopyModeAction() const { return copyMode_; }
+    // The cells marked as copied in the job, for "Mark Copied Cells"; the window that
+    // follows the job sets it, and without it the item stays off.
+    void SetCopiedCells(std::function<std::bitset<chart::GridCells>()> copied);
+    [[nodiscard]] QAction* MarkCopiedAction() const { return markCopied_; }
+    // The document as saving, printing and copying write it: with the copied cells when
+    // "Mark Copied Cells" is ticked.
+    [[nodiscard]] chart::ChartDocument Outgoing() const;
     // Called with the Copy Plan window when it is made, so that its ticks can be joined to
     // the job's progress.
     std::function<void(chart::CopyPlanWindow& window)> on_copy_plan;
@@ -108,6 +116,8 @@ private:
     std::function<void(int palette)> openEditor_;
     std::function<void()> copyPlanOpener();
     QAction* copyMode_ = nullptr;
+    QAction* markCopied_ = nullptr;
+    std::function<std::bitset<chart::GridCells>()> copied_;
     std::function<void(int palette)> openCopyMode_;
     QPointer<chart::CopyPlanWindow> copyPlan_;
     QPointer<QPrintPreviewDialog> previewDialog_;

@@ -30,6 +30,10 @@ void frmTemplate::FollowJob(std::shared_ptr<job::JobSession> session, int palett
             jobObserver_ = session_->Current().Observe(
                 [this](const job::Change& change) { showJobChange(change); });
             commands_->on_copy_plan = [this](chart::CopyPlanWindow& plan) { joinProgress(plan); };
+            commands_->SetCopiedCells([this] {
+                return followsCurrentChart() ? session_->Current().Done(followedPalette_)
+                                             : job::DoneCells();
+            });
         }
     }
     followedPalette_ = palette;

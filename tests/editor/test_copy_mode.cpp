@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "app/frmMain.h"
+#include "chart/qt/ChartPainter.h"
 #include "chart/qt/CopyPlanWindow.h"
 #include "editor/ChartGridView.h"
 #include "editor/CopyModeWindow.h"
@@ -150,6 +151,18 @@ private slots:
         QVERIFY(plan->StepDone(0));
         QTest::keyClick(copy.get(), Qt::Key_Backspace);
         QVERIFY(!plan->StepDone(0));
+
+        // Saved and printed charts strike the marked cells through when asked to.
+        TemplateCommands& commands = chart->Commands();
+        QVERIFY(commands.Outgoing().copied.none());
+        commands.MarkCopiedAction()->setChecked(true);
+        QCOMPARE(commands.Outgoing().copied, window->Session().Current().Done(Palette));
+        const QImage marked =
+            chart::RenderChartImage(commands.Outgoing(), chart::CellMarks::Numbers, 72);
+        commands.MarkCopiedAction()->setChecked(false);
+        const QImage plain =
+            chart::RenderChartImage(commands.Outgoing(), chart::CellMarks::Numbers, 72);
+        QVERIFY(marked != plain);
     }
 };
 
