@@ -120,15 +120,6 @@ EditChartWindow::EditChartWindow(std::shared_ptr<job::JobSession> session, int p
     connect(grid_, &ChartGridView::cellActivated, this, [this](int row, int column) {
         applyAt({row, column});
     });
-    grid_->SetMarkPainter([this](QPainter& painter, const QRect& area, Cell cell) {
-        if (!overlay_->isChecked() || !hasChart()) {
-            return;
-        }
-        const RGBValue pixel =
-            session_->Current().Mapping()->source[static_cast<std::size_t>(cell.Index())];
-        painter.setOpacity(OverlayOpacity);
-        painter.fillRect(area, platform::ToQColor(pixel));
-    });
 
     observer_ =
         session_->Current().Observe([this](const job::Change& change) { showJobChange(change); });
@@ -175,6 +166,8 @@ void EditChartWindow::createPanel() {
     colours_->setAccessibleName(tr("Colours"));
     colours_->setIconSize(QSize(20, 20));
     colours_->setMinimumWidth(220);
+    // Every item is one line: a new count lays out no item but its own.
+    colours_->setUniformItemSizes(true);
     for (int k = 1; k <= palette::ColorsPerPalette; ++k) {
         auto* item = new QListWidgetItem(colours_);
         item->setData(Qt::AccessibleTextRole, tr("colour %1").arg(k));
@@ -188,8 +181,14 @@ void EditChartWindow::createPanel() {
 
     figuresText_ = new QLabel;
     figuresText_->setObjectName(QStringLiteral("Figures"));
-    figuresText_->setWordWrap(true);
-    figuresText_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    // Three lines of a fixed height, so that new figures never lay the window out again.
+    figuresText_->setFixedHeight(figuresText_->fontMetrics().lineSpacing() * 3 + 4);
+    figuresText_->setToolTip(tr("Mean CIEDE2000: the mean colour difference between each cell "
+                                "and the source pixel the mapping read"));
+    // Plain text drawn as it is: new figures are neither a document to lay out nor a
+    // reason to lay the window out again.
+    figuresText_->setTextFormat(Qt::PlainText);
+    figuresText_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
 
 void EditChartWindow::createTools() {
@@ -250,7 +249,23 @@ void EditChartWindow::createTools() {
     overlay_->setCheckable(true);
     overlay_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     overlay_->setToolTip(tr("Show the source picture over the cells"));
-    connect(overlay_, &QAction::toggled, grid_, qOverload<>(&QWidget::update));
+    // The source over the chart: each cell covered by its pixel of the picture the mapping
+    // read. Without it the grid paints no marks at all.
+    connect(overlay_, &QAction::toggled, this, [this](bool shown) {
+        if (!shown) {
+            grid_->SetMarkPainter(nullptr);
+            return;
+        }
+        grid_->SetMarkPainter([this](QPainter& painter, const QRect& area, Cell cell) {
+            if (!hasChart()) {
+                return;
+            }
+            const RGBValue pixel =
+                session_->Current().Mapping()->source[static_cast<std::size_t>(cell.Index())];
+            painter.setOpacity(OverlayOpacity);
+            painter.fillRect(area, platform::ToQColor(pixel));
+        });
+    });
     viewMenu->addAction(overlay_);
     toolBar_->addAction(overlay_);
     addAction(overlay_);
@@ -302,15 +317,9 @@ void EditChartWindow::showJobChange(const job::Change& change) {
     }
     if (change.Has(job::ChangeKind::Cells) && change.palette == palette_ && hasChart()) {
         grid_->SetCells(document().numbers, change.cells);
-        // A stroke under way keeps showing its own cells.
-        if (stroke_.has_value() && !previewed_.empty()) {
-            const std::vector<int> shown = previewed_;
-            for (const int cell : shown) {
-                grid_->SetCell(Cell::At(cell),
-                               stroke_->tool == Tool::Pencil || stroke_->tool == Tool::Rectangle
-                                   ? colour_
-                                   : document().numbers[static_cast<std::size_t>(cell)]);
-            }
+        // A stroke under way (an undo in the middle of a drag, say) keeps showing its cells.
+        for (const int cell : previewed_) {
+            grid_->SetCell(Cell::At(cell), colour_);
         }
         showFiguresSoon();
     }
@@ -347,6 +356,8 @@ void EditChartWindow::showChart() {
     for (int k = 1; k <= palette::ColorsPerPalette; ++k) {
         QListWidgetItem* item = colours_->item(k - 1);
         item->setIcon(swatch(chart.ColorOf(k)));
+        // The colours may be new: the figures name them afresh.
+        item->setText(QString());
     }
     showFigures();
 }
@@ -381,16 +392,21 @@ void EditChartWindow::showFigures() {
     for (int k = 1; k <= palette::ColorsPerPalette; ++k) {
         const int count = figures.counts[static_cast<std::size_t>(k - 1)];
         QListWidgetItem* item = colours_->item(k - 1);
-        item->setText(count == 1 ? tr("%1\t1 cell").arg(k) : tr("%1\t%2 cells").arg(k).arg(count));
-        const QColor colour = platform::ToQColor(chart.ColorOf(k));
-        item->setData(Qt::AccessibleDescriptionRole, tr("red %1, green %2, blue %3; %4 cells")
-                                                         .arg(colour.red())
-                                                         .arg(colour.green())
-                                                         .arg(colour.blue())
-                                                         .arg(count));
+        // Only the items whose count changed are laid out and painted again.
+        const QString text =
+            count == 1 ? tr("%1\t1 cell").arg(k) : tr("%1\t%2 cells").arg(k).arg(count);
+        if (item->text() != text) {
+            item->setText(text);
+            const QColor colour = platform::ToQColor(chart.ColorOf(k));
+            item->setData(Qt::AccessibleDescriptionRole, tr("red %1, green %2, blue %3; %4 cells")
+                                                             .arg(colour.red())
+                                                             .arg(colour.green())
+                                                             .arg(colour.blue())
+                                                             .arg(count));
+        }
     }
     figuresText_->setText(tr("Isolated cells: %1\nChanges of colour, row by row: %2\n"
-                             "Mean CIEDE2000 against the source: %3")
+                             "Mean CIEDE2000: %3")
                               .arg(figures.isolatedCells)
                               .arg(figures.rowByRowSwitches)
                               .arg(figures.meanDeltaE, 0, 'f', 2));
