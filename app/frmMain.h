@@ -15,10 +15,12 @@
 #include "app/TileWork.h"
 #include "job/qt/JobSession.h"
 #include "palette/Mapping.h"
+#include "palette/Mappings.h"
 #include "palette/PaletteTable.h"
 #include "platform/ColorValue.h"
 
 class QCheckBox;
+class QImage;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -29,9 +31,6 @@ class PictureBox;
 namespace tessarine::dialogs {
 class CdlgEx;
 }
-namespace tessarine::palette {
-struct MappingRequest;
-}
 namespace tessarine::chart {
 struct ChartDocument;
 struct TemplateSettings;
@@ -40,6 +39,8 @@ struct MosaicTile;
 } // namespace tessarine::chart
 
 namespace tessarine {
+
+class CompareWindow;
 
 // The main window: the source picture, the sixteen previews, the two mapping commands,
 // the recommendation and the template settings. It owns every table that the mappings
@@ -86,6 +87,13 @@ public:
     // Opens the fit window on the source picture (the right-click command beside "Open
     // Picture..."); OK there makes its 32 x 32 result the source picture.
     void FitSourcePicture();
+    // A picture dropped, named on the command line or chosen by the right-click "Open
+    // Picture...": one of 32 x 32 loads as LoadSourcePictureFile does; any other opens the
+    // fit window, where OK takes the fit and Cancel keeps the top-left 32 x 32.
+    void OpenPictureFile(const QString& path);
+    // The right-click "Open Picture...": a file dialog that starts in the folder used last
+    // (otherwise in the Pictures folder) and lists the readable types first.
+    void OpenPictureFromMenu();
     // The mosaic aspect (frmMainMosaic.cpp): "Make a Mosaic..." on the source picture's
     // right-click menu opens the Mosaic window on the source picture; a click on a tile there
     // builds that tile's chart in the Design View, as a click on a preview builds a palette's.
@@ -211,6 +219,11 @@ private:
     void setUpSourcePicture();
     void showSourcePictureMenu(const QPoint& position);
     void showSourcePictureHint(QSize pictureSize);
+    // Runs the fit window on a decoded picture; OK makes the result the source picture.
+    // path is the picture's file, empty for the built-in picture.
+    bool fitIntoSource(const QImage& decoded, QSize wholeSize, const QString& name,
+                       const QString& path);
+    QString openPictureFolder_;
     void tellUser(const QString& text);
     // The source picture as the fit and the mosaic take it: decoded from its file, or what
     // the source box shows for the built-in picture; empty after telling the user why not.
@@ -244,6 +257,9 @@ private:
     // `palette` is the preview's, 0 for the recommendation; a preview's menu also offers the
     // Edit Chart window and the palette commands.
     void showCompareMenu(const QPoint& globalPosition, int palette = 0);
+    // Shows in the Compare window the mapping that made the current results; before the
+    // first mapping it keeps its own choice.
+    void showMappingInUse(CompareWindow& window) const;
     // Ctrl+E, and the Design View's way to the editor.
     void createEditChartShortcut();
     void offerEditChart(class frmTemplate& chart);

@@ -64,9 +64,26 @@ void frmMain::OpenCompareWindow() {
     } else {
         window->Refresh();
     }
+    showMappingInUse(*window);
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+void frmMain::showMappingInUse(CompareWindow& window) const {
+    const std::optional<job::MappingRecord>& mapping = Session().Current().Mapping();
+    if (!mapping.has_value()) {
+        return;
+    }
+    // The two buttons' mappings by method and measure (their random draws have no seed of
+    // the window's); one handed over from the window with its strength and seed too.
+    for (const palette::Method method : {palette::Method::Closest, palette::Method::Speckle}) {
+        if (mapping->name == palette::MethodName(method)) {
+            window.Choose(method, palette::Metric::Rgb);
+            return;
+        }
+    }
+    window.ShowMapping(mapping->request);
 }
 
 void frmMain::UseMapping(const palette::MappingRequest& request,

@@ -10,9 +10,30 @@
 #include "editor/EditChartWindow.h"
 #include "job/JobCommands.h"
 #include "job/MosaicCommand.h"
+#include "picture/qt/PictureFit.h"
 #include "platform/qt/PictureBox.h"
 
 namespace tessarine {
+
+std::optional<frmMain::PictureToFit> frmMain::pictureToFit() {
+    PictureToFit result;
+    if (SourceFileName.isEmpty()) {
+        // The built-in picture, or a picture fitted before: what the box shows.
+        result.decoded = picTureD(0)->Surface();
+        result.wholeSize = result.decoded.size();
+        result.name = QStringLiteral("the built-in picture");
+        return result;
+    }
+    const SourcePicture read = picture::LoadForFit(SourceFileName);
+    if (!read.loaded()) {
+        tellUser(PictureProblemMessage(SourceFileName, read));
+        return std::nullopt;
+    }
+    result.decoded = read.picture;
+    result.wholeSize = read.size;
+    result.name = QFileInfo(SourceFileName).fileName();
+    return result;
+}
 
 void frmMain::OpenMosaicWindow() {
     // One Mosaic window at a time: asking again brings it to the front with the picture

@@ -73,8 +73,10 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("N"));
     const QCommandLineOption paletteOption(
         QStringLiteral("palette"),
-        QStringLiteral("Which palettes to chart: a number 1..16, best (the palette with the "
-                       "least error) or all. Default: best."),
+        QStringLiteral("Which palettes to chart: a number 1..16, best or all. best is the "
+                       "palette with the least RGB error (the main window's first) with "
+                       "--metric rgb, and the one with the best score (bestByScore) with "
+                       "--metric ciede2000 or oklab. Default: best."),
         QStringLiteral("N|best|all"), QStringLiteral("best"));
     const QCommandLineOption outOption(
         QStringLiteral("out"),
@@ -119,9 +121,13 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("Write the palettes in use to this file, in the format its name ends "
                        "in (.gpl, .hex, .pal, .ase or .json). Pictures are optional then."),
         QStringLiteral("FILE"));
+    const QCommandLineOption verboseOption(
+        QStringLiteral("verbose"),
+        QStringLiteral("Also pass on the notes of Qt and of the picture libraries (about the "
+                       "runtime folder, damaged JPEG data, ...) to the error stream."));
     parser.addOptions({fitOption, methodOption, metricOption, seedOption, paletteOption, outOption,
                        formatOption, symbolsOption, jobsOption, tilesOption, tilePaletteOption,
-                       quietOption, palettesOption, writePalettesOption});
+                       quietOption, verboseOption, palettesOption, writePalettesOption});
     parser.addPositionalArgument(QStringLiteral("PICTURE"),
                                  QStringLiteral("The picture files, one or more."),
                                  QStringLiteral("PICTURE..."));
@@ -259,6 +265,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     }
     settings.jobs = std::max(settings.jobs, 1);
     settings.quiet = parser.isSet(quietOption);
+    settings.verbose = parser.isSet(verboseOption);
 
     if (parser.isSet(palettesOption)) {
         settings.palettesFile = parser.values(palettesOption).constLast();

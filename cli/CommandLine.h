@@ -35,6 +35,7 @@ struct RunSettings {
     // in use to; empty when not given.
     QString palettesFile;
     QString writePalettesFile;
+    bool verbose = false; // Qt's and the libraries' own notes on the error stream
     // May be empty when the run only writes the palettes.
     QStringList pictures;
 };
