@@ -24,11 +24,11 @@ MosaicPreview::MosaicPreview(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
-void MosaicPreview::SetDesign(const chart::MosaicDesign& design, const QImage& image) {
-    size_ = design.size;
+void MosaicPreview::SetMosaic(const chart::Mosaic& mosaic, const QImage& image) {
+    size_ = mosaic.size;
     palettes_.clear();
-    for (const chart::ChartDocument& tile : design.tiles) {
-        palettes_.push_back(tile.caption.palette);
+    for (const chart::MosaicTile& tile : mosaic.tiles) {
+        palettes_.push_back(tile.palette);
     }
     image_ = image;
     update();

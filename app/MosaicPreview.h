@@ -17,8 +17,8 @@ class MosaicPreview final : public QWidget {
 public:
     explicit MosaicPreview(QWidget* parent = nullptr);
 
-    // Shows the design; the image is the design at one pixel per cell.
-    void SetDesign(const chart::MosaicDesign& design, const QImage& image);
+    // Shows the mosaic; the image is its design at one pixel per cell.
+    void SetMosaic(const chart::Mosaic& mosaic, const QImage& image);
 
     // Where the tile of column and row (from 1) is drawn, for tests that click it.
     [[nodiscard]] QRectF TileArea(int column, int row) const;

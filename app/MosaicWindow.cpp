@@ -289,9 +289,8 @@ void MosaicWindow::ruleChanged() {
 }
 
 void MosaicWindow::showDesign() {
-    design_ = chart::MakeMosaicDesign(palettes_, mosaic_, palette::MappingTitle(Request()),
-                                      name_.toStdString());
-    preview->SetDesign(design_, chart::RenderMosaicDesign(design_));
+    design_.reset();
+    preview->SetMosaic(mosaic_, chart::RenderMosaic(palettes_, mosaic_));
     QStringList used;
     for (const chart::MosaicTile& tile : mosaic_.tiles) {
         const QString number = QString::number(tile.palette);
@@ -311,13 +310,21 @@ void MosaicWindow::showDesign() {
     lblNote->setVisible(!note.isEmpty());
 }
 
+const chart::MosaicDesign& MosaicWindow::Design() const {
+    if (!design_.has_value()) {
+        design_ = chart::MakeMosaicDesign(
+            palettes_, mosaic_, palette::MappingTitle(mosaic_.request), name_.toStdString());
+    }
+    return *design_;
+}
+
 void MosaicWindow::OpenTile(int column, int row) {
     const chart::MosaicSize size = mosaic_.size;
     if (column < 1 || column > size.columns || row < 1 || row > size.rows || !openTile_) {
         return;
     }
     recordInJob();
-    openTile_(design_.Tile(column, row), column, row);
+    openTile_(Design().Tile(column, row), column, row);
 }
 
 void MosaicWindow::WorkOnTile(int column, int row, TileWork work) {
@@ -326,7 +333,7 @@ void MosaicWindow::WorkOnTile(int column, int row, TileWork work) {
         return;
     }
     recordInJob();
-    workOnTile_(mosaic_.Tile(column, row), design_.Tile(column, row), work);
+    workOnTile_(mosaic_.Tile(column, row), Design().Tile(column, row), work);
 }
 
 void MosaicWindow::showTileMenu(int column, int row, const QPoint& globalPosition) {
@@ -428,7 +435,7 @@ void MosaicWindow::tell(const QString& title, const QString& text) {
 bool MosaicWindow::SavePdfTo(const QString& path) {
     recordInJob();
     QString error;
-    if (!chart::WriteMosaicPdf(design_, path, chart::CellMarks::Numbers, chart::PaperChoice::Local,
+    if (!chart::WriteMosaicPdf(Design(), path, chart::CellMarks::Numbers, chart::PaperChoice::Local,
                                &error)) {
         tell(QStringLiteral("Save Mosaic"), error);
         return false;
@@ -447,7 +454,7 @@ bool MosaicWindow::SaveFilesTo(const QString& folder, chart::ChartFormat format)
     for (int row = 1; row <= mosaic_.size.rows; ++row) {
         for (int column = 1; column <= mosaic_.size.columns; ++column) {
             QString error;
-            if (!chart::WriteChartFile(design_.Tile(column, row),
+            if (!chart::WriteChartFile(Design().Tile(column, row),
                                        TileFilePath(folder, column, row, format), options,
                                        &error)) {
                 tell(QStringLiteral("Save Mosaic"), error);

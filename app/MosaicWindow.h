@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include <QImage>
 #include <QRectF>
@@ -82,7 +83,8 @@ public:
     // What is shown: the fitted picture of 32W x 32H, the mosaic made of it and its design.
     [[nodiscard]] const QImage& Fitted() const { return fitted_; }
     [[nodiscard]] const chart::Mosaic& CurrentMosaic() const { return mosaic_; }
-    [[nodiscard]] const chart::MosaicDesign& Design() const { return design_; }
+    // The tiles' documents, made on first use after a change (the preview needs none).
+    [[nodiscard]] const chart::MosaicDesign& Design() const;
     // Says what the fit does with a picture smaller than the mosaic; empty otherwise.
     [[nodiscard]] QString Note() const;
 
@@ -143,7 +145,7 @@ private:
     QButtonGroup* modes_ = nullptr;
     QImage fitted_;
     chart::Mosaic mosaic_;
-    chart::MosaicDesign design_;
+    mutable std::optional<chart::MosaicDesign> design_;
     QString lastFolder_;
 };
 

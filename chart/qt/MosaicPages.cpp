@@ -97,6 +97,30 @@ QImage RenderMosaicDesign(const MosaicDesign& design, int cellPixels) {
     return image;
 }
 
+QImage RenderMosaic(const palette::PaletteTable& palettes, const Mosaic& mosaic, int cellPixels) {
+    const int cell = std::max(1, cellPixels);
+    QImage image(mosaic.size.columns * TileSide * cell, mosaic.size.rows * TileSide * cell,
+                 QImage::Format_RGB32);
+    if (image.isNull()) {
+        return image;
+    }
+    for (const MosaicTile& tile : mosaic.tiles) {
+        for (int y = 0; y < TileSide; ++y) {
+            for (int x = 0; x < TileSide; ++x) {
+                const int number = tile.mapping.ColorChoice(tile.palette, x + 1, y + 1);
+                const QRgb colour = ToColor(palettes(tile.palette, number)).rgb();
+                const int left = ((tile.column - 1) * TileSide + x) * cell;
+                const int top = ((tile.row - 1) * TileSide + y) * cell;
+                for (int dy = 0; dy < cell; ++dy) {
+                    auto* line = reinterpret_cast<QRgb*>(image.scanLine(top + dy));
+                    std::fill(line + left, line + left + cell, colour);
+                }
+            }
+        }
+    }
+    return image;
+}
+
 QString TileNumberText(int column, int row, MosaicSize size) {
     return QString::number((row - 1) * size.columns + column);
 }

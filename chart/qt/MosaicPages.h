@@ -38,6 +38,11 @@ MosaicDesign MakeMosaicDesign(const palette::PaletteTable& palettes, const Mosai
 // (QImage::Format_RGB32).
 QImage RenderMosaicDesign(const MosaicDesign& design, int cellPixels = 1);
 
+// The same picture straight from the mosaic, each tile in the palette its rule chose, without
+// making the tiles' documents.
+QImage RenderMosaic(const palette::PaletteTable& palettes, const Mosaic& mosaic,
+                    int cellPixels = 1);
+
 // The label a tile carries on the overview and in the Mosaic window: its number in reading
 // order from 1, and its palette ("P7").
 QString TileNumberText(int column, int row, MosaicSize size);
