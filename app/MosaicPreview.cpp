@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -20,6 +21,7 @@ constexpr int LabelPadding = 3;
 
 MosaicPreview::MosaicPreview(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
@@ -31,6 +33,9 @@ void MosaicPreview::SetMosaic(const chart::Mosaic& mosaic, const QImage& image) 
         palettes_.push_back(tile.palette);
     }
     image_ = image;
+    // The framed tile stays where it was when the mosaic still has it.
+    current_ = {std::clamp(current_.first, 1, size_.columns),
+                std::clamp(current_.second, 1, size_.rows)};
     update();
 }
 
@@ -109,6 +114,43 @@ void MosaicPreview::paintEvent(QPaintEvent*) {
             painter.drawText(plate, Qt::AlignCenter, label);
         }
     }
+    if (hasFocus()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 3));
+        painter.drawRect(TileArea(current_.first, current_.second).adjusted(2, 2, -2, -2));
+    }
+}
+
+void MosaicPreview::keyPressEvent(QKeyEvent* event) {
+    auto [column, row] = current_;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        column = std::max(1, column - 1);
+        break;
+    case Qt::Key_Right:
+        column = std::min(size_.columns, column + 1);
+        break;
+    case Qt::Key_Up:
+        row = std::max(1, row - 1);
+        break;
+    case Qt::Key_Down:
+        row = std::min(size_.rows, row + 1);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!image_.isNull()) {
+            emit tileClicked(column, row);
+        }
+        event->accept();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    current_ = {column, row};
+    update();
+    event->accept();
 }
 
 void MosaicPreview::mouseMoveEvent(QMouseEvent* event) {
@@ -141,7 +183,15 @@ void MosaicPreview::contextMenuEvent(QContextMenuEvent* event) {
     if (image_.isNull()) {
         return;
     }
+    // The menu key asks for the framed tile's menu, at the tile.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        const auto [column, row] = current_;
+        emit tileMenuRequested(column, row, mapToGlobal(TileArea(column, row).center().toPoint()));
+        return;
+    }
     if (const auto [column, row] = tileAt(event->pos()); column > 0) {
+        current_ = {column, row};
+        update();
         emit tileMenuRequested(column, row, event->globalPos());
     }
 }

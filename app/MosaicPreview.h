@@ -10,7 +10,9 @@ namespace tessarine {
 
 // The whole design of a mosaic as its tiles will look, scaled to the widget by whole
 // pixels where it can, with a line between the tiles and each tile's number and palette
-// on it. A click on a tile signals which one; the widget itself changes nothing.
+// on it. A click on a tile signals which one; the widget itself changes nothing. From the
+// keyboard the arrow keys move a frame from tile to tile, Enter or Space opens the framed
+// tile and the menu key asks for its menu.
 class MosaicPreview final : public QWidget {
     Q_OBJECT
 
@@ -24,6 +26,8 @@ public:
     [[nodiscard]] QRectF TileArea(int column, int row) const;
     // The labels drawn on the tile: "3" and "P7".
     [[nodiscard]] QString TileLabel(int column, int row) const;
+    // The tile the keyboard works on: column and row from 1.
+    [[nodiscard]] std::pair<int, int> CurrentTile() const { return current_; }
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
@@ -38,6 +42,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     [[nodiscard]] QRectF designArea() const;
@@ -47,6 +52,7 @@ private:
     chart::MosaicSize size_;
     std::vector<int> palettes_; // each tile's, in reading order
     QImage image_;
+    std::pair<int, int> current_{1, 1};
 };
 
 } // namespace tessarine

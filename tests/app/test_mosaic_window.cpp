@@ -86,6 +86,7 @@ private slots:
     void clickOnATileOpensItsChartInTheDesignView();
     void designViewOffersTheEditorForPalettesNotTiles();
     void tileMenuOffersTheChartTheEditorAndCopyMode();
+    void keyboardMovesToATileAndOpensIt();
     void editChartAndCopyModeWorkOnATile_data();
     void editChartAndCopyModeWorkOnATile();
     void savesOnePdfOrAFilePerTile();
@@ -323,6 +324,21 @@ void TestMosaicWindow::tileMenuOffersTheChartTheEditorAndCopyMode() {
     QCOMPARE(texts, (QStringList{"Open Chart", "Edit Chart...", "Copy Mode..."}));
     QCOMPARE(frmTemplate::Existing()->Commands().Document()->numbers,
              window->Design().Tile(2, 2).numbers);
+}
+
+void TestMosaicWindow::keyboardMovesToATileAndOpensIt() {
+    MosaicWindow* window = openOn(photo(300, 200));
+    QVERIFY(window != nullptr);
+    window->preview->setFocus();
+    // Right twice and down once, and a step past the edge that stays on the edge.
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down}) {
+        QTest::keyClick(window->preview, key);
+    }
+    QCOMPARE(window->preview->CurrentTile(), (std::pair<int, int>{3, 2}));
+    QTest::keyClick(window->preview, Qt::Key_Return);
+    QVERIFY(frmTemplate::Existing() != nullptr);
+    QCOMPARE(frmTemplate::Existing()->Commands().Document()->numbers,
+             window->Design().Tile(3, 2).numbers);
 }
 
 void TestMosaicWindow::editChartAndCopyModeWorkOnATile_data() {
