@@ -29,11 +29,11 @@ namespace tessarine::chart {
 // - no cell's difference from its source rises by more than the budget.
 // Groups of three cells or more are never touched, so fine lines survive.
 
-// The budget that the program offers first, in units of CIEDE2000. Over photographs
-// fitted to 32 x 32 and mapped by nearest colour onto the sixteen palettes, 8 takes away
-// about nine in ten of the isolated cells while the chart's mean difference from its
-// source rises by about a tenth of a unit; a lower budget leaves noticeably more confetti,
-// a higher one takes little more.
+// The budget that the program offers first, in units of CIEDE2000. Over photographs fitted
+// to 32 x 32 and mapped by nearest colour onto the sixteen palettes, 8 takes away nine in
+// ten of the isolated cells while no chart's mean difference from its source rises by half
+// a unit (a tenth on average); 5 leaves half as much confetti again, and above 10 the worst
+// charts start to lose their likeness.
 inline constexpr double DefaultTidyBudget = 8.0;
 
 // What a copy-cell-by-cell costs beside how true the chart is to its source: one change of

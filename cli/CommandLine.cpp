@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QThread>
 
+#include "chart/Tidy.h"
 #include "palette/PaletteTable.h"
 
 namespace tessarine::cli {
@@ -17,6 +19,9 @@ namespace {
 // More threads than this only queue for the same cores; the bound also keeps a mistyped
 // --jobs 100000 from asking the system for a hundred thousand threads.
 constexpr int MaximumJobs = 1024;
+// No two colours lie further apart than this in CIEDE2000 (black and white are about 100),
+// so a larger budget would mean nothing more.
+constexpr double LargestTidyBudget = 200.0;
 
 ParsedCommandLine usageError(const QString& reason) {
     ParsedCommandLine parsed;
@@ -84,6 +89,15 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("symbols"),
         QStringLiteral("Mark the chart cells with symbols instead of colour numbers (with "
                        "--out)."));
+    const QCommandLineOption tidyOption(
+        QStringLiteral("tidy"),
+        QStringLiteral("Tidy every chart: specks of one or two cells take a neighbouring "
+                       "colour when that raises their CIEDE2000 difference from the picture "
+                       "by at most DE (0..%1; %2 is a good start). The palettes' figures are "
+                       "then those of the tidied charts.")
+            .arg(LargestTidyBudget)
+            .arg(chart::DefaultTidyBudget),
+        QStringLiteral("DE"));
     const QCommandLineOption jobsOption(
         QStringLiteral("jobs"),
         QStringLiteral("How many pictures to work on at once. Default: one per processor "
@@ -93,7 +107,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     const QCommandLineOption quietOption(QStringLiteral("quiet"),
                                          QStringLiteral("Show no progress line on the terminal."));
     parser.addOptions({fitOption, methodOption, metricOption, seedOption, paletteOption, outOption,
-                       formatOption, symbolsOption, jobsOption, quietOption});
+                       formatOption, symbolsOption, tidyOption, jobsOption, quietOption});
     parser.addPositionalArgument(QStringLiteral("PICTURE"),
                                  QStringLiteral("The picture files, one or more."),
                                  QStringLiteral("PICTURE..."));
@@ -187,6 +201,16 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         (parser.isSet(formatOption) || parser.isSet(symbolsOption))) {
         return usageError(QStringLiteral("--format and --symbols shape chart files; give "
                                          "--out DIR as well."));
+    }
+
+    if (parser.isSet(tidyOption)) {
+        bool ok = false;
+        const double budget = parser.values(tidyOption).constLast().toDouble(&ok);
+        if (!ok || !std::isfinite(budget) || budget < 0 || budget > LargestTidyBudget) {
+            return usageError(QStringLiteral("--tidy takes a CIEDE2000 budget from 0 to %1.")
+                                  .arg(LargestTidyBudget));
+        }
+        settings.tidyBudget = budget;
     }
 
     settings.jobs = QThread::idealThreadCount();

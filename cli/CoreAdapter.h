@@ -50,6 +50,15 @@ palette::MappingResult MapSource(const palette::PaletteTable& palettes, const So
 // The name of the mapping in captions and in the JSON ("Closest Color", ...).
 std::string MappingName(MethodChoice method, MetricChoice metric, std::uint64_t seed);
 
+// The mapping with every palette's chart tidied within budget (CIEDE2000), its error
+// totals those of the tidied charts, and how many cells of each palette changed.
+struct TidiedResult {
+    palette::MappingResult mapping;
+    std::array<int, palette::PaletteCount> tidiedCells{};
+};
+TidiedResult TidyCharts(const palette::PaletteTable& palettes, const SourcePixels& source,
+                        const palette::MappingResult& mapping, double budget);
+
 // What the palette scoring says of one palette's result; lower scores are better.
 struct PaletteMeasures {
     double score = 0;

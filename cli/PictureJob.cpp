@@ -83,6 +83,13 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
     result.mappingName = MappingName(settings.method, settings.metric, settings.seed);
     result.mapping =
         MapSource(context.palettes, source, settings.method, settings.metric, settings.seed);
+    if (settings.tidyBudget) {
+        TidiedResult tidied =
+            TidyCharts(context.palettes, source, result.mapping, *settings.tidyBudget);
+        result.mapping = tidied.mapping;
+        result.tidyBudget = settings.tidyBudget;
+        result.tidiedCells = tidied.tidiedCells;
+    }
     result.best = palette::BestPalettes(result.mapping.PaletteError);
     result.measures = MeasurePalettes(context.palettes, source, result.mapping);
 

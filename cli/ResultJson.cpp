@@ -62,6 +62,10 @@ QJsonObject PictureJson(const PictureResult& result) {
         object.insert(QStringLiteral("seed"), QString::number(*result.seed));
     }
 
+    if (result.tidyBudget) {
+        object.insert(QStringLiteral("tidy"), *result.tidyBudget);
+    }
+
     QJsonArray palettes;
     for (int p = 1; p <= palette::PaletteCount; ++p) {
         QJsonObject entry{{QStringLiteral("palette"), p},
@@ -72,6 +76,10 @@ QJsonObject PictureJson(const PictureResult& result) {
             entry.insert(QStringLiteral("meanDeltaE"), measure.meanDeltaE);
             entry.insert(QStringLiteral("switches"), measure.switches);
             entry.insert(QStringLiteral("isolatedCells"), measure.isolatedCells);
+        }
+        if (result.tidyBudget) {
+            entry.insert(QStringLiteral("tidiedCells"),
+                         result.tidiedCells[static_cast<std::size_t>(p - 1)]);
         }
         palettes.append(entry);
     }

@@ -37,6 +37,9 @@ struct PictureResult {
     palette::MappingResult mapping;
     palette::PalettePair best;
     std::optional<std::array<PaletteMeasures, palette::PaletteCount>> measures;
+    // With --tidy: the budget, and how many cells of each palette tidying changed.
+    std::optional<double> tidyBudget;
+    std::array<int, palette::PaletteCount> tidiedCells{};
     std::vector<ChartResult> charts;
     QString error; // a chart file that could not be written; empty when all went well
 };
