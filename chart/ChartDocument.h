@@ -1,10 +1,12 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "chart/CopyPlan.h"
+#include "chart/SymbolChoice.h"
 #include "palette/Mapping.h"
 #include "palette/PaletteTable.h"
 #include "platform/ColorValue.h"
@@ -51,6 +53,10 @@ struct ChartDocument {
     std::array<LegendEntry, palette::ColorsPerPalette> legend{};
     ChartCaption caption;
     CopyPlan plan;
+    // The symbols of its colours when printed with symbols, where the caller fixed them (so
+    // that a colour keeps its symbol in every chart of a palette in a project); empty: each
+    // chart chooses its own.
+    std::optional<SymbolAssignment> symbols;
 
     // Row and column 1..32.
     [[nodiscard]] int NumberAt(int row, int column) const {

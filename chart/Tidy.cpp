@@ -258,7 +258,9 @@ TidiedMapping TidyMapping(const palette::PaletteTable& palettes,
 }
 
 ChartDocument WithNumbers(const ChartDocument& document, const CellNumbers& numbers) {
-    return MakeChartDocument(numbers, document.colors, document.caption);
+    ChartDocument tidied = MakeChartDocument(numbers, document.colors, document.caption);
+    tidied.symbols = document.symbols;
+    return tidied;
 }
 
 } // namespace tessarine::chart

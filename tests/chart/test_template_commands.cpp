@@ -202,7 +202,8 @@ private slots:
         chart->Commands().SaveAction()->trigger();
         QVERIFY(sawDialog);
         QVERIFY(messages_.isEmpty());
-        QVERIFY2(QFileInfo::exists(folder.filePath(written)), qPrintable(QDir(folder.path()).entryList(QDir::Files).join(QLatin1Char(','))));
+        QVERIFY2(QFileInfo::exists(folder.filePath(written)),
+                 qPrintable(QDir(folder.path()).entryList(QDir::Files).join(QLatin1Char(','))));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 1);
     }
 
