@@ -34,6 +34,34 @@ QString choiceList(const QStringList& names) {
     return names.join(QLatin1Char('|'));
 }
 
+// The word that --symbols may take, for charts whose commonest colour is left blank.
+const QString BlankCommonest = QStringLiteral("blank-commonest");
+
+// "--symbols blank-commonest" and "--symbols=blank-commonest" as the plain switch and a
+// note of the word, so that --symbols alone keeps working as a switch. Only that word is
+// taken as the option's value; anything else after --symbols is the next argument.
+QStringList withSymbolsWord(const QStringList& arguments, bool* blankCommonest) {
+    QStringList plain;
+    for (qsizetype index = 0; index < arguments.size(); ++index) {
+        const QString& argument = arguments[index];
+        if (argument == QLatin1String("--symbols=") + BlankCommonest) {
+            plain << QStringLiteral("--symbols");
+            *blankCommonest = true;
+        } else if (argument == QLatin1String("--symbols") && index + 1 < arguments.size() &&
+                   arguments[index + 1] == BlankCommonest) {
+            plain << argument;
+            *blankCommonest = true;
+            ++index;
+        } else if (argument == QLatin1String("--")) {
+            plain << arguments.mid(index);
+            break;
+        } else {
+            plain << argument;
+        }
+    }
+    return plain;
+}
+
 std::uint64_t seedFromClock() {
     const auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
     return static_cast<std::uint64_t>(ticks);
@@ -88,7 +116,9 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     const QCommandLineOption symbolsOption(
         QStringLiteral("symbols"),
         QStringLiteral("Mark the chart cells with symbols instead of colour numbers (with "
-                       "--out)."));
+                       "--out), chosen for each chart so that close colours get unlike "
+                       "shapes. --symbols blank-commonest leaves the cells of the commonest "
+                       "colour empty."));
     const QCommandLineOption tidyOption(
         QStringLiteral("tidy"),
         QStringLiteral("Tidy every chart: specks of one or two cells take a neighbouring "
@@ -112,7 +142,8 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
                                  QStringLiteral("The picture files, one or more."),
                                  QStringLiteral("PICTURE..."));
 
-    if (!parser.parse(arguments)) {
+    bool blankCommonest = false;
+    if (!parser.parse(withSymbolsWord(arguments, &blankCommonest))) {
         return usageError(parser.errorText());
     }
     if (parser.isSet(helpOption)) {
@@ -194,8 +225,9 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         return usageError(QStringLiteral("--format takes png, svg or pdf."));
     }
     settings.format = *format;
-    settings.marks =
-        parser.isSet(symbolsOption) ? CellMarkChoice::Symbols : CellMarkChoice::Numbers;
+    settings.marks = !parser.isSet(symbolsOption) ? CellMarkChoice::Numbers
+                     : blankCommonest             ? CellMarkChoice::SymbolsBlankCommonest
+                                                  : CellMarkChoice::Symbols;
     // Options that shape chart files would silently do nothing without a folder to write to.
     if (settings.outDirectory.isEmpty() &&
         (parser.isSet(formatOption) || parser.isSet(symbolsOption))) {

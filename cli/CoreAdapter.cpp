@@ -157,8 +157,17 @@ ChartOutcome ChartPalette(const palette::PaletteTable& palettes,
             options.format = chart::ChartFormat::Pdf;
             break;
         }
-        options.marks = file->marks == CellMarkChoice::Symbols ? chart::CellMarks::Symbols
-                                                               : chart::CellMarks::Numbers;
+        switch (file->marks) {
+        case CellMarkChoice::Numbers:
+            options.marks = chart::CellMarks::Numbers;
+            break;
+        case CellMarkChoice::Symbols:
+            options.marks = chart::CellMarks::Symbols;
+            break;
+        case CellMarkChoice::SymbolsBlankCommonest:
+            options.marks = chart::CellMarks::SymbolsBlankCommonest;
+            break;
+        }
         outcome.written = chart::WriteChartFile(document, file->path, options, &outcome.writeError);
     }
     return outcome;

@@ -15,19 +15,27 @@ namespace {
 constexpr double StrokeShare = 0.14;
 // Pixels around a printed symbol, so that nothing of it touches the image's edge.
 constexpr int PrintedMargin = 4;
+// The shapes are built this many times larger than their unit square and then scaled down:
+// joining and cutting paths turns their curves into straight pieces of a fixed size, which
+// at the unit scale would make a ring an octagon.
+constexpr double BuildScale = 1000.0;
 // A pixel counts as inked when darker than mid grey.
 constexpr int InkedBelow = 128;
 
 QPainterPath polygon(std::initializer_list<QPointF> points) {
     QPainterPath path;
-    path.addPolygon(QPolygonF(points));
+    QPolygonF scaled;
+    for (const QPointF& point : points) {
+        scaled << point * BuildScale;
+    }
+    path.addPolygon(scaled);
     path.closeSubpath();
     return path;
 }
 
 QPainterPath outlined(const QPainterPath& path) {
     QPainterPathStroker stroker;
-    stroker.setWidth(StrokeShare);
+    stroker.setWidth(StrokeShare * BuildScale);
     stroker.setJoinStyle(Qt::MiterJoin);
     stroker.setCapStyle(Qt::FlatCap);
     return stroker.createStroke(path).simplified();
@@ -35,25 +43,25 @@ QPainterPath outlined(const QPainterPath& path) {
 
 QPainterPath line(QPointF from, QPointF to) {
     QPainterPath path;
-    path.moveTo(from);
-    path.lineTo(to);
+    path.moveTo(from * BuildScale);
+    path.lineTo(to * BuildScale);
     return path;
 }
 
 QPainterPath disc(double radius) {
     QPainterPath path;
-    path.addEllipse(QPointF(0, 0), radius, radius);
+    path.addEllipse(QPointF(0, 0), radius * BuildScale, radius * BuildScale);
     return path;
 }
 
 QPainterPath rectangle(double left, double top, double width, double height) {
     QPainterPath path;
     path.addRect(QRectF(left, top, width, height));
-    return path;
+    return QTransform::fromScale(BuildScale, BuildScale).map(path);
 }
 
-// The shapes on a square of side 1 around the origin.
-std::array<QPainterPath, SymbolCount> unitShapes() {
+// The shapes on a square of side BuildScale around the origin.
+std::array<QPainterPath, SymbolCount> builtShapes() {
     const double h = 0.5;
     const QPainterPath circle = disc(h);
     // A ring is the circle less a smaller one: smoother than a stroked outline.
@@ -69,6 +77,7 @@ std::array<QPainterPath, SymbolCount> unitShapes() {
     leftHalf.moveTo(0, -h);
     leftHalf.arcTo(QRectF(-h, -h, 1, 1), 90, 180);
     leftHalf.closeSubpath();
+    leftHalf = QTransform::fromScale(BuildScale, BuildScale).map(leftHalf);
     QPainterPath asterisk;
     for (const double degrees : {90.0, 30.0, 150.0}) {
         const double angle = degrees * M_PI / 180;
@@ -80,6 +89,7 @@ std::array<QPainterPath, SymbolCount> unitShapes() {
     heart.cubicTo(-0.75, -0.05, -0.35, -0.6, 0, -0.22);
     heart.cubicTo(0.35, -0.6, 0.75, -0.05, 0, 0.45);
     heart.closeSubpath();
+    heart = QTransform::fromScale(BuildScale, BuildScale).map(heart);
     QPainterPath star;
     for (int point = 0; point < 10; ++point) {
         const double radius = point % 2 == 0 ? h : h * 0.42;
@@ -92,6 +102,7 @@ std::array<QPainterPath, SymbolCount> unitShapes() {
         }
     }
     star.closeSubpath();
+    star = QTransform::fromScale(BuildScale, BuildScale).map(star);
 
     return {
         circle, // filled circle
@@ -104,7 +115,7 @@ std::array<QPainterPath, SymbolCount> unitShapes() {
         triangle,                                                                // filled triangle
         rectangle(-h, -0.14, 1, 0.28),                                           // bar
         openTriangle,                                                            // open triangle
-        ring.united(disc(0.27)),                                                 // ring with a dot
+        ring.united(disc(0.22)),                                                 // ring with a dot
         rectangle(-0.42, -0.42, 0.42, 0.42).united(rectangle(0, 0, 0.42, 0.42)), // checker
         rectangle(-h, -0.34, 1, 0.22).united(rectangle(-h, 0.12, 1, 0.22)),      // double bar
         openSquare.united(diagonals), // square with a cross
@@ -131,11 +142,11 @@ std::vector<bool> inkOf(const QImage& image) {
 } // namespace
 
 std::array<QPainterPath, SymbolCount> SymbolShapes(double side) {
-    static const std::array<QPainterPath, SymbolCount> unit = unitShapes();
+    static const std::array<QPainterPath, SymbolCount> built = builtShapes();
     std::array<QPainterPath, SymbolCount> scaled;
-    const QTransform scale = QTransform::fromScale(side, side);
-    for (std::size_t index = 0; index < unit.size(); ++index) {
-        scaled[index] = scale.map(unit[index]);
+    const QTransform scale = QTransform::fromScale(side / BuildScale, side / BuildScale);
+    for (std::size_t index = 0; index < built.size(); ++index) {
+        scaled[index] = scale.map(built[index]);
     }
     return scaled;
 }

@@ -1,14 +1,17 @@
 // tessarine-chart's options that change the charts themselves, run as a process: tidying
 // and its figures, and the options' usage errors.
 
+#include <QBuffer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "chart/Tidy.h"
+#include "chart/qt/ChartPainter.h"
 #include "cli/CoreAdapter.h"
 #include "palette/PaletteTable.h"
 
@@ -83,6 +86,8 @@ private slots:
     void tidiedChartsAndTheirFigures_data();
     void tidiedChartsAndTheirFigures();
     void untidiedRunsHaveNoTidyFields();
+    void symbolFilesLeaveTheCommonestBlankOnRequest_data();
+    void symbolFilesLeaveTheCommonestBlankOnRequest();
     void usageErrorsGiveStatusTwo_data();
     void usageErrorsGiveStatusTwo();
 };
@@ -157,12 +162,60 @@ void TestChartOptions::untidiedRunsHaveNoTidyFields() {
     QVERIFY(!plain.object.value("palettes").toArray()[0].toObject().contains("tidiedCells"));
 }
 
+void TestChartOptions::symbolFilesLeaveTheCommonestBlankOnRequest_data() {
+    QTest::addColumn<QStringList>("symbols");
+    QTest::addColumn<int>("marks");
+    QTest::newRow("symbols") << QStringList{"--symbols"}
+                             << static_cast<int>(chart::CellMarks::Symbols);
+    QTest::newRow("word apart") << QStringList{"--symbols", "blank-commonest"}
+                                << static_cast<int>(chart::CellMarks::SymbolsBlankCommonest);
+    QTest::newRow("word joined") << QStringList{"--symbols=blank-commonest"}
+                                 << static_cast<int>(chart::CellMarks::SymbolsBlankCommonest);
+}
+
+// The file written is the painter's chart of the palette's rows with those marks, and not
+// the one with the other marks.
+void TestChartOptions::symbolFilesLeaveTheCommonestBlankOnRequest() {
+    QFETCH(QStringList, symbols);
+    QFETCH(int, marks);
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const Run run = runProgram(
+        QStringList{"--fit", "none", "--palette", "7", "--out", out.path(), "--format", "svg"}
+        << symbols << BuiltInPicture);
+    QCOMPARE(run.exitCode, 0);
+    const QJsonObject charted = run.object.value("charts").toArray()[0].toObject();
+    QFile written(charted.value("chartFile").toString());
+    QVERIFY(written.open(QIODevice::ReadOnly));
+
+    palette::PaletteTable palettes;
+    palette::FillStartupPalettes(palettes);
+    const chart::ChartDocument document = chart::MakeChartDocument(
+        palettes, choicesOf(run.object), 7, run.object.value("mapping").toString().toStdString(),
+        "builtin.jpg");
+    const auto drawn = [&](chart::CellMarks cellMarks) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QString reason;
+        chart::WriteChart(buffer, document, {.format = chart::ChartFormat::Svg, .marks = cellMarks},
+                          &reason);
+        return buffer.data();
+    };
+    const QByteArray file = written.readAll();
+    const auto expected = static_cast<chart::CellMarks>(marks);
+    QCOMPARE(file, drawn(expected));
+    QVERIFY(file != drawn(expected == chart::CellMarks::Symbols
+                              ? chart::CellMarks::SymbolsBlankCommonest
+                              : chart::CellMarks::Symbols));
+}
+
 void TestChartOptions::usageErrorsGiveStatusTwo_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("tidy negative") << QStringList{"--tidy", "-1"};
     QTest::newRow("tidy word") << QStringList{"--tidy", "some"};
     QTest::newRow("tidy not a number") << QStringList{"--tidy", "nan"};
     QTest::newRow("tidy huge") << QStringList{"--tidy", "1e9"};
+    QTest::newRow("blank commonest without out") << QStringList{"--symbols", "blank-commonest"};
 }
 
 void TestChartOptions::usageErrorsGiveStatusTwo() {
