@@ -128,6 +128,27 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
             .arg(LargestTidyBudget)
             .arg(chart::DefaultTidyBudget),
         QStringLiteral("DE"));
+    const auto adjustmentOption = [](const char* name, const QString& what, AdjustmentRange range,
+                                     double neutral) {
+        return QCommandLineOption(QString::fromLatin1(name),
+                                  QStringLiteral("%1, in linear light, from %2 to %3. Default: %4.")
+                                      .arg(what)
+                                      .arg(range.least)
+                                      .arg(range.most)
+                                      .arg(neutral),
+                                  QStringLiteral("N"));
+    };
+    const QCommandLineOption brightnessOption = adjustmentOption(
+        "brightness", QStringLiteral("Brightness of the picture in stops (1 doubles the light)"),
+        BrightnessRange(), 0);
+    const QCommandLineOption contrastOption = adjustmentOption(
+        "contrast", QStringLiteral("Contrast about middle grey (1: twice as steep)"),
+        ContrastRange(), 0);
+    const QCommandLineOption saturationOption = adjustmentOption(
+        "saturation", QStringLiteral("Saturation (-1: grey, 1: twice as colourful)"),
+        SaturationRange(), 0);
+    const QCommandLineOption gammaOption = adjustmentOption(
+        "gamma", QStringLiteral("Gamma (above 1 lightens the middle tones)"), GammaRange(), 1);
     const QCommandLineOption jobsOption(
         QStringLiteral("jobs"),
         QStringLiteral("How many pictures to work on at once. Default: one per processor "
@@ -137,7 +158,8 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     const QCommandLineOption quietOption(QStringLiteral("quiet"),
                                          QStringLiteral("Show no progress line on the terminal."));
     parser.addOptions({fitOption, methodOption, metricOption, seedOption, paletteOption, outOption,
-                       formatOption, symbolsOption, tidyOption, jobsOption, quietOption});
+                       formatOption, symbolsOption, tidyOption, brightnessOption, contrastOption,
+                       saturationOption, gammaOption, jobsOption, quietOption});
     parser.addPositionalArgument(QStringLiteral("PICTURE"),
                                  QStringLiteral("The picture files, one or more."),
                                  QStringLiteral("PICTURE..."));
@@ -243,6 +265,32 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
                                   .arg(LargestTidyBudget));
         }
         settings.tidyBudget = budget;
+    }
+
+    const struct {
+        const QCommandLineOption& option;
+        AdjustmentRange range;
+        double* value;
+    } adjustments[] = {
+        {brightnessOption, BrightnessRange(), &settings.adjustments.brightness},
+        {contrastOption, ContrastRange(), &settings.adjustments.contrast},
+        {saturationOption, SaturationRange(), &settings.adjustments.saturation},
+        {gammaOption, GammaRange(), &settings.adjustments.gamma},
+    };
+    for (const auto& adjustment : adjustments) {
+        if (!parser.isSet(adjustment.option)) {
+            continue;
+        }
+        bool ok = false;
+        const double value = parser.values(adjustment.option).constLast().toDouble(&ok);
+        if (!ok || !std::isfinite(value) || value < adjustment.range.least ||
+            value > adjustment.range.most) {
+            return usageError(QStringLiteral("--%1 takes a number from %2 to %3.")
+                                  .arg(adjustment.option.names().constFirst())
+                                  .arg(adjustment.range.least)
+                                  .arg(adjustment.range.most));
+        }
+        *adjustment.value = value;
     }
 
     settings.jobs = QThread::idealThreadCount();

@@ -26,6 +26,7 @@ struct RunSettings {
     QString outDirectory;   // empty: no chart files
     ChartFormatChoice format = ChartFormatChoice::Png;
     CellMarkChoice marks = CellMarkChoice::Numbers;
+    PictureAdjustments adjustments;
     // Every chart tidied with this budget in CIEDE2000; none: charts as mapped.
     std::optional<double> tidyBudget;
     int jobs = 1;

@@ -67,6 +67,26 @@ palette::MappingRequest mappingRequest(MethodChoice method, MetricChoice metric,
 
 } // namespace
 
+AdjustmentRange BrightnessRange() {
+    return {picture::LeastBrightness, picture::MostBrightness};
+}
+AdjustmentRange ContrastRange() {
+    return {picture::LeastContrast, picture::MostContrast};
+}
+AdjustmentRange SaturationRange() {
+    return {picture::LeastSaturation, picture::MostSaturation};
+}
+AdjustmentRange GammaRange() {
+    return {picture::LeastGamma, picture::MostGamma};
+}
+
+QImage AdjustSourcePicture(const QImage& fitted, const PictureAdjustments& adjustments) {
+    return picture::AdjustPicture(fitted, {.brightness = adjustments.brightness,
+                                           .contrast = adjustments.contrast,
+                                           .saturation = adjustments.saturation,
+                                           .gamma = adjustments.gamma});
+}
+
 SourcePicture LoadPicture(const QString& path, FitChoice fit) {
     // The main window's loading for "none", which decodes only the top-left 32 x 32; the
     // fit's decoding, turned, converted to sRGB and reduced, for the others.

@@ -59,6 +59,31 @@ struct TidiedResult {
 TidiedResult TidyCharts(const palette::PaletteTable& palettes, const SourcePixels& source,
                         const palette::MappingResult& mapping, double budget);
 
+// Brightness (stops), contrast, saturation and gamma of the fitted picture, in linear
+// light; the neutral values change nothing.
+struct PictureAdjustments {
+    double brightness = 0;
+    double contrast = 0;
+    double saturation = 0;
+    double gamma = 1;
+    [[nodiscard]] bool IsNeutral() const {
+        return brightness == 0 && contrast == 0 && saturation == 0 && gamma == 1;
+    }
+};
+
+// The ranges each adjustment takes: least and most.
+struct AdjustmentRange {
+    double least = 0;
+    double most = 0;
+};
+AdjustmentRange BrightnessRange();
+AdjustmentRange ContrastRange();
+AdjustmentRange SaturationRange();
+AdjustmentRange GammaRange();
+
+// The fitted picture adjusted; the very same picture at the neutral values.
+QImage AdjustSourcePicture(const QImage& fitted, const PictureAdjustments& adjustments);
+
 // What the palette scoring says of one palette's result; lower scores are better.
 struct PaletteMeasures {
     double score = 0;

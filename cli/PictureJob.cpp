@@ -68,7 +68,8 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
         outcome.errorLine = LoadFailureLine(task.path, loaded);
         return outcome;
     }
-    const QImage fitted = FitSourcePicture(loaded.picture, settings.fit, context.backColor);
+    const QImage fitted = AdjustSourcePicture(
+        FitSourcePicture(loaded.picture, settings.fit, context.backColor), settings.adjustments);
     const SourcePixels source = sourcePixels(fitted);
 
     PictureResult result;
@@ -80,6 +81,7 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
     if (settings.method == MethodChoice::Speckle) {
         result.seed = settings.seed;
     }
+    result.adjustments = settings.adjustments;
     result.mappingName = MappingName(settings.method, settings.metric, settings.seed);
     result.mapping =
         MapSource(context.palettes, source, settings.method, settings.metric, settings.seed);

@@ -65,6 +65,13 @@ QJsonObject PictureJson(const PictureResult& result) {
     if (result.tidyBudget) {
         object.insert(QStringLiteral("tidy"), *result.tidyBudget);
     }
+    if (!result.adjustments.IsNeutral()) {
+        object.insert(QStringLiteral("adjustments"),
+                      QJsonObject{{QStringLiteral("brightness"), result.adjustments.brightness},
+                                  {QStringLiteral("contrast"), result.adjustments.contrast},
+                                  {QStringLiteral("saturation"), result.adjustments.saturation},
+                                  {QStringLiteral("gamma"), result.adjustments.gamma}});
+    }
 
     QJsonArray palettes;
     for (int p = 1; p <= palette::PaletteCount; ++p) {

@@ -37,6 +37,7 @@ struct PictureResult {
     palette::MappingResult mapping;
     palette::PalettePair best;
     std::optional<std::array<PaletteMeasures, palette::PaletteCount>> measures;
+    PictureAdjustments adjustments;
     // With --tidy: the budget, and how many cells of each palette tidying changed.
     std::optional<double> tidyBudget;
     std::array<int, palette::PaletteCount> tidiedCells{};

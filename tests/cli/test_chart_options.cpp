@@ -1,5 +1,5 @@
 // tessarine-chart's options that change the charts themselves, run as a process: tidying
-// and its figures, and the options' usage errors.
+// and its figures, picture adjustments, symbols, and the options' usage errors.
 
 #include <QBuffer>
 #include <QImage>
@@ -13,6 +13,7 @@
 #include "chart/Tidy.h"
 #include "chart/qt/ChartPainter.h"
 #include "cli/CoreAdapter.h"
+#include "palette/Mappings.h"
 #include "palette/PaletteTable.h"
 
 using namespace tessarine;
@@ -61,11 +62,12 @@ palette::ColorChoiceTable choicesOf(const QJsonObject& object) {
     return choices;
 }
 
-// The 32 x 32 source that tessarine-chart maps with --fit none.
-palette::SourcePixels builtInSource() {
-    const QImage fitted =
+// The 32 x 32 source that tessarine-chart maps with --fit none, adjusted.
+palette::SourcePixels builtInSource(const cli::PictureAdjustments& adjustments = {}) {
+    const QImage fitted = cli::AdjustSourcePicture(
         cli::FitSourcePicture(cli::LoadPicture(BuiltInPicture, cli::FitChoice::None).picture,
-                              cli::FitChoice::None, cli::SourceBackColor());
+                              cli::FitChoice::None, cli::SourceBackColor()),
+        adjustments);
     palette::SourcePixels source{};
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
@@ -86,6 +88,8 @@ private slots:
     void tidiedChartsAndTheirFigures_data();
     void tidiedChartsAndTheirFigures();
     void untidiedRunsHaveNoTidyFields();
+    void adjustedPicturesAreMappedAsAdjusted_data();
+    void adjustedPicturesAreMappedAsAdjusted();
     void symbolFilesLeaveTheCommonestBlankOnRequest_data();
     void symbolFilesLeaveTheCommonestBlankOnRequest();
     void usageErrorsGiveStatusTwo_data();
@@ -162,6 +166,53 @@ void TestChartOptions::untidiedRunsHaveNoTidyFields() {
     QVERIFY(!plain.object.value("palettes").toArray()[0].toObject().contains("tidiedCells"));
 }
 
+void TestChartOptions::adjustedPicturesAreMappedAsAdjusted_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<double>("brightness");
+    QTest::addColumn<double>("contrast");
+    QTest::addColumn<double>("saturation");
+    QTest::addColumn<double>("gamma");
+    QTest::newRow("brighter") << QStringList{"--brightness", "1"} << 1.0 << 0.0 << 0.0 << 1.0;
+    QTest::newRow("all four") << QStringList{"--brightness", "-0.5", "--contrast", "0.4",
+                                             "--saturation", "-1",   "--gamma",    "1.8"}
+                              << -0.5 << 0.4 << -1.0 << 1.8;
+    QTest::newRow("neutral given")
+        << QStringList{"--brightness", "0", "--gamma", "1"} << 0.0 << 0.0 << 0.0 << 1.0;
+}
+
+// The rows are the mapping of the fitted picture adjusted in the core, and the JSON names
+// the adjustments unless they are neutral.
+void TestChartOptions::adjustedPicturesAreMappedAsAdjusted() {
+    QFETCH(QStringList, options);
+    QFETCH(double, brightness);
+    QFETCH(double, contrast);
+    QFETCH(double, saturation);
+    QFETCH(double, gamma);
+    const Run run =
+        runProgram(QStringList{"--fit", "none", "--palette", "all"} << options << BuiltInPicture);
+    QCOMPARE(run.exitCode, 0);
+    const cli::PictureAdjustments adjustments{brightness, contrast, saturation, gamma};
+    palette::PaletteTable palettes;
+    palette::FillStartupPalettes(palettes);
+    const palette::ColorChoiceTable unadjusted =
+        palette::MapPicture(palettes, builtInSource(), palette::MappingRequest{}).ColorChoice;
+    const palette::ColorChoiceTable expected =
+        palette::MapPicture(palettes, builtInSource(adjustments), palette::MappingRequest{})
+            .ColorChoice;
+    QVERIFY(choicesOf(run.object) == expected);
+    if (adjustments.IsNeutral()) {
+        QVERIFY(!run.object.contains("adjustments"));
+        QVERIFY(expected == unadjusted);
+    } else {
+        const QJsonObject named = run.object.value("adjustments").toObject();
+        QCOMPARE(named.value("brightness").toDouble(), brightness);
+        QCOMPARE(named.value("contrast").toDouble(), contrast);
+        QCOMPARE(named.value("saturation").toDouble(), saturation);
+        QCOMPARE(named.value("gamma").toDouble(), gamma);
+        QVERIFY(!(expected == unadjusted));
+    }
+}
+
 void TestChartOptions::symbolFilesLeaveTheCommonestBlankOnRequest_data() {
     QTest::addColumn<QStringList>("symbols");
     QTest::addColumn<int>("marks");
@@ -215,6 +266,11 @@ void TestChartOptions::usageErrorsGiveStatusTwo_data() {
     QTest::newRow("tidy word") << QStringList{"--tidy", "some"};
     QTest::newRow("tidy not a number") << QStringList{"--tidy", "nan"};
     QTest::newRow("tidy huge") << QStringList{"--tidy", "1e9"};
+    QTest::newRow("brightness beyond") << QStringList{"--brightness", "3"};
+    QTest::newRow("contrast word") << QStringList{"--contrast", "more"};
+    QTest::newRow("saturation below") << QStringList{"--saturation", "-1.5"};
+    QTest::newRow("gamma zero") << QStringList{"--gamma", "0"};
+    QTest::newRow("gamma infinite") << QStringList{"--gamma", "inf"};
     QTest::newRow("blank commonest without out") << QStringList{"--symbols", "blank-commonest"};
 }
 
