@@ -57,7 +57,7 @@ AdjustmentControls::AdjustmentControls(QWidget* parent)
         caption->setBuddy(slider);
         auto* value = new QLabel(this);
         value->setObjectName(QString::fromLatin1(spec.name) + QStringLiteral("Value"));
-        value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("+0.00 st")));
+        value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("+0.00 stops")));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(caption, index, 0);
         grid->addWidget(slider, index, 1);
@@ -110,7 +110,7 @@ bool AdjustmentControls::eventFilter(QObject* watched, QEvent* event) {
 
 void AdjustmentControls::showValues() {
     const picture::Adjustments now = Adjustments();
-    values_[Brightness]->setText(QStringLiteral("%1%2 st")
+    values_[Brightness]->setText(QStringLiteral("%1%2 stops")
                                      .arg(now.brightness > 0 ? QStringLiteral("+") : QString())
                                      .arg(now.brightness, 0, 'f', 2));
     values_[Contrast]->setText(QString::number(now.contrast, 'f', 2));

@@ -48,7 +48,7 @@ private slots:
         QTest::addColumn<QString>("shown");
         // Two page steps up from the middle: half a unit.
         QTest::newRow("brightness") << 0 << "adjustBrightnessValue"
-                                    << "+0.50 st";
+                                    << "+0.50 stops";
         QTest::newRow("contrast") << 1 << "adjustContrastValue"
                                   << "0.50";
         QTest::newRow("saturation") << 2 << "adjustSaturationValue"
