@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,9 @@ struct ChartDocument {
     std::array<LegendEntry, palette::ColorsPerPalette> legend{};
     ChartCaption caption;
     CopyPlan plan;
+    // Cells marked as copied (index as for `numbers`), which a page shows struck through;
+    // none unless whoever writes the chart asks for them.
+    std::bitset<GridCells> copied{};
     // The symbols of its colours when printed with symbols, where the caller fixed them (so
     // that a colour keeps its symbol in every chart of a palette in a project); empty: each
     // chart chooses its own.
