@@ -56,8 +56,11 @@ TidyDialog::TidyDialog(const chart::CellNumbers& numbers, const palette::SourceP
     preview_->SetMarkPainter([this](QPainter& painter, const QRect& area, Cell cell) {
         const auto index = static_cast<std::size_t>(cell.Index());
         if (tidied_.numbers[index] != numbers_[index]) {
-            painter.setPen(QPen(Qt::black, 2));
+            // White round black, so that the outline shows on light and dark cells alike.
             painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(Qt::white, 3));
+            painter.drawRect(area.adjusted(1, 1, -2, -2));
+            painter.setPen(QPen(Qt::black, 1));
             painter.drawRect(area.adjusted(1, 1, -2, -2));
         }
     });
