@@ -94,6 +94,12 @@ void frmMain::FitSourcePicture() {
         name = QFileInfo(SourceFileName).fileName();
     }
     FitWindow window(decoded, wholeSize, name, back, this);
+    // A picture fitted before opens with the adjustments it was fitted with.
+    const job::SourcePicture& current = Session().Current().Source();
+    if (!SourceFileName.isEmpty() && current.fit &&
+        current.originalPath == SourceFileName.toStdString()) {
+        window.SetAdjustments(current.adjustments);
+    }
     if (window.exec() != QDialog::Accepted) {
         return;
     }
@@ -111,6 +117,7 @@ void frmMain::FitSourcePicture() {
                                 .squareLeft = square.left() * toWhole,
                                 .squareTop = square.top() * toWhole,
                                 .squareSide = square.width() * toWhole};
+    source.adjustments = window.Adjustments();
     storeSource(std::move(source), "Fit Picture");
 }
 

@@ -2,11 +2,16 @@
 // every move of a slider, a double-click to reset, and the values as the sliders show them.
 #include <QLabel>
 #include <QSlider>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include "app/AdjustmentControls.h"
 #include "app/FitWindow.h"
+#include "app/frmMain.h"
 #include "picture/qt/PictureFit.h"
+#include "platform/qt/PictureBox.h"
+#include "tests/support/ShownMainWindow.h"
 
 using namespace tessarine;
 
@@ -95,6 +100,42 @@ private slots:
         }
         QVERIFY(window.Adjustments().IsNeutral());
         QCOMPARE(window.Result(), unadjusted(window, picture));
+    }
+
+    // OK hands the adjusted result to the source box and keeps the adjustments with the
+    // job's fit; fitting the same picture again starts from them.
+    void theJobKeepsTheAdjustmentsOfTheFit() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("photo.png"));
+        QVERIFY(photo().save(path));
+        auto window = testing::ShownMainWindow();
+        window->LoadSourcePictureFile(path);
+        const picture::Adjustments chosen{.brightness = 0.5, .saturation = -0.25, .gamma = 2};
+        QImage shownResult;
+        QTimer::singleShot(0, this, [&] {
+            auto* fit = qobject_cast<FitWindow*>(QApplication::activeModalWidget());
+            QVERIFY(fit != nullptr);
+            QVERIFY(fit->Adjustments().IsNeutral());
+            fit->SetAdjustments(chosen);
+            shownResult = fit->Result();
+            fit->accept();
+        });
+        window->FitSourcePicture();
+        const job::SourcePicture& source = window->Session().Current().Source();
+        QVERIFY(source.fit.has_value());
+        QCOMPARE(source.adjustments, chosen);
+        QCOMPARE(window->picTureD(0)->Surface().convertToFormat(QImage::Format_RGB32),
+                 shownResult.convertToFormat(QImage::Format_RGB32));
+
+        picture::Adjustments reopened;
+        QTimer::singleShot(0, this, [&] {
+            auto* fit = qobject_cast<FitWindow*>(QApplication::activeModalWidget());
+            QVERIFY(fit != nullptr);
+            reopened = fit->Adjustments();
+            fit->reject();
+        });
+        window->FitSourcePicture();
+        QCOMPARE(reopened, chosen);
     }
 
     void valuesOutsideTheRangesStopAtTheirEnds() {
