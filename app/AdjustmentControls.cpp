@@ -57,7 +57,8 @@ AdjustmentControls::AdjustmentControls(QWidget* parent)
         caption->setBuddy(slider);
         auto* value = new QLabel(this);
         value->setObjectName(QString::fromLatin1(spec.name) + QStringLiteral("Value"));
-        value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("+0.00 stops")));
+        value->setMinimumWidth(
+            value->fontMetrics().horizontalAdvance(QStringLiteral("+0.00 stops")));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(caption, index, 0);
         grid->addWidget(slider, index, 1);

@@ -37,7 +37,8 @@ Closeness closenessOf(const Counts& counts, const ColorLabs& colors) {
         for (std::size_t j = 0; j < Colors; ++j) {
             if (i != j && counts[i] > 0 && counts[j] > 0) {
                 closeness[i][j] =
-                    SymbolLikenessWeight * std::exp(-palette::Ciede2000(colors[i], colors[j]) / SymbolCloseColours);
+                    SymbolLikenessWeight *
+                    std::exp(-palette::Ciede2000(colors[i], colors[j]) / SymbolCloseColours);
             }
         }
     }
