@@ -14,14 +14,14 @@ namespace {
 
 enum Adjustment { Brightness, Contrast, Saturation, Gamma };
 
-struct SliderSpec {
+struct SliderInfo {
     const char* caption;
     const char* name;
     double least; // in slider units of the adjustment (for the gamma, its power of two)
     double most;
 };
 
-constexpr SliderSpec Specs[] = {
+constexpr SliderInfo Sliders[] = {
     {"&Brightness", "adjustBrightness", picture::LeastBrightness, picture::MostBrightness},
     {"C&ontrast", "adjustContrast", picture::LeastContrast, picture::MostContrast},
     {"Satu&ration", "adjustSaturation", picture::LeastSaturation, picture::MostSaturation},
@@ -44,19 +44,19 @@ AdjustmentControls::AdjustmentControls(QWidget* parent)
     setToolTip(QStringLiteral("In linear light. Double-click a slider to reset it."));
     auto* grid = new QGridLayout(this);
     for (int index = 0; index < 4; ++index) {
-        const SliderSpec& spec = Specs[index];
+        const SliderInfo& info = Sliders[index];
         auto* slider = new QSlider(Qt::Horizontal, this);
-        slider->setObjectName(QString::fromLatin1(spec.name));
-        slider->setRange(stepsOf(spec.least), stepsOf(spec.most));
+        slider->setObjectName(QString::fromLatin1(info.name));
+        slider->setRange(stepsOf(info.least), stepsOf(info.most));
         slider->setValue(0);
         slider->setSingleStep(StepsPerUnit / 20);
         slider->setPageStep(StepsPerUnit / 4);
         slider->setToolTip(QStringLiteral("Double-click to reset."));
         slider->installEventFilter(this);
-        auto* caption = new QLabel(QString::fromUtf8(spec.caption), this);
+        auto* caption = new QLabel(QString::fromUtf8(info.caption), this);
         caption->setBuddy(slider);
         auto* value = new QLabel(this);
-        value->setObjectName(QString::fromLatin1(spec.name) + QStringLiteral("Value"));
+        value->setObjectName(QString::fromLatin1(info.name) + QStringLiteral("Value"));
         value->setMinimumWidth(
             value->fontMetrics().horizontalAdvance(QStringLiteral("+0.00 stops")));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -81,7 +81,8 @@ picture::Adjustments AdjustmentControls::Adjustments() const {
 }
 
 void AdjustmentControls::SetAdjustments(const picture::Adjustments& adjustments) {
-    const double gamma = adjustments.gamma > 0 ? std::log2(adjustments.gamma) : Specs[Gamma].least;
+    const double gamma =
+        adjustments.gamma > 0 ? std::log2(adjustments.gamma) : Sliders[Gamma].least;
     const double values[] = {adjustments.brightness, adjustments.contrast, adjustments.saturation,
                              gamma};
     {
