@@ -18,8 +18,8 @@ std::array<QPainterPath, SymbolCount> SymbolShapes(double side);
 // The fifteen plainest shapes, for colour numbers 1..15 where nothing else chooses.
 std::array<QPainterPath, palette::ColorsPerPalette> ChartSymbols(double side);
 
-// The side in pixels of a symbol in a chart printed at 300 dpi on A4: the cell's side
-// times the share of it that the symbol takes.
+// About the side in pixels of a symbol in a chart printed at 300 dpi (41 on A4, 42 on
+// Letter): the cell's side times the share of it that the symbol takes.
 inline constexpr int PrintedSymbolPixels = 40;
 
 // The shape drawn black on white, PrintedSymbolPixels across, in a square image of that
