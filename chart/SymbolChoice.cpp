@@ -21,7 +21,9 @@ using ColorLabs = std::array<palette::Lab, Colors>;
 using Closeness = std::array<std::array<double, Colors>, Colors>;
 
 double busyness(int symbol) {
-    return symbol == BlankSymbol ? 0.0 : static_cast<double>(symbol) / (SymbolCount - 1);
+    return symbol == BlankSymbol
+               ? 0.0
+               : SymbolPlainnessWeight * static_cast<double>(symbol) / (SymbolCount - 1);
 }
 
 double likeness(const SymbolDifferences& differences, int first, int second) {

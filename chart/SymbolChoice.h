@@ -55,9 +55,10 @@ struct SymbolAssignment {
 // The symbols of a chart that has counts[k] cells of colour k + 1 in colors[k].
 //
 // A choice is weighed by two costs, and the chooser keeps the one with the least sum:
-// - every colour pays for the busyness of its shape (its place in the set, 0 for the
-//   plainest, 1 for the busiest) in proportion to its count over that of the commonest
-//   colour, so the colours that fill most of the chart get the plainest shapes;
+// - every colour pays for the busyness of its shape (its place in the set, from 0 for the
+//   plainest to SymbolPlainnessWeight for the busiest) in proportion to its count over
+//   that of the commonest colour, so the colours that fill most of the chart get the
+//   plainest shapes: a star on most of the cells tires the eye more than any other choice;
 // - every pair of colours that both appear pays for how alike their shapes are (1 less
 //   their difference), weighted by how close the colours lie: SymbolLikenessWeight for
 //   the same colour, 1/e of it at SymbolCloseColours units of CIEDE2000 and nearly nothing
@@ -76,6 +77,7 @@ SymbolAssignment ChooseSymbols(const std::array<int, palette::ColorsPerPalette>&
 
 inline constexpr double SymbolCloseColours = 10.0;
 inline constexpr double SymbolLikenessWeight = 2.0;
+inline constexpr double SymbolPlainnessWeight = 3.0;
 
 // The cost above of an assignment, for comparing choices.
 double SymbolAssignmentCost(const SymbolAssignment& assignment,
