@@ -17,6 +17,7 @@ class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
 class QTableWidget;
 
@@ -24,7 +25,10 @@ namespace tessarine {
 
 // "Compare Palettes": the source picture maps onto the sixteen palettes by a chosen mapping
 // and measure, and the sixteen results stand side by side at four times their size, best
-// score first, each with its score, mean CIEDE2000, colour switches and isolated cells. A
+// score first, each with its score, mean CIEDE2000, colour switches and isolated cells.
+// Above them, in plain words, the two palettes the main window's sentence would name for
+// the mapping (closest in RGB numbers) beside the first two by score (closest to the eye);
+// the words of the trade are in the tooltips. A
 // table gives the best palette and score of every mapping and measure, so the two lists can
 // be weighed against each other; a click on a cell of it chooses that mapping. "Tidy"
 // shows every result tidied within the budget beside it, each palette's figures before and
@@ -61,8 +65,14 @@ public:
     [[nodiscard]] int TidiedCells(int palette) const;
     // Chooses the mapping and measure, as the two lists do.
     void Choose(palette::Method method, palette::Metric metric);
+    // Shows the given mapping, with its strength and seed, as if chosen in the lists: the
+    // window opens on the mapping the main window uses.
+    void ShowMapping(const palette::MappingRequest& request);
     // "Use This Mapping".
     void UseShownMapping();
+
+    // As large as the whole content, which scrolls where the window is smaller.
+    [[nodiscard]] QSize sizeHint() const override;
 
     QComboBox* cmbMapping = nullptr;
     QComboBox* cmbMeasure = nullptr;
@@ -72,6 +82,11 @@ public:
     QDoubleSpinBox* spnTidyBudget = nullptr;
     QPushButton* cmdUseMapping = nullptr;
     QTableWidget* tblBest = nullptr;
+    // The two rankings in plain words: the sentence's, by RGB numbers, and the score's.
+    QLabel* lblRankings = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Scored {
@@ -87,6 +102,8 @@ private:
     using Key = std::pair<palette::Method, palette::Metric>;
 
     void createControls();
+    // Sizes the window to its content, but never beyond the screen it is shown on.
+    void fitToScreen();
     [[nodiscard]] palette::MappingRequest requestFor(palette::Method method,
                                                      palette::Metric metric) const;
     void mapOne(palette::Method method, palette::Metric metric);
@@ -107,6 +124,8 @@ private:
     palette::SourcePixels source_{};
     std::map<Key, Mapped> mapped_;
 
+    QScrollArea* scroller_ = nullptr;
+    bool sized_ = false;
     QLabel* sourceImage_ = nullptr;
     std::array<QLabel*, palette::PaletteCount> tileImages_{};
     std::array<QLabel*, palette::PaletteCount> tileTexts_{};

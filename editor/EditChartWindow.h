@@ -44,6 +44,7 @@ public:
     static EditChartWindow* Existing(const job::JobSession& session, int palette);
 
     [[nodiscard]] int Palette() const { return palette_; }
+    [[nodiscard]] const job::JobSession& Session() const { return *session_; }
     [[nodiscard]] ChartGridView& Grid() const { return *grid_; }
     [[nodiscard]] QListWidget& Colours() const { return *colours_; }
 
@@ -76,9 +77,6 @@ public:
     // The chart's numbers replaced by `tidied`, as one step "Tidy".
     void ApplyTidy(const chart::CellNumbers& tidied);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void createTools();
     void createPanel();
@@ -88,7 +86,6 @@ private:
     void showFigures();
     [[nodiscard]] bool hasChart() const;
     [[nodiscard]] const chart::ChartDocument& document() const;
-    void setCellSide(int side);
 
     // A stroke: what the mouse (or the Space key) does with the tool.
     void press(Cell cell, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
@@ -106,7 +103,7 @@ private:
     std::uint64_t generation_ = 0;
 
     ChartGridView* grid_ = nullptr;
-    QScrollArea* scroll_ = nullptr;
+    class ChartScrollArea* scroll_ = nullptr;
     QListWidget* colours_ = nullptr;
     QLabel* source_ = nullptr;
     QLabel* figuresText_ = nullptr;
@@ -118,7 +115,6 @@ private:
 
     Tool tool_ = Tool::Pencil;
     int colour_ = 1;
-    bool fit_ = true;
 
     struct Stroke {
         Tool tool = Tool::Pencil;

@@ -74,7 +74,7 @@ private:
                                                .arg(before.isolatedCells)
                                                .arg(after.isolatedCells);
             QVERIFY2(text.contains(isolated), qPrintable(text));
-            QVERIFY2(text.contains(QStringLiteral("mean \u0394E %1 \u2192 %2")
+            QVERIFY2(text.contains(QStringLiteral("colour difference %1 \u2192 %2")
                                        .arg(before.meanDeltaE, 0, 'f', 2)
                                        .arg(after.meanDeltaE, 0, 'f', 2)),
                      qPrintable(text));

@@ -15,6 +15,7 @@
 #include "cli/CoreAdapter.h"
 #include "palette/Mappings.h"
 #include "palette/PaletteTable.h"
+#include "platform/qt/EnglishPlurals.h"
 
 using namespace tessarine;
 
@@ -85,6 +86,9 @@ class TestChartOptions : public QObject {
     Q_OBJECT
 
 private slots:
+    // The program's own plurals ("1 cell", "14 colours"), so that a chart drawn here says
+    // what the program's says.
+    void initTestCase() { platform::EnglishPlurals::InstallForProgram(); }
     void tidiedChartsAndTheirFigures_data();
     void tidiedChartsAndTheirFigures();
     void untidiedRunsHaveNoTidyFields();

@@ -1,6 +1,6 @@
 // Shows the "Compare Palettes" window on a picture fitted to 32 x 32, for looking at, with
 // its tidy switch on when asked.
-//   tessarine_show_compare PICTURE [tidy]
+//   tessarine_show_compare_tidy PICTURE [tidy]
 #include <QApplication>
 #include <QCheckBox>
 
