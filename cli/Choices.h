@@ -13,7 +13,7 @@ enum class MethodChoice { Closest, Speckle, FloydSteinberg, Atkinson, Bayer4, Ba
 enum class MetricChoice { Rgb, Ciede2000, Oklab };
 // What chart files are written as, and what marks their cells.
 enum class ChartFormatChoice { Png, Svg, Pdf };
-enum class CellMarkChoice { Numbers, Symbols };
+enum class CellMarkChoice { Numbers, Symbols, SymbolsBlankCommonest };
 // How the tiles of a mosaic get their palettes: each its own best, or one for all.
 enum class TilePaletteChoice { Each, Same };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -9,6 +10,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include "chart/Tidy.h"
 #include "palette/PaletteFiles.h"
 #include "palette/PaletteTable.h"
 
@@ -21,6 +23,9 @@ namespace {
 constexpr int MaximumJobs = 1024;
 // A mosaic has 1 to 8 tiles across and down.
 constexpr int MostTiles = 8;
+// No two colours lie further apart than this in CIEDE2000 (black and white are about 100),
+// so a larger budget would mean nothing more.
+constexpr double LargestTidyBudget = 200.0;
 
 ParsedCommandLine usageError(const QString& reason) {
     ParsedCommandLine parsed;
@@ -31,6 +36,34 @@ ParsedCommandLine usageError(const QString& reason) {
 
 QString choiceList(const QStringList& names) {
     return names.join(QLatin1Char('|'));
+}
+
+// The word that --symbols may take, for charts whose commonest colour is left blank.
+const QString BlankCommonest = QStringLiteral("blank-commonest");
+
+// "--symbols blank-commonest" and "--symbols=blank-commonest" as the plain switch and a
+// note of the word, so that --symbols alone keeps working as a switch. Only that word is
+// taken as the option's value; anything else after --symbols is the next argument.
+QStringList withSymbolsWord(const QStringList& arguments, bool* blankCommonest) {
+    QStringList plain;
+    for (qsizetype index = 0; index < arguments.size(); ++index) {
+        const QString& argument = arguments[index];
+        if (argument == QLatin1String("--symbols=") + BlankCommonest) {
+            plain << QStringLiteral("--symbols");
+            *blankCommonest = true;
+        } else if (argument == QLatin1String("--symbols") && index + 1 < arguments.size() &&
+                   arguments[index + 1] == BlankCommonest) {
+            plain << argument;
+            *blankCommonest = true;
+            ++index;
+        } else if (argument == QLatin1String("--")) {
+            plain << arguments.mid(index);
+            break;
+        } else {
+            plain << argument;
+        }
+    }
+    return plain;
 }
 
 std::uint64_t seedFromClock() {
@@ -89,7 +122,39 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     const QCommandLineOption symbolsOption(
         QStringLiteral("symbols"),
         QStringLiteral("Mark the chart cells with symbols instead of colour numbers (with "
-                       "--out)."));
+                       "--out), chosen for each chart so that close colours get unlike "
+                       "shapes. --symbols blank-commonest leaves the cells of the commonest "
+                       "colour empty."));
+    const QCommandLineOption tidyOption(
+        QStringLiteral("tidy"),
+        QStringLiteral("Tidy every chart: specks of one or two cells take a neighbouring "
+                       "colour when that raises their CIEDE2000 difference from the picture "
+                       "by at most DE (0..%1; %2 is a good start). The palettes' figures are "
+                       "then those of the tidied charts.")
+            .arg(LargestTidyBudget)
+            .arg(chart::DefaultTidyBudget),
+        QStringLiteral("DE"));
+    const auto adjustmentOption = [](const char* name, const QString& what, AdjustmentRange range,
+                                     double neutral) {
+        return QCommandLineOption(QString::fromLatin1(name),
+                                  QStringLiteral("%1, in linear light, from %2 to %3. Default: %4.")
+                                      .arg(what)
+                                      .arg(range.least)
+                                      .arg(range.most)
+                                      .arg(neutral),
+                                  QStringLiteral("N"));
+    };
+    const QCommandLineOption brightnessOption = adjustmentOption(
+        "brightness", QStringLiteral("Brightness of the picture in stops (1 doubles the light)"),
+        BrightnessRange(), 0);
+    const QCommandLineOption contrastOption = adjustmentOption(
+        "contrast", QStringLiteral("Contrast about middle grey (1: twice as steep)"),
+        ContrastRange(), 0);
+    const QCommandLineOption saturationOption = adjustmentOption(
+        "saturation", QStringLiteral("Saturation (-1: grey, 1: twice as colourful)"),
+        SaturationRange(), 0);
+    const QCommandLineOption gammaOption = adjustmentOption(
+        "gamma", QStringLiteral("Gamma (above 1 lightens the middle tones)"), GammaRange(), 1);
     const QCommandLineOption jobsOption(
         QStringLiteral("jobs"),
         QStringLiteral("How many pictures to work on at once. Default: one per processor "
@@ -125,14 +190,17 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("verbose"),
         QStringLiteral("Also pass on the notes of Qt and of the picture libraries (about the "
                        "runtime folder, damaged JPEG data, ...) to the error stream."));
-    parser.addOptions({fitOption, methodOption, metricOption, seedOption, paletteOption, outOption,
-                       formatOption, symbolsOption, jobsOption, tilesOption, tilePaletteOption,
-                       quietOption, verboseOption, palettesOption, writePalettesOption});
+    parser.addOptions({fitOption,     methodOption,     metricOption,   seedOption,
+                       paletteOption, outOption,        formatOption,   symbolsOption,
+                       tidyOption,    brightnessOption, contrastOption, saturationOption,
+                       gammaOption,   jobsOption,       tilesOption,    tilePaletteOption,
+                       quietOption,   verboseOption,    palettesOption, writePalettesOption});
     parser.addPositionalArgument(QStringLiteral("PICTURE"),
                                  QStringLiteral("The picture files, one or more."),
                                  QStringLiteral("PICTURE..."));
 
-    if (!parser.parse(arguments)) {
+    bool blankCommonest = false;
+    if (!parser.parse(withSymbolsWord(arguments, &blankCommonest))) {
         return usageError(parser.errorText());
     }
     if (parser.isSet(helpOption)) {
@@ -214,8 +282,9 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         return usageError(QStringLiteral("--format takes png, svg or pdf."));
     }
     settings.format = *format;
-    settings.marks =
-        parser.isSet(symbolsOption) ? CellMarkChoice::Symbols : CellMarkChoice::Numbers;
+    settings.marks = !parser.isSet(symbolsOption) ? CellMarkChoice::Numbers
+                     : blankCommonest             ? CellMarkChoice::SymbolsBlankCommonest
+                                                  : CellMarkChoice::Symbols;
     // Options that shape chart files would silently do nothing without a folder to write to.
     if (settings.outDirectory.isEmpty() &&
         (parser.isSet(formatOption) || parser.isSet(symbolsOption))) {
@@ -251,6 +320,47 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     if (settings.tileColumns == 0 && parser.isSet(tilePaletteOption)) {
         return usageError(QStringLiteral("--tile-palette chooses the palettes of a mosaic's "
                                          "tiles; give --tiles WxH as well."));
+    }
+    // Tidying works on one chart's mapping; a mosaic's tiles are mapped and ranked together.
+    if (settings.tileColumns > 0 && parser.isSet(tidyOption)) {
+        return usageError(QStringLiteral("--tidy does not work on mosaics; leave out --tidy or "
+                                         "--tiles."));
+    }
+
+    if (parser.isSet(tidyOption)) {
+        bool ok = false;
+        const double budget = parser.values(tidyOption).constLast().toDouble(&ok);
+        if (!ok || !std::isfinite(budget) || budget < 0 || budget > LargestTidyBudget) {
+            return usageError(QStringLiteral("--tidy takes a CIEDE2000 budget from 0 to %1.")
+                                  .arg(LargestTidyBudget));
+        }
+        settings.tidyBudget = budget;
+    }
+
+    const struct {
+        const QCommandLineOption& option;
+        AdjustmentRange range;
+        double* value;
+    } adjustments[] = {
+        {brightnessOption, BrightnessRange(), &settings.adjustments.brightness},
+        {contrastOption, ContrastRange(), &settings.adjustments.contrast},
+        {saturationOption, SaturationRange(), &settings.adjustments.saturation},
+        {gammaOption, GammaRange(), &settings.adjustments.gamma},
+    };
+    for (const auto& adjustment : adjustments) {
+        if (!parser.isSet(adjustment.option)) {
+            continue;
+        }
+        bool ok = false;
+        const double value = parser.values(adjustment.option).constLast().toDouble(&ok);
+        if (!ok || !std::isfinite(value) || value < adjustment.range.least ||
+            value > adjustment.range.most) {
+            return usageError(QStringLiteral("--%1 takes a number from %2 to %3.")
+                                  .arg(adjustment.option.names().constFirst())
+                                  .arg(adjustment.range.least)
+                                  .arg(adjustment.range.most));
+        }
+        *adjustment.value = value;
     }
 
     settings.jobs = QThread::idealThreadCount();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,9 @@ struct RunSettings {
     QString outDirectory;   // empty: no chart files
     ChartFormatChoice format = ChartFormatChoice::Png;
     CellMarkChoice marks = CellMarkChoice::Numbers;
+    PictureAdjustments adjustments;
+    // Every chart tidied with this budget in CIEDE2000; none: charts as mapped.
+    std::optional<double> tidyBudget;
     // A mosaic of tileColumns x tileRows charts of 32 x 32 each; 0 for a single chart.
     int tileColumns = 0;
     int tileRows = 0;

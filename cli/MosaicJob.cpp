@@ -79,8 +79,17 @@ chart::ChartFileOptions fileOptions(const RunSettings& settings) {
     options.format = settings.format == ChartFormatChoice::Svg   ? chart::ChartFormat::Svg
                      : settings.format == ChartFormatChoice::Pdf ? chart::ChartFormat::Pdf
                                                                  : chart::ChartFormat::Png;
-    options.marks = settings.marks == CellMarkChoice::Symbols ? chart::CellMarks::Symbols
-                                                              : chart::CellMarks::Numbers;
+    switch (settings.marks) {
+    case CellMarkChoice::Numbers:
+        options.marks = chart::CellMarks::Numbers;
+        break;
+    case CellMarkChoice::Symbols:
+        options.marks = chart::CellMarks::Symbols;
+        break;
+    case CellMarkChoice::SymbolsBlankCommonest:
+        options.marks = chart::CellMarks::SymbolsBlankCommonest;
+        break;
+    }
     return options;
 }
 
@@ -103,8 +112,10 @@ PictureOutcome ChartOneMosaic(const PictureTask& task, const JobContext& context
     const chart::TilePaletteRule rule = settings.tilePalette == TilePaletteChoice::Same
                                             ? chart::TilePaletteRule::Same
                                             : chart::TilePaletteRule::Each;
+    // Brightness, contrast, saturation and gamma as for a single picture, over the whole.
+    const QImage adjusted = AdjustSourcePicture(*whole, settings.adjustments);
     const chart::Mosaic mosaic =
-        chart::MakeMosaic(context.palettes, gridOf(*whole), size,
+        chart::MakeMosaic(context.palettes, gridOf(adjusted), size,
                           MappingRequestOf(settings.method, settings.metric, settings.seed), rule);
     const std::string mappingName = MappingName(settings.method, settings.metric, settings.seed);
     const QString pictureName = QFileInfo(task.path).fileName();
@@ -165,6 +176,7 @@ PictureOutcome ChartOneMosaic(const PictureTask& task, const JobContext& context
         described.seed = settings.seed;
     }
     described.mappingName = mappingName;
+    described.adjustments = settings.adjustments;
     QJsonObject object = PictureJson(described);
     for (const QString& field : TileFields) {
         object.remove(field);

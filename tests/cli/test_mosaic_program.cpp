@@ -265,6 +265,8 @@ void TestMosaicProgram::refusalsGiveStatusTwo_data() {
     QTest::newRow("words") << QStringList{"--tiles", "threextwo"} << "WxH";
     QTest::newRow("unknown rule") << QStringList{"--tiles", "2x2", "--tile-palette", "both"}
                                   << "each or same";
+    QTest::newRow("tidied tiles") << QStringList{"--tiles", "2x2", "--tidy", "5"}
+                                  << "--tidy does not work on mosaics";
     QTest::newRow("rule without tiles")
         << QStringList{"--tile-palette", "same", "--out", out} << "--tiles WxH as well";
 }
