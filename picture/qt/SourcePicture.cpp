@@ -75,7 +75,8 @@ std::int64_t pixelBytes(QSize size, QImage::Format format) {
 
 namespace picture::detail {
 
-std::optional<PictureProblem> OpenPicture(const QString& path, QFile& file, QImageReader& reader) {
+std::optional<PictureProblem> OpenPicture(const QString& path, QFile& file,
+                                          QImageReader& reader) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists()) {
         return PictureProblem::Missing;
@@ -109,8 +110,8 @@ std::int64_t DecodeNeed(const QString& path, const QImageReader& reader, QSize c
     if (IsJpeg(reader)) {
         // The JPEG decoder writes the picture at its decoded size; a progressive file
         // also keeps every coefficient of the full-size picture until its last scan.
-        std::int64_t need =
-            std::int64_t{decoded.width()} * decoded.height() * SmallestBytesPerPixel * copies;
+        std::int64_t need = std::int64_t{decoded.width()} * decoded.height() *
+                            SmallestBytesPerPixel * copies;
         QFile head(path);
         if (head.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = head.read(JpegHeadBytes);
