@@ -102,9 +102,7 @@ void frmMain::WorkOnTile(const chart::MosaicTile& tile, const chart::ChartDocume
 
     job::Job& job = session_->Current();
     auto group = std::make_unique<job::CommandGroup>(
-        tr("Work on %1")
-            .arg(QString::fromStdString(chart::TileName(tile.column, tile.row)))
-            .toStdString());
+        tr("Work on %1").arg(QString::fromStdString(chart::TileName(tile))).toStdString());
     job::SourcePicture source;
     source.pixels = tile.source;
     source.originalPath = job.Source().originalPath;

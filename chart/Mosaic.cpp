@@ -93,6 +93,7 @@ Mosaic MakeMosaic(const palette::PaletteTable& palettes, const picture::PixelGri
         MosaicTile& tile = mosaic.tiles[static_cast<std::size_t>(index)];
         tile.column = index % size.columns + 1;
         tile.row = index / size.columns + 1;
+        tile.number = index + 1;
         tile.source = TilePixels(picture, tile.column, tile.row);
         palette::MappingRequest tileRequest = request;
         tileRequest.seed = TileSeed(request.seed, index);
@@ -120,15 +121,16 @@ void ChooseTilePalettes(Mosaic& mosaic, TilePaletteRule rule) {
     }
 }
 
-std::string TileName(int column, int row) {
-    return "Tile " + std::to_string(column) + ", " + std::to_string(row);
+std::string TileName(const MosaicTile& tile) {
+    return "Tile " + std::to_string(tile.number) + " (column " + std::to_string(tile.column) +
+           ", row " + std::to_string(tile.row) + ")";
 }
 
 ChartDocument MakeTileChart(const palette::PaletteTable& palettes, const MosaicTile& tile,
                             const std::string& mappingName, const std::string& pictureName,
                             int palette) {
     const int charted = palette >= 1 && palette <= palette::PaletteCount ? palette : tile.palette;
-    std::string name = TileName(tile.column, tile.row);
+    std::string name = TileName(tile);
     if (!pictureName.empty()) {
         name = pictureName + ", " + name;
     }

@@ -55,6 +55,7 @@ enum class TilePaletteRule { Each, Same };
 struct MosaicTile {
     int column = 1; // from 1, left to right
     int row = 1;    // from 1, top to bottom
+    int number = 1; // in reading order from 1, as the overview numbers the tiles
     palette::SourcePixels source{};
     palette::MappingResult mapping;
     std::array<palette::PaletteScore, palette::PaletteCount> scores{};
@@ -103,8 +104,9 @@ Mosaic MakeMosaic(const palette::PaletteTable& palettes, const picture::PixelGri
 // Chooses every tile's palette again under another rule; nothing is mapped anew.
 void ChooseTilePalettes(Mosaic& mosaic, TilePaletteRule rule);
 
-// "Tile 2, 1": the name of a tile on pages and in captions, column first.
-std::string TileName(int column, int row);
+// "Tile 5 (column 2, row 2)": the name of a tile on pages and in captions, with the number
+// the overview gives it.
+std::string TileName(const MosaicTile& tile);
 
 // The chart of a tile in its chosen palette (or another one, 1..16, when given); the
 // caption's picture name says which tile of which picture it is.

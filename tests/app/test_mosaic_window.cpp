@@ -265,7 +265,8 @@ void TestMosaicWindow::clickOnATileOpensItsChartInTheDesignView() {
     const chart::ChartDocument& tile = window->Design().Tile(2, 1);
     QCOMPARE(document->numbers, tile.numbers);
     QCOMPARE(document->caption.palette, window->CurrentMosaic().Tile(2, 1).palette);
-    QVERIFY(QString::fromStdString(document->caption.pictureName).contains("Tile 2, 1"));
+    QVERIFY(
+        QString::fromStdString(document->caption.pictureName).contains("Tile 2 (column 2, row 1)"));
     // The chart window's cell labels carry the tile's colours.
     for (int row = 1; row <= 32; ++row) {
         for (int column = 1; column <= 32; ++column) {
@@ -363,7 +364,7 @@ void TestMosaicWindow::editChartAndCopyModeWorkOnATile() {
     QCOMPARE(session.Current().Source().pixels, tile.source);
     QVERIFY(*session.Current().Charts() == tile.mapping.ColorChoice);
     QVERIFY(QString::fromStdString(session.Current().Chart(tile.palette).caption.pictureName)
-                .endsWith("Tile 3, 2"));
+                .endsWith("Tile 6 (column 3, row 2)"));
     QCOMPARE(frmTemplate::Existing()->FollowedPalette(), tile.palette);
     if (static_cast<TileWork>(work) == TileWork::EditChart) {
         QVERIFY(editor::EditChartWindow::Existing(session, tile.palette) != nullptr);
@@ -371,7 +372,7 @@ void TestMosaicWindow::editChartAndCopyModeWorkOnATile() {
         QVERIFY(editor::CopyModeWindow::Existing(session, tile.palette) != nullptr);
     }
     // One step takes it all back.
-    QCOMPARE(session.UndoStack().undoText(), QStringLiteral("Work on Tile 3, 2"));
+    QCOMPARE(session.UndoStack().undoText(), QStringLiteral("Work on Tile 6 (column 3, row 2)"));
     session.UndoStack().undo();
     QCOMPARE(session.Current().Source().pixels, photoPixels);
     QVERIFY(*session.Current().Charts() == photoCharts);

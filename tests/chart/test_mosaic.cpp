@@ -72,11 +72,12 @@ TEST_P(MosaicTiles, EveryTileIsTheMappingOfItsPartOfThePicture) {
     int index = 0;
     for (int row = 1; row <= c.size.rows; ++row) {
         for (int column = 1; column <= c.size.columns; ++column, ++index) {
-            SCOPED_TRACE(TileName(column, row));
+            SCOPED_TRACE(std::to_string(column) + ", " + std::to_string(row));
             const MosaicTile& tile = mosaic.Tile(column, row);
             EXPECT_EQ(&tile, &mosaic.tiles[static_cast<std::size_t>(index)]);
             EXPECT_EQ(tile.column, column);
             EXPECT_EQ(tile.row, row);
+            EXPECT_EQ(tile.number, index + 1);
             const palette::SourcePixels part = cutOut(picture, column, row);
             ASSERT_EQ(tile.source, part);
             palette::MappingRequest alone = c.request;
@@ -96,7 +97,9 @@ TEST_P(MosaicTiles, EveryTileIsTheMappingOfItsPartOfThePicture) {
             // The tile's chart is that palette's chart of the part.
             const ChartDocument chart = MakeTileChart(palettes, tile, "Closest Color", "a.png");
             EXPECT_EQ(chart.caption.palette, tile.palette);
-            EXPECT_EQ(chart.caption.pictureName, "a.png, " + TileName(column, row));
+            EXPECT_EQ(chart.caption.pictureName, "a.png, Tile " + std::to_string(index + 1) +
+                                                     " (column " + std::to_string(column) +
+                                                     ", row " + std::to_string(row) + ")");
             for (int y = 1; y <= TileSide; ++y) {
                 for (int x = 1; x <= TileSide; ++x) {
                     ASSERT_EQ(chart.NumberAt(y, x), expected.ColorChoice(tile.palette, x, y));
