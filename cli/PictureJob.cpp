@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonDocument>
 
 #include "cli/CoreAdapter.h"
 #include "cli/ResultJson.h"
@@ -50,12 +49,6 @@ QString chartFilePath(const RunSettings& settings, const PictureTask& task, int 
     return QDir(settings.outDirectory).filePath(name);
 }
 
-QByteArray oneLine(const QJsonObject& object) {
-    QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    line.append('\n');
-    return line;
-}
-
 } // namespace
 
 PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& context) {
@@ -64,7 +57,7 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
     const SourcePicture loaded = LoadPicture(task.path, settings.fit);
     if (!loaded.loaded()) {
         outcome.failed = true;
-        outcome.json = oneLine(LoadFailureJson(task.path, loaded));
+        outcome.json = LoadFailureJsonLine(task.path, loaded);
         outcome.errorLine = LoadFailureLine(task.path, loaded);
         return outcome;
     }
@@ -115,7 +108,7 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
         outcome.errorLine =
             QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(task.path), result.error);
     }
-    outcome.json = oneLine(PictureJson(result));
+    outcome.json = PictureJsonLine(result);
     return outcome;
 }
 
