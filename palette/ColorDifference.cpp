@@ -156,8 +156,18 @@ double Ciede2000LowerBound(const Lab& first, const Lab& second) {
 //   the multiple-angle formulas.
 // Only the rotation term needs the mean hue as an angle.
 double Ciede2000(const Lab& first, const Lab& second) {
-    const double chroma1 = Chroma(first);
-    const double chroma2 = Chroma(second);
+    return Ciede2000(WithChroma(first), WithChroma(second));
+}
+
+LabWithChroma WithChroma(const Lab& colour) {
+    return LabWithChroma{colour, Chroma(colour)};
+}
+
+double Ciede2000(const LabWithChroma& firstColour, const LabWithChroma& secondColour) {
+    const Lab& first = firstColour.lab;
+    const Lab& second = secondColour.lab;
+    const double chroma1 = firstColour.chroma;
+    const double chroma2 = secondColour.chroma;
     const double meanChroma7 = SeventhPower(0.5 * (chroma1 + chroma2));
     const double g = 0.5 * (1.0 - std::sqrt(meanChroma7 / (meanChroma7 + Pow25To7)));
     const double a1 = (1.0 + g) * first.a;

@@ -50,6 +50,17 @@ double Chroma(const Lab& colour);
 // notices side by side; a pair of unrelated colours lies at 30 to 100.
 double Ciede2000(const Lab& first, const Lab& second);
 
+// A colour in CIELAB with the one term of CIEDE2000 that depends on it alone, its chroma,
+// worked out once for every difference it takes part in.
+struct LabWithChroma {
+    Lab lab;
+    double chroma = 0;
+};
+LabWithChroma WithChroma(const Lab& colour);
+
+// The same difference, bit for bit, from colours that carry their chroma.
+double Ciede2000(const LabWithChroma& first, const LabWithChroma& second);
+
 // Terms of CIEDE2000 that its lower bound shares, inline so that a search over a palette's
 // colours can compute the bounds of all of them in one vectorised loop.
 namespace ciede2000_terms {

@@ -11,7 +11,7 @@ namespace tessarine::palette {
 
 namespace {
 
-constexpr int PixelCount = PictureSide * PictureSide;
+constexpr std::size_t PixelCount = PictureSide * PictureSide;
 // The nearest-rank 95th percentile of 1024 values: the ceil(0.95 * 1024) = 973rd.
 constexpr std::size_t PercentileRank = 972;
 // Below this mean chroma a picture counts as grey.
@@ -61,30 +61,35 @@ double CombinedScore(double meanDeltaE, double p95DeltaE, double chromaRatio) {
 std::array<PaletteScore, PaletteCount> ScorePalettes(const PaletteTable& palettes,
                                                      const SourcePixels& source,
                                                      const MappingResult& result) {
-    std::array<Lab, PixelCount> sourceLab{};
+    // Every colour is turned into CIELAB once, with its chroma: each source pixel for all
+    // sixteen palettes, each palette colour for all the pixels that take it.
+    std::array<LabWithChroma, PixelCount> sourceLab{};
     double sourceChroma = 0;
-    for (int i = 0; i < PixelCount; ++i) {
-        sourceLab[static_cast<std::size_t>(i)] = ToLab(source[static_cast<std::size_t>(i)]);
-        sourceChroma += Chroma(sourceLab[static_cast<std::size_t>(i)]);
+    for (std::size_t i = 0; i < PixelCount; ++i) {
+        sourceLab[i] = WithChroma(ToLab(source[i]));
+        sourceChroma += sourceLab[i].chroma;
     }
     sourceChroma /= PixelCount;
+    std::array<std::array<LabWithChroma, ColorsPerPalette>, PaletteCount> paletteLab{};
+    for (int p = 1; p <= PaletteCount; ++p) {
+        for (int k = 1; k <= ColorsPerPalette; ++k) {
+            paletteLab[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(k - 1)] =
+                WithChroma(ToLab(palettes(p, k)));
+        }
+    }
 
     std::array<PaletteScore, PaletteCount> scores{};
     ForEachPalette([&](int p) {
+        const auto& colours = paletteLab[static_cast<std::size_t>(p - 1)];
         std::array<double, PixelCount> differences{};
-        std::array<Lab, ColorsPerPalette> colours{};
-        std::array<double, ColorsPerPalette> chromas{};
-        for (int k = 0; k < ColorsPerPalette; ++k) {
-            colours[static_cast<std::size_t>(k)] = ToLab(palettes(p, k + 1));
-            chromas[static_cast<std::size_t>(k)] = Chroma(colours[static_cast<std::size_t>(k)]);
-        }
         double resultChroma = 0;
-        for (int i = 0; i < PixelCount; ++i) {
-            const auto k = static_cast<std::size_t>(
-                result.ColorChoice(p, i % PictureSide + 1, i / PictureSide + 1) - 1);
-            differences[static_cast<std::size_t>(i)] =
-                Ciede2000(sourceLab[static_cast<std::size_t>(i)], colours[k]);
-            resultChroma += chromas[k];
+        for (std::size_t i = 0; i < PixelCount; ++i) {
+            const auto column = static_cast<int>(i % PictureSide) + 1;
+            const auto row = static_cast<int>(i / PictureSide) + 1;
+            const LabWithChroma& chosen =
+                colours[static_cast<std::size_t>(result.ColorChoice(p, column, row) - 1)];
+            differences[i] = Ciede2000(sourceLab[i], chosen);
+            resultChroma += chosen.chroma;
         }
         resultChroma /= PixelCount;
 
