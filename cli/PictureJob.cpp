@@ -1,9 +1,15 @@
 #include "cli/PictureJob.h"
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
+
+#include "chart/qt/ChartPainter.h"
+#include "cli/MemoryBudget.h"
 
 #include "cli/CoreAdapter.h"
 #include "cli/ResultJson.h"
@@ -49,24 +55,76 @@ QString chartFilePath(const RunSettings& settings, const PictureTask& task, int 
     return QDir(settings.outDirectory).filePath(name);
 }
 
-} // namespace
+// What decoding and fitting a picture holds at its peak, per pixel of the picture: the
+// decoded picture and the working copies of the fit, measured on large photographs.
+constexpr std::int64_t FitBytesPerPixel = 6;
+// A rasterised page is held once as an image, with a quarter more for the painter's and
+// the PNG writer's own buffers.
+constexpr std::int64_t PageBytesPerPixel = 5;
 
-PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& context) {
+std::int64_t decodingBytes(const QString& path) {
+    const QSize size = QImageReader(path).size();
+    if (!size.isValid()) {
+        return 0;
+    }
+    return std::int64_t{size.width()} * size.height() * FitBytesPerPixel;
+}
+
+std::int64_t chartFileBytes(const RunSettings& settings) {
+    if (settings.outDirectory.isEmpty() || settings.format != ChartFormatChoice::Png) {
+        return 0;
+    }
+    const QSizeF points = chart::PagePoints(chart::ChartPageSize(chart::PaperChoice::Local));
+    const double pixelsPerPoint = chart::DefaultDpi / 72.0;
+    return static_cast<std::int64_t>(points.width() * pixelsPerPoint) *
+           static_cast<std::int64_t>(points.height() * pixelsPerPoint) * PageBytesPerPixel;
+}
+
+// The fitted 32 x 32 picture and the size of the file's picture, or the failure. The
+// decoded picture is held only in here, against the memory budget.
+struct FittedPicture {
+    QImage fitted;
+    QSize size;
+    std::optional<PictureOutcome> failure;
+};
+
+FittedPicture loadAndFit(const PictureTask& task, const JobContext& context) {
     const RunSettings& settings = *context.settings;
-    PictureOutcome outcome;
+    const MemoryBudget::Share share(context.memory, decodingBytes(task.path));
     const SourcePicture loaded = LoadPicture(task.path, settings.fit);
     if (!loaded.loaded()) {
+        PictureOutcome outcome;
         outcome.failed = true;
         outcome.json = LoadFailureJsonLine(task.path, loaded);
         outcome.errorLine = LoadFailureLine(task.path, loaded);
-        return outcome;
+        return {{}, {}, std::move(outcome)};
     }
-    const QImage fitted = FitSourcePicture(loaded.picture, settings.fit, context.backColor);
-    const SourcePixels source = sourcePixels(fitted);
+    return {FitSourcePicture(loaded.picture, settings.fit, context.backColor), loaded.size, {}};
+}
 
+} // namespace
+
+PictureOutcome FailedPicture(const QString& path, const QString& reason) {
+    PictureOutcome outcome;
+    outcome.failed = true;
+    outcome.json = FailureJsonLine(path, reason);
+    outcome.errorLine =
+        QStringLiteral("could not chart %1: %2.").arg(QDir::toNativeSeparators(path), reason);
+    return outcome;
+}
+
+PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& context) {
+    const RunSettings& settings = *context.settings;
+    FittedPicture picture = loadAndFit(task, context);
+    if (picture.failure) {
+        return std::move(*picture.failure);
+    }
+    const SourcePixels source = sourcePixels(picture.fitted);
+
+    PictureOutcome outcome;
     PictureResult result;
     result.file = task.path;
-    result.size = loaded.size;
+    result.size = picture.size;
     result.fit = settings.fit;
     result.method = settings.method;
     result.metric = settings.metric;
@@ -89,6 +147,7 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
             request.format = settings.format;
             request.marks = settings.marks;
         }
+        const MemoryBudget::Share share(context.memory, wantsFiles ? chartFileBytes(settings) : 0);
         ChartOutcome charted =
             ChartPalette(context.palettes, result.mapping.ColorChoice, p, result.mappingName,
                          pictureName, wantsFiles ? &request : nullptr);

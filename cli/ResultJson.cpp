@@ -156,6 +156,15 @@ QByteArray LoadFailureJsonLine(const QString& file, const SourcePicture& loaded)
     return endLine(json);
 }
 
+QByteArray FailureJsonLine(const QString& file, const QString& reason) {
+    JsonWriter json;
+    json.BeginObject();
+    json.Field("error", reason);
+    json.Field("file", file);
+    json.EndObject();
+    return endLine(json);
+}
+
 QJsonObject PictureJson(const PictureResult& result) {
     return QJsonDocument::fromJson(PictureJsonLine(result)).object();
 }

@@ -48,6 +48,9 @@ QByteArray PictureJsonLine(const PictureResult& result);
 // The JSON line of a picture that could not be loaded: its file and the reason.
 QByteArray LoadFailureJsonLine(const QString& file, const SourcePicture& loaded);
 
+// The JSON line of a picture whose job broke off for another reason.
+QByteArray FailureJsonLine(const QString& file, const QString& reason);
+
 // The same two read back as objects, for code that looks at single fields.
 QJsonObject PictureJson(const PictureResult& result);
 QJsonObject LoadFailureJson(const QString& file, const SourcePicture& loaded);

@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
     palette::FillStartupPalettes(context.palettes);
     context.backColor = SourceBackColor();
 
+    StopOnInterrupt();
     const bool terminal = isatty(STDERR_FILENO) == 1;
     const Progress progress = terminal && !settings.quiet ? Progress::Shown : Progress::Hidden;
     return RunBatch(settings, context, stdout, stderr, progress);
