@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include "cli/FileNames.h"
 #include "cli/MemoryBudget.h"
 
 namespace tessarine::cli {
@@ -179,7 +180,7 @@ QStringList ChartStems(const QStringList& pictures) {
     QStringList stems;
     stems.reserve(pictures.size());
     for (const QString& path : pictures) {
-        QString stem = QFileInfo(path).completeBaseName();
+        QString stem = ChartNameFromName(QFileInfo(path).completeBaseName());
         // A name of dots alone ("..") would make a hidden or odd file name.
         if (stem.count(QLatin1Char('.')) == stem.size()) {
             stem = QStringLiteral("picture");
@@ -281,7 +282,7 @@ int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::
                 anyFailed = true;
                 line.Clear();
                 std::fprintf(errors, "tessarine-chart: %s\n",
-                             outcome->errorLine.toLocal8Bit().constData());
+                             PrintableText(outcome->errorLine).toLocal8Bit().constData());
             }
             ++next;
             // Each line goes out as soon as it and all before it are done; lines that are

@@ -9,6 +9,7 @@
 #include <QImageReader>
 
 #include "chart/qt/ChartPainter.h"
+#include "cli/FileNames.h"
 #include "cli/MemoryBudget.h"
 
 #include "cli/CoreAdapter.h"
@@ -90,8 +91,9 @@ struct FittedPicture {
 
 FittedPicture loadAndFit(const PictureTask& task, const JobContext& context) {
     const RunSettings& settings = *context.settings;
-    const MemoryBudget::Share share(context.memory, decodingBytes(task.path));
-    const SourcePicture loaded = LoadPicture(task.path, settings.fit);
+    const PictureFileAccess file(task.path);
+    const MemoryBudget::Share share(context.memory, decodingBytes(file.Path()));
+    const SourcePicture loaded = LoadPicture(file.Path(), settings.fit);
     if (!loaded.loaded()) {
         PictureOutcome outcome;
         outcome.failed = true;

@@ -11,6 +11,7 @@
 #include "cli/BatchRun.h"
 #include "cli/CommandLine.h"
 #include "cli/CoreAdapter.h"
+#include "cli/FileNames.h"
 #include "cli/PictureJob.h"
 #include "palette/PaletteTable.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 int usageFailure(const QString& reason) {
     std::fprintf(stderr, "tessarine-chart: %s\nTry 'tessarine-chart --help' for more.\n",
-                 reason.toLocal8Bit().constData());
+                 PrintableText(reason).toLocal8Bit().constData());
     return UsageError;
 }
 
@@ -37,7 +38,13 @@ int main(int argc, char** argv) {
     QGuiApplication::setApplicationName(QStringLiteral("tessarine-chart"));
     QGuiApplication::setApplicationVersion(QStringLiteral(TESSARINE_VERSION));
 
-    const ParsedCommandLine parsed = ParseCommandLine(QGuiApplication::arguments());
+    // The arguments as their bytes give them (Qt has taken out its own options by now), so
+    // that a file name that is not UTF-8 keeps naming its file.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(NameFromBytes(QByteArray(argv[i])));
+    }
+    const ParsedCommandLine parsed = ParseCommandLine(arguments);
     switch (parsed.outcome) {
     case ParsedCommandLine::Outcome::Help:
     case ParsedCommandLine::Outcome::Version:
