@@ -149,10 +149,19 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
             request.format = settings.format;
             request.marks = settings.marks;
         }
+        // A link at a chart's name would have the chart written wherever it points, perhaps
+        // over a file of someone else's; such a chart is refused, and the link left alone.
+        const bool linked = wantsFiles && QFileInfo(request.path).isSymLink();
         const MemoryBudget::Share share(context.memory, wantsFiles ? chartFileBytes(settings) : 0);
         ChartOutcome charted =
             ChartPalette(context.palettes, result.mapping.ColorChoice, p, result.mappingName,
-                         pictureName, wantsFiles ? &request : nullptr);
+                         pictureName, wantsFiles && !linked ? &request : nullptr);
+        if (linked) {
+            charted.writeError =
+                QStringLiteral("The chart was not saved as \"%1\": it is a symbolic link, "
+                               "which tessarine-chart never writes through.")
+                    .arg(request.path);
+        }
         ChartResult chart{p, std::move(charted.summary), {}};
         if (wantsFiles && charted.written) {
             chart.chartFile = request.path;

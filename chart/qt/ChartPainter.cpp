@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
+#include <unistd.h>
+
+#include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
@@ -378,12 +383,37 @@ QString failure(const QString& path, const QString& reason) {
     return QStringLiteral("The chart could not be saved as \"%1\": %2.").arg(path, reason);
 }
 
+// Takes out of UTF-8 text the characters that XML 1.0 allows nowhere, not even escaped:
+// the control characters other than tab, line feed and carriage return, and U+FFFE and
+// U+FFFF. A picture's name may hold them, and the SVG generator copies names as they are.
+// Bytes below 0x20 never occur inside a longer UTF-8 sequence, so each can go on its own.
+void dropCharactersXmlForbids(QByteArray& text) {
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') {
+            continue;
+        }
+        if (byte == 0xEF && i + 2 < text.size() &&
+            static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+            (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE) {
+            i += 2;
+            continue;
+        }
+        text[kept++] = text[i];
+    }
+    text.truncate(kept);
+}
+
 bool writeSvg(QIODevice& output, const ChartDocument& document, CellMarks marks,
               const QSizeF& pagePoints) {
     // Ten units to the point keep fonts and lines exact in whole SVG units.
     constexpr int SvgResolution = 720;
+    QByteArray svg;
+    QBuffer buffer(&svg);
+    buffer.open(QIODevice::WriteOnly);
     QSvgGenerator generator;
-    generator.setOutputDevice(&output);
+    generator.setOutputDevice(&buffer);
     generator.setResolution(SvgResolution);
     const QSize size(
         static_cast<int>(std::lround(pagePoints.width() * SvgResolution / PointsPerInch)),
@@ -399,7 +429,11 @@ bool writeSvg(QIODevice& output, const ChartDocument& document, CellMarks marks,
         return false;
     }
     ChartPainter(document, marks, pagePoints).PaintChart(painter);
-    return painter.end();
+    if (!painter.end()) {
+        return false;
+    }
+    dropCharactersXmlForbids(svg);
+    return output.write(svg) == svg.size();
 }
 
 bool writePdf(QIODevice& output, const ChartDocument& document, CellMarks marks,
@@ -414,6 +448,24 @@ bool writePdf(QIODevice& output, const ChartDocument& document, CellMarks marks,
 } // namespace
 
 namespace {
+
+// Writes all of bytes to the open file; 0, or the system's error number.
+int writeWhole(int descriptor, const QByteArray& bytes) {
+    const char* next = bytes.constData();
+    std::size_t left = static_cast<std::size_t>(bytes.size());
+    while (left > 0) {
+        const ssize_t written = ::write(descriptor, next, left);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return written < 0 ? errno : ENOSPC;
+        }
+        next += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
 
 // Why the options cannot make a chart, or nothing.
 QString refusedOptions(const ChartFileOptions& options) {
@@ -487,13 +539,23 @@ bool WriteChartFile(const ChartDocument& document, const QString& path,
     if (!file.open(QIODevice::WriteOnly)) {
         return fail(file.errorString());
     }
+    // The chart is made in memory first and written in one piece: the SVG and PDF writers
+    // do not check what their device says, so a file written by them could be committed cut
+    // short, and a write of the whole goes straight to the system, which says why it failed
+    // ("No space left on device") where a buffered one loses the reason.
+    QByteArray bytes;
     QString reason;
-    if (!WriteChart(file, document, options, &reason)) {
-        // A device error (a full disk) says more than what the painter saw of it.
-        const QString deviceReason =
-            file.error() != QFileDevice::NoError ? file.errorString() : reason;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!WriteChart(buffer, document, options, &reason)) {
+            file.cancelWriting();
+            return fail(reason);
+        }
+    }
+    if (const int error = writeWhole(file.handle(), bytes); error != 0) {
         file.cancelWriting();
-        return fail(deviceReason);
+        return fail(QString::fromLocal8Bit(std::strerror(error)));
     }
     // The commit writes what is left, syncs the file to the disk and only then puts it in
     // place of the old one.
