@@ -1,6 +1,7 @@
 #include "cli/PictureJob.h"
 
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "chart/qt/ChartPainter.h"
 #include "cli/FileNames.h"
 #include "cli/MemoryBudget.h"
+#include "palette/PaletteWorkers.h"
 
 #include "cli/CoreAdapter.h"
 #include "cli/ResultJson.h"
@@ -59,9 +61,10 @@ QString chartFilePath(const RunSettings& settings, const PictureTask& task, int 
 // What decoding and fitting a picture holds at its peak, per pixel of the picture: the
 // decoded picture and the working copies of the fit, measured on large photographs.
 constexpr std::int64_t FitBytesPerPixel = 6;
-// A rasterised page is held once as an image, with a quarter more for the painter's and
-// the PNG writer's own buffers.
-constexpr std::int64_t PageBytesPerPixel = 5;
+// A rasterised page is held once as an image of four bytes a pixel; the painter's and the
+// PNG writer's own buffers add a few megabytes, measured at 300 dpi.
+constexpr std::int64_t PageBytesPerPixel = 4;
+constexpr std::int64_t PageWorkingBytes = std::int64_t{4} << 20;
 
 std::int64_t decodingBytes(const QString& path) {
     const QSize size = QImageReader(path).size();
@@ -78,7 +81,8 @@ std::int64_t chartFileBytes(const RunSettings& settings) {
     const QSizeF points = chart::PagePoints(chart::ChartPageSize(chart::PaperChoice::Local));
     const double pixelsPerPoint = chart::DefaultDpi / 72.0;
     return static_cast<std::int64_t>(points.width() * pixelsPerPoint) *
-           static_cast<std::int64_t>(points.height() * pixelsPerPoint) * PageBytesPerPixel;
+               static_cast<std::int64_t>(points.height() * pixelsPerPoint) * PageBytesPerPixel +
+           PageWorkingBytes;
 }
 
 // The fitted 32 x 32 picture and the size of the file's picture, or the failure. The
@@ -139,10 +143,13 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
     result.best = palette::BestPalettes(result.mapping.PaletteError);
     result.measures = MeasurePalettes(context.palettes, source, result.mapping);
 
-    QStringList writeErrors;
     const QString pictureName = QFileInfo(task.path).fileName();
     const bool wantsFiles = !settings.outDirectory.isEmpty();
-    for (const int p : chartedPalettes(settings, result.best)) {
+    const std::vector<int> charted = chartedPalettes(settings, result.best);
+    result.charts.resize(charted.size());
+    std::vector<QString> chartErrors(charted.size());
+    const auto chartOne = [&](std::size_t index) {
+        const int p = charted[index];
         ChartFileRequest request;
         if (wantsFiles) {
             request.path = chartFilePath(settings, task, p);
@@ -152,23 +159,47 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
         // A link at a chart's name would have the chart written wherever it points, perhaps
         // over a file of someone else's; such a chart is refused, and the link left alone.
         const bool linked = wantsFiles && QFileInfo(request.path).isSymLink();
-        const MemoryBudget::Share share(context.memory, wantsFiles ? chartFileBytes(settings) : 0);
-        ChartOutcome charted =
-            ChartPalette(context.palettes, result.mapping.ColorChoice, p, result.mappingName,
-                         pictureName, wantsFiles && !linked ? &request : nullptr);
+        ChartOutcome outcome;
+        try {
+            const MemoryBudget::Share share(context.memory,
+                                            wantsFiles && !linked ? chartFileBytes(settings) : 0);
+            outcome =
+                ChartPalette(context.palettes, result.mapping.ColorChoice, p, result.mappingName,
+                             pictureName, wantsFiles && !linked ? &request : nullptr);
+        } catch (const std::bad_alloc&) {
+            outcome.writeError = QStringLiteral("The chart of palette %1 could not be made: "
+                                                "there is not enough memory for it.")
+                                     .arg(p);
+        }
         if (linked) {
-            charted.writeError =
+            outcome.writeError =
                 QStringLiteral("The chart was not saved as \"%1\": it is a symbolic link, "
                                "which tessarine-chart never writes through.")
                     .arg(request.path);
         }
-        ChartResult chart{p, std::move(charted.summary), {}};
-        if (wantsFiles && charted.written) {
+        ChartResult& chart = result.charts[index];
+        chart = ChartResult{p, std::move(outcome.summary), {}};
+        if (wantsFiles && outcome.written) {
             chart.chartFile = request.path;
-        } else if (wantsFiles) {
-            writeErrors.append(charted.writeError);
+        } else if (wantsFiles || !outcome.writeError.isEmpty()) {
+            chartErrors[index] = outcome.writeError;
         }
-        result.charts.push_back(std::move(chart));
+    };
+    // Chart files of several palettes are drawn on the palette workers, each against the
+    // memory budget; the charts keep their order whichever finishes first.
+    if (wantsFiles && charted.size() > 1) {
+        palette::ForEachTask(static_cast<int>(charted.size()),
+                             [&](int task) { chartOne(static_cast<std::size_t>(task - 1)); });
+    } else {
+        for (std::size_t index = 0; index < charted.size(); ++index) {
+            chartOne(index);
+        }
+    }
+    QStringList writeErrors;
+    for (const QString& error : chartErrors) {
+        if (!error.isEmpty()) {
+            writeErrors.append(error);
+        }
     }
     if (!writeErrors.isEmpty()) {
         // The mapping and the files that were written still count; the picture as a whole
