@@ -13,9 +13,11 @@
 
 #include <signal.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 
+#include "chart/qt/FileCommit.h"
 #include "cli/FileNames.h"
 #include "cli/MemoryBudget.h"
 
@@ -303,6 +305,19 @@ int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::
 
     if (std::fflush(output) != 0 || std::ferror(output) != 0) {
         outputFailed = true;
+    }
+    // The chart files went into place without waiting for the disk, each whole; one sync
+    // for all of them ends the batch.
+    if (!settings.outDirectory.isEmpty()) {
+        if (const QString why = chart::SyncFileSystemOf(settings.outDirectory); !why.isEmpty()) {
+            std::fprintf(errors,
+                         "tessarine-chart: the chart files in %s may not be on the disk: %s.\n",
+                         PrintableText(QDir::toNativeSeparators(settings.outDirectory))
+                             .toLocal8Bit()
+                             .constData(),
+                         why.toLocal8Bit().constData());
+            anyFailed = true;
+        }
     }
     if (outputFailed) {
         std::fputs("tessarine-chart: the results could not be written to standard output.\n",

@@ -132,6 +132,8 @@ ChartOutcome ChartPalette(const palette::PaletteTable& palettes,
         }
         options.marks = file->marks == CellMarkChoice::Symbols ? chart::CellMarks::Symbols
                                                                : chart::CellMarks::Numbers;
+        // A batch syncs its folder once when all its files are written.
+        options.sync = chart::FileSync::Deferred;
         outcome.written = chart::WriteChartFile(document, file->path, options, &outcome.writeError);
     }
     return outcome;

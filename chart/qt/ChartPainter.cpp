@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <vector>
-
-#include <unistd.h>
 
 #include <QBuffer>
 #include <QFont>
@@ -25,6 +22,7 @@
 #include "chart/Legibility.h"
 #include "chart/qt/ChartSymbols.h"
 #include "chart/qt/CopyPlanPages.h"
+#include "chart/qt/FileCommit.h"
 #include "chart/qt/PageUnits.h"
 #include "chart/qt/PngFile.h"
 
@@ -449,24 +447,6 @@ bool writePdf(QIODevice& output, const ChartDocument& document, CellMarks marks,
 
 namespace {
 
-// Writes all of bytes to the open file; 0, or the system's error number.
-int writeWhole(int descriptor, const QByteArray& bytes) {
-    const char* next = bytes.constData();
-    std::size_t left = static_cast<std::size_t>(bytes.size());
-    while (left > 0) {
-        const ssize_t written = ::write(descriptor, next, left);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return written < 0 ? errno : ENOSPC;
-        }
-        next += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return 0;
-}
-
 // Why the options cannot make a chart, or nothing.
 QString refusedOptions(const ChartFileOptions& options) {
     if (options.format == ChartFormat::Png &&
@@ -531,13 +511,9 @@ bool WriteChartFile(const ChartDocument& document, const QString& path,
     if (path.isEmpty()) {
         return fail(QStringLiteral("no file name was given"));
     }
-    QSaveFile file(path);
     // Options that cannot work are refused before anything is created.
     if (const QString refused = refusedOptions(options); !refused.isEmpty()) {
         return fail(refused);
-    }
-    if (!file.open(QIODevice::WriteOnly)) {
-        return fail(file.errorString());
     }
     // The chart is made in memory first and written in one piece: the SVG and PDF writers
     // do not check what their device says, so a file written by them could be committed cut
@@ -549,11 +525,18 @@ bool WriteChartFile(const ChartDocument& document, const QString& path,
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         if (!WriteChart(buffer, document, options, &reason)) {
-            file.cancelWriting();
             return fail(reason);
         }
     }
-    if (const int error = writeWhole(file.handle(), bytes); error != 0) {
+    if (options.sync == FileSync::Deferred) {
+        const QString why = CommitWithoutSync(path, bytes);
+        return why.isEmpty() || fail(why);
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return fail(file.errorString());
+    }
+    if (const int error = WriteWhole(file.handle(), bytes); error != 0) {
         file.cancelWriting();
         return fail(QString::fromLocal8Bit(std::strerror(error)));
     }
