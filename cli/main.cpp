@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -20,6 +21,8 @@ using namespace tessarine::cli;
 
 namespace {
 
+constexpr int BigAllocationBytes = 256 * 1024;
+
 int usageFailure(const QString& reason) {
     std::fprintf(stderr, "tessarine-chart: %s\nTry 'tessarine-chart --help' for more.\n",
                  PrintableText(reason).toLocal8Bit().constData());
@@ -29,6 +32,11 @@ int usageFailure(const QString& reason) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Big buffers (decoded pictures, pages) come from the system and go back to it when
+    // freed. By default the C library raises this threshold after the first big free, and
+    // each job's thread then keeps up to 32 MB of freed buffers of its own: with many jobs
+    // that alone would take the batch past its memory budget.
+    mallopt(M_MMAP_THRESHOLD, BigAllocationBytes);
     // The program draws no window; on a machine without a display the default platform
     // would refuse to start, so it chooses the offscreen one unless the caller chose.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
