@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <span>
 
 #include "platform/ColorValue.h"
 
@@ -60,6 +61,12 @@ LabWithChroma WithChroma(const Lab& colour);
 
 // The same difference, bit for bit, from colours that carry their chroma.
 double Ciede2000(const LabWithChroma& first, const LabWithChroma& second);
+
+// The differences of many pairs, first[i] with second[i], into differences[i]: bit for bit
+// what Ciede2000 gives for each pair, in a fraction of the time. The three spans are equally
+// long.
+void Ciede2000Each(std::span<const LabWithChroma> first, std::span<const LabWithChroma> second,
+                   std::span<double> differences);
 
 // Terms of CIEDE2000 that its lower bound shares, inline so that a search over a palette's
 // colours can compute the bounds of all of them in one vectorised loop.

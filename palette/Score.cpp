@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
+#include <span>
+#include <vector>
 
 #include "palette/ColorDifference.h"
 #include "palette/PaletteWorkers.h"
@@ -50,6 +53,38 @@ int isolatedOf(const ColorChoiceTable& choices, int palette) {
     return isolated;
 }
 
+// The distinct colours of a source picture in CIELAB, and which of them each pixel has.
+struct SourceColours {
+    std::vector<LabWithChroma> lab;
+    std::array<std::size_t, PixelCount> ofPixel{};
+};
+
+SourceColours sourceColoursOf(const SourcePixels& source) {
+    // An open-addressed table twice the size of the picture: colours are below 2^24, so -1
+    // marks a free slot.
+    constexpr std::size_t Slots = 2 * PixelCount;
+    constexpr std::uint32_t Spread = 2654435761U; // Knuth's multiplier, to scatter the keys
+    std::array<RGBValue, Slots> keys{};
+    keys.fill(-1);
+    std::array<std::size_t, Slots> indices{};
+    SourceColours colours;
+    colours.lab.reserve(PixelCount);
+    for (std::size_t i = 0; i < PixelCount; ++i) {
+        const RGBValue colour = source[i];
+        std::size_t slot = (static_cast<std::uint32_t>(colour) * Spread >> 21) % Slots;
+        while (keys[slot] != -1 && keys[slot] != colour) {
+            slot = (slot + 1) % Slots;
+        }
+        if (keys[slot] == -1) {
+            keys[slot] = colour;
+            indices[slot] = colours.lab.size();
+            colours.lab.push_back(WithChroma(ToLab(colour)));
+        }
+        colours.ofPixel[i] = indices[slot];
+    }
+    return colours;
+}
+
 } // namespace
 
 double CombinedScore(double meanDeltaE, double p95DeltaE, double chromaRatio) {
@@ -61,13 +96,13 @@ double CombinedScore(double meanDeltaE, double p95DeltaE, double chromaRatio) {
 std::array<PaletteScore, PaletteCount> ScorePalettes(const PaletteTable& palettes,
                                                      const SourcePixels& source,
                                                      const MappingResult& result) {
-    // Every colour is turned into CIELAB once, with its chroma: each source pixel for all
-    // sixteen palettes, each palette colour for all the pixels that take it.
-    std::array<LabWithChroma, PixelCount> sourceLab{};
+    // Every colour is turned into CIELAB once, with its chroma: each colour of the source
+    // for all its pixels and all sixteen palettes, each palette colour for all the pixels
+    // that take it.
+    const SourceColours colours = sourceColoursOf(source);
     double sourceChroma = 0;
     for (std::size_t i = 0; i < PixelCount; ++i) {
-        sourceLab[i] = WithChroma(ToLab(source[i]));
-        sourceChroma += sourceLab[i].chroma;
+        sourceChroma += colours.lab[colours.ofPixel[i]].chroma;
     }
     sourceChroma /= PixelCount;
     std::array<std::array<LabWithChroma, ColorsPerPalette>, PaletteCount> paletteLab{};
@@ -80,16 +115,36 @@ std::array<PaletteScore, PaletteCount> ScorePalettes(const PaletteTable& palette
 
     std::array<PaletteScore, PaletteCount> scores{};
     ForEachPalette([&](int p) {
-        const auto& colours = paletteLab[static_cast<std::size_t>(p - 1)];
-        std::array<double, PixelCount> differences{};
+        const auto& paletteColours = paletteLab[static_cast<std::size_t>(p - 1)];
+        // Pixels of one source colour that took the same palette colour have the same
+        // difference; each such pair is measured once. A picture of flat areas has a few
+        // dozen pairs, a photograph nearly one per pixel.
+        std::vector<std::int16_t> pairOf(colours.lab.size() * ColorsPerPalette, -1);
+        std::array<std::int16_t, PixelCount> pairOfPixel{};
+        std::array<LabWithChroma, PixelCount> first{};
+        std::array<LabWithChroma, PixelCount> second{};
+        std::size_t pairs = 0;
         double resultChroma = 0;
         for (std::size_t i = 0; i < PixelCount; ++i) {
             const auto column = static_cast<int>(i % PictureSide) + 1;
             const auto row = static_cast<int>(i / PictureSide) + 1;
-            const LabWithChroma& chosen =
-                colours[static_cast<std::size_t>(result.ColorChoice(p, column, row) - 1)];
-            differences[i] = Ciede2000(sourceLab[i], chosen);
-            resultChroma += chosen.chroma;
+            const auto k = static_cast<std::size_t>(result.ColorChoice(p, column, row) - 1);
+            std::int16_t& pair = pairOf[colours.ofPixel[i] * ColorsPerPalette + k];
+            if (pair < 0) {
+                pair = static_cast<std::int16_t>(pairs);
+                first[pairs] = colours.lab[colours.ofPixel[i]];
+                second[pairs] = paletteColours[k];
+                ++pairs;
+            }
+            pairOfPixel[i] = pair;
+            resultChroma += paletteColours[k].chroma;
+        }
+        std::array<double, PixelCount> pairDifferences{};
+        Ciede2000Each(std::span(first).first(pairs), std::span(second).first(pairs),
+                      std::span(pairDifferences).first(pairs));
+        std::array<double, PixelCount> differences{};
+        for (std::size_t i = 0; i < PixelCount; ++i) {
+            differences[i] = pairDifferences[static_cast<std::size_t>(pairOfPixel[i])];
         }
         resultChroma /= PixelCount;
 
