@@ -11,6 +11,7 @@
 
 #include "app/FitWindow.h"
 #include "app/frmMain.h"
+#include "picture/qt/FileNames.h"
 #include "picture/qt/PictureFit.h"
 #include "platform/qt/PictureBox.h"
 
@@ -29,7 +30,10 @@ QString droppedFile(const QMimeData* data) {
     }
     for (const QUrl& url : data->urls()) {
         if (url.isLocalFile()) {
-            return url.toLocalFile();
+            // The path's bytes as the address carries them, so that a name that is not UTF-8
+            // keeps naming its file (toLocalFile would read it as UTF-8 and lose it).
+            return picture::NameFromBytes(
+                QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
         }
     }
     return {};
@@ -81,7 +85,8 @@ void frmMain::FitSourcePicture() {
         wholeSize = decoded.size();
         name = QStringLiteral("the built-in picture");
     } else {
-        const SourcePicture read = picture::LoadForFit(SourceFileName);
+        const picture::PictureFileAccess file(SourceFileName);
+        const SourcePicture read = picture::LoadForFit(file.Path());
         if (!read.loaded()) {
             tellUser(PictureProblemMessage(SourceFileName, read));
             return;

@@ -18,8 +18,8 @@
 #include <QHash>
 
 #include "chart/qt/FileCommit.h"
-#include "cli/FileNames.h"
 #include "cli/MemoryBudget.h"
+#include "picture/qt/FileNames.h"
 
 namespace tessarine::cli {
 
@@ -182,7 +182,7 @@ QStringList ChartStems(const QStringList& pictures) {
     QStringList stems;
     stems.reserve(pictures.size());
     for (const QString& path : pictures) {
-        QString stem = ChartNameFromName(QFileInfo(path).completeBaseName());
+        QString stem = picture::ChartNameFromName(QFileInfo(path).completeBaseName());
         // A name of dots alone ("..") would make a hidden or odd file name.
         if (stem.count(QLatin1Char('.')) == stem.size()) {
             stem = QStringLiteral("picture");
@@ -284,7 +284,7 @@ int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::
                 anyFailed = true;
                 line.Clear();
                 std::fprintf(errors, "tessarine-chart: %s\n",
-                             PrintableText(outcome->errorLine).toLocal8Bit().constData());
+                             picture::PrintableText(outcome->errorLine).toLocal8Bit().constData());
             }
             ++next;
             // Each line goes out as soon as it and all before it are done; lines that are
@@ -312,7 +312,7 @@ int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::
         if (const QString why = chart::SyncFileSystemOf(settings.outDirectory); !why.isEmpty()) {
             std::fprintf(errors,
                          "tessarine-chart: the chart files in %s may not be on the disk: %s.\n",
-                         PrintableText(QDir::toNativeSeparators(settings.outDirectory))
+                         picture::PrintableText(QDir::toNativeSeparators(settings.outDirectory))
                              .toLocal8Bit()
                              .constData(),
                          why.toLocal8Bit().constData());

@@ -10,9 +10,9 @@
 #include <QImageReader>
 
 #include "chart/qt/ChartPainter.h"
-#include "cli/FileNames.h"
 #include "cli/MemoryBudget.h"
 #include "palette/PaletteWorkers.h"
+#include "picture/qt/FileNames.h"
 
 #include "cli/CoreAdapter.h"
 #include "cli/ResultJson.h"
@@ -95,7 +95,7 @@ struct FittedPicture {
 
 FittedPicture loadAndFit(const PictureTask& task, const JobContext& context) {
     const RunSettings& settings = *context.settings;
-    const PictureFileAccess file(task.path);
+    const picture::PictureFileAccess file(task.path);
     const MemoryBudget::Share share(context.memory, decodingBytes(file.Path()));
     const SourcePicture loaded = LoadPicture(file.Path(), settings.fit);
     if (!loaded.loaded()) {

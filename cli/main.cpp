@@ -12,9 +12,9 @@
 #include "cli/BatchRun.h"
 #include "cli/CommandLine.h"
 #include "cli/CoreAdapter.h"
-#include "cli/FileNames.h"
 #include "cli/PictureJob.h"
 #include "palette/PaletteTable.h"
+#include "picture/qt/FileNames.h"
 
 using namespace tessarine;
 using namespace tessarine::cli;
@@ -25,7 +25,7 @@ constexpr int BigAllocationBytes = 256 * 1024;
 
 int usageFailure(const QString& reason) {
     std::fprintf(stderr, "tessarine-chart: %s\nTry 'tessarine-chart --help' for more.\n",
-                 PrintableText(reason).toLocal8Bit().constData());
+                 picture::PrintableText(reason).toLocal8Bit().constData());
     return UsageError;
 }
 
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     // that a file name that is not UTF-8 keeps naming its file.
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
-        arguments.append(NameFromBytes(QByteArray(argv[i])));
+        arguments.append(picture::NameFromBytes(QByteArray(argv[i])));
     }
     const ParsedCommandLine parsed = ParseCommandLine(arguments);
     switch (parsed.outcome) {

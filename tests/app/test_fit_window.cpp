@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -19,8 +21,8 @@
 #include "picture/qt/PictureFit.h"
 #include "platform/qt/PictureBox.h"
 #include "tests/support/DialogDriver.h"
-#include "tests/support/ShownMainWindow.h"
 #include "tests/support/FixtureFiles.h"
+#include "tests/support/ShownMainWindow.h"
 
 using namespace tessarine;
 using namespace tessarine::testing;
@@ -93,15 +95,19 @@ QString messageThroughTheDialog(const QString& path) {
     return message;
 }
 
-void dropFile(frmMain& window, const QString& path) {
+void dropUrl(frmMain& window, const QUrl& url) {
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
+    data.setUrls({url});
     const QPointF at(100, 100);
     QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window, &enter);
     QVERIFY(enter.isAccepted());
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window, &drop);
+}
+
+void dropFile(frmMain& window, const QString& path) {
+    dropUrl(window, QUrl::fromLocalFile(path));
 }
 
 } // namespace
@@ -119,6 +125,7 @@ private slots:
     void modesGiveTheirResults();
     void droppedFileLoadsAsThroughTheDialog();
     void droppedBadFileSaysWhatTheDialogSays();
+    void droppedNameThatIsNotUtf8Loads();
     void tooLongPathIsNamedAndThePictureStays();
     void commandLineIsRead_data();
     void commandLineIsRead();
@@ -306,6 +313,20 @@ void TestFitWindow::droppedFileLoadsAsThroughTheDialog() {
     dropFile(window, path);
     QCOMPARE(surfaceOf(window), picture::SourceBoxPicture(picture, backOf(window)));
     QCOMPARE(window.SourceFileName, path);
+}
+
+// "café.png" in Latin-1, its é the one byte 0xE9, as a file manager puts it in the address.
+void TestFitWindow::droppedNameThatIsNotUtf8Loads() {
+    QTemporaryDir folder;
+    frmMain window;
+    const QImage picture = photo(40, 40);
+    const QString plain = saved(folder, QStringLiteral("plain.png"), picture);
+    const QByteArray bytes = QFile::encodeName(folder.path()) + "/caf\xe9.png";
+    QVERIFY(::rename(QFile::encodeName(plain).constData(), bytes.constData()) == 0);
+    dropUrl(window, QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/")));
+    QCOMPARE(surfaceOf(window), picture::SourceBoxPicture(picture, backOf(window)));
+    QCOMPARE(window.SourceFileName,
+             folder.path() + QStringLiteral("/caf") + QChar(0xDCE9) + QStringLiteral(".png"));
 }
 
 void TestFitWindow::droppedBadFileSaysWhatTheDialogSays() {

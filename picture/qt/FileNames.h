@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace tessarine::cli {
+namespace tessarine::picture {
 
 // A Linux file name is any string of bytes; one that is not UTF-8 (a Latin-1 "caf\xe9.png")
 // still names a file. Qt turns such bytes into U+FFFD and the name is lost, so the program
@@ -43,4 +43,4 @@ private:
     QString path_;
 };
 
-} // namespace tessarine::cli
+} // namespace tessarine::picture

@@ -1,9 +1,9 @@
-#include "cli/FileNames.h"
+#include "picture/qt/FileNames.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace tessarine::cli {
+namespace tessarine::picture {
 
 namespace {
 
@@ -155,4 +155,4 @@ PictureFileAccess::~PictureFileAccess() {
     }
 }
 
-} // namespace tessarine::cli
+} // namespace tessarine::picture
