@@ -11,8 +11,10 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchSupport.h"
+#include "cli/BatchRun.h"
 #include "cli/CommandLine.h"
 #include "cli/CoreAdapter.h"
+#include "cli/MemoryBudget.h"
 #include "cli/PictureJob.h"
 #include "palette/PaletteTable.h"
 
@@ -92,6 +94,33 @@ void BM_BatchPictureCpu(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BatchPictureCpu)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// One picture's sixteen 300 dpi PNG charts written into a folder, drawn on the palette
+// workers as far as the memory budget lets them: the time a user waits for them.
+void BM_SixteenPngCharts(benchmark::State& state) {
+    QTemporaryDir folder;
+    RunSettings settings;
+    settings.fit = FitChoice::Fill;
+    settings.charted = ChartedPalettes::All;
+    settings.outDirectory = folder.path();
+    settings.format = ChartFormatChoice::Png;
+    MemoryBudget memory(BatchMemoryBytes);
+    JobContext context;
+    context.settings = &settings;
+    context.memory = &memory;
+    palette::FillStartupPalettes(context.palettes);
+    context.backColor = SourceBackColor();
+    const PictureTask task{photoLikePicture(), QStringLiteral("photo")};
+    for (auto _ : state) {
+        PictureOutcome outcome = ChartOnePicture(task, context);
+        if (outcome.failed) {
+            state.SkipWithError(qPrintable(outcome.errorLine));
+            break;
+        }
+    }
+}
+
+BENCHMARK(BM_SixteenPngCharts)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClosestBestChart)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ClosestAllCharts)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SpeckleBestChart)->Unit(benchmark::kMicrosecond);

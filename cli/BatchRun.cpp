@@ -35,11 +35,6 @@ constexpr std::chrono::milliseconds ProgressInterval{100};
 constexpr std::size_t LeastLookAhead = 64;
 constexpr std::size_t LookAheadPerJob = 4;
 
-// The bytes the jobs may hold at once for decoded pictures and rasterised pages; with the
-// program itself (about 20 MB with Qt) and the pictures' small results the batch stays
-// within 300 MB at any number of jobs.
-constexpr std::int64_t BatchMemoryBytes = std::int64_t{200} << 20;
-
 // The signal that asked the batch to stop, or 0. Set by the handler, read by the writer.
 volatile std::sig_atomic_t stopSignal = 0;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include <QStringList>
@@ -19,6 +20,11 @@ enum ExitStatus : int {
 };
 
 enum class Progress { Hidden, Shown };
+
+// The bytes the jobs of a batch may hold at once for decoded pictures and rasterised pages;
+// with the program itself (about 20 MB with Qt) and the pictures' small results the batch
+// stays within 300 MB at any number of jobs.
+inline constexpr std::int64_t BatchMemoryBytes = std::int64_t{200} << 20;
 
 // The chart file stem of every picture: its file name without the suffix, and where two
 // pictures share a name, its position in the list as well (photo-3), so no chart file
