@@ -9,6 +9,7 @@
 #include "dialogs/CdlgEx.h"
 #include "dialogs/DialogError.h"
 #include "dialogs/qt/QtSystem.h"
+#include "palette/Mappings.h"
 #include "picture/qt/FileNames.h"
 #include "picture/qt/PictureFit.h"
 #include "picture/qt/SourcePicture.h"
@@ -95,8 +96,12 @@ bool frmMain::LoadSourcePictureFile(const QString& path) {
     // left them.
     picTureD(0)->SetPicture(
         picture::SourceBoxPicture(loaded.picture, picTureD(0)->BackColor().rgb()));
-    SourceFileName = path;
-    showSourcePictureHint(loaded.size);
+    job::SourcePicture source;
+    source.pixels = palette::ReadSourcePixels(*picTureD(0));
+    source.originalPath = path.toStdString();
+    source.originalWidth = loaded.size.width();
+    source.originalHeight = loaded.size.height();
+    storeSource(std::move(source), "Load Picture");
     return true;
 }
 

@@ -53,38 +53,6 @@ int isolatedOf(const ColorChoiceTable& choices, int palette) {
     return isolated;
 }
 
-// The distinct colours of a source picture in CIELAB, and which of them each pixel has.
-struct SourceColours {
-    std::vector<LabWithChroma> lab;
-    std::array<std::size_t, PixelCount> ofPixel{};
-};
-
-SourceColours sourceColoursOf(const SourcePixels& source) {
-    // An open-addressed table twice the size of the picture: colours are below 2^24, so -1
-    // marks a free slot.
-    constexpr std::size_t Slots = 2 * PixelCount;
-    constexpr std::uint32_t Spread = 2654435761U; // Knuth's multiplier, to scatter the keys
-    std::array<RGBValue, Slots> keys{};
-    keys.fill(-1);
-    std::array<std::size_t, Slots> indices{};
-    SourceColours colours;
-    colours.lab.reserve(PixelCount);
-    for (std::size_t i = 0; i < PixelCount; ++i) {
-        const RGBValue colour = source[i];
-        std::size_t slot = (static_cast<std::uint32_t>(colour) * Spread >> 21) % Slots;
-        while (keys[slot] != -1 && keys[slot] != colour) {
-            slot = (slot + 1) % Slots;
-        }
-        if (keys[slot] == -1) {
-            keys[slot] = colour;
-            indices[slot] = colours.lab.size();
-            colours.lab.push_back(WithChroma(ToLab(colour)));
-        }
-        colours.ofPixel[i] = indices[slot];
-    }
-    return colours;
-}
-
 } // namespace
 
 double CombinedScore(double meanDeltaE, double p95DeltaE, double chromaRatio) {
@@ -93,75 +61,116 @@ double CombinedScore(double meanDeltaE, double p95DeltaE, double chromaRatio) {
     return meanDeltaE + WorstPatchWeight * p95DeltaE + colour;
 }
 
+namespace {
+
+// The source in CIELAB, each of its distinct colours once with its chroma, which pixel has
+// which, and the mean chroma, which every palette's score reads.
+struct SourceLab {
+    std::vector<LabWithChroma> colours;
+    std::array<std::size_t, PixelCount> ofPixel{};
+    double chroma = 0;
+};
+
+SourceLab sourceLabOf(const SourcePixels& source) {
+    // An open-addressed table twice the size of the picture: colours are below 2^24, so -1
+    // marks a free slot.
+    constexpr std::size_t Slots = 2 * PixelCount;
+    constexpr std::uint32_t Spread = 2654435761U; // Knuth's multiplier, to scatter the keys
+    constexpr int SlotBits = 11;                  // Slots = 2^11
+    std::array<RGBValue, Slots> keys{};
+    keys.fill(-1);
+    std::array<std::size_t, Slots> indices{};
+    SourceLab lab;
+    lab.colours.reserve(PixelCount);
+    for (std::size_t i = 0; i < PixelCount; ++i) {
+        const RGBValue colour = source[i];
+        std::size_t slot = (static_cast<std::uint32_t>(colour) * Spread) >> (32 - SlotBits);
+        while (keys[slot] != -1 && keys[slot] != colour) {
+            slot = (slot + 1) % Slots;
+        }
+        if (keys[slot] == -1) {
+            keys[slot] = colour;
+            indices[slot] = lab.colours.size();
+            lab.colours.push_back(WithChroma(ToLab(colour)));
+        }
+        lab.ofPixel[i] = indices[slot];
+        lab.chroma += lab.colours[indices[slot]].chroma;
+    }
+    lab.chroma /= PixelCount;
+    return lab;
+}
+
+// Every figure but the error total, which the mapping measured.
+PaletteScore scoreOf(const PaletteTable& palettes, const SourceLab& source,
+                     const ColorChoiceTable& choices, int p) {
+    // Each palette colour is turned into CIELAB once, for all the pixels that take it.
+    std::array<LabWithChroma, ColorsPerPalette> colours{};
+    for (std::size_t k = 0; k < colours.size(); ++k) {
+        colours[k] = WithChroma(ToLab(palettes(p, static_cast<int>(k) + 1)));
+    }
+    // Pixels of one source colour that took the same palette colour have the same
+    // difference; each such pair is measured once, and all of them in one run. A picture of
+    // flat areas has a few dozen pairs, a photograph nearly one per pixel.
+    std::vector<std::int16_t> pairOf(source.colours.size() * ColorsPerPalette, -1);
+    std::array<std::int16_t, PixelCount> pairOfPixel{};
+    std::array<LabWithChroma, PixelCount> first{};
+    std::array<LabWithChroma, PixelCount> second{};
+    std::size_t pairs = 0;
+    double resultChroma = 0;
+    for (std::size_t i = 0; i < PixelCount; ++i) {
+        const auto column = static_cast<int>(i % PictureSide) + 1;
+        const auto row = static_cast<int>(i / PictureSide) + 1;
+        const auto k = static_cast<std::size_t>(choices(p, column, row) - 1);
+        std::int16_t& pair = pairOf[source.ofPixel[i] * ColorsPerPalette + k];
+        if (pair < 0) {
+            pair = static_cast<std::int16_t>(pairs);
+            first[pairs] = source.colours[source.ofPixel[i]];
+            second[pairs] = colours[k];
+            ++pairs;
+        }
+        pairOfPixel[i] = pair;
+        resultChroma += colours[k].chroma;
+    }
+    resultChroma /= PixelCount;
+    std::array<double, PixelCount> pairDifferences{};
+    Ciede2000Each(std::span(first).first(pairs), std::span(second).first(pairs),
+                  std::span(pairDifferences).first(pairs));
+    std::array<double, PixelCount> differences{};
+    for (std::size_t i = 0; i < PixelCount; ++i) {
+        differences[i] = pairDifferences[static_cast<std::size_t>(pairOfPixel[i])];
+    }
+
+    PaletteScore score;
+    score.meanDeltaE = std::accumulate(differences.begin(), differences.end(), 0.0) / PixelCount;
+    std::nth_element(differences.begin(),
+                     differences.begin() + static_cast<std::ptrdiff_t>(PercentileRank),
+                     differences.end());
+    score.p95DeltaE = differences[PercentileRank];
+    score.chromaRatio = source.chroma < GreyPictureChroma ? 1.0 : resultChroma / source.chroma;
+    score.score = CombinedScore(score.meanDeltaE, score.p95DeltaE, score.chromaRatio);
+    score.switches = switchesOf(choices, p);
+    score.isolatedCells = isolatedOf(choices, p);
+    return score;
+}
+
+} // namespace
+
 std::array<PaletteScore, PaletteCount> ScorePalettes(const PaletteTable& palettes,
                                                      const SourcePixels& source,
                                                      const MappingResult& result) {
-    // Every colour is turned into CIELAB once, with its chroma: each colour of the source
-    // for all its pixels and all sixteen palettes, each palette colour for all the pixels
-    // that take it.
-    const SourceColours colours = sourceColoursOf(source);
-    double sourceChroma = 0;
-    for (std::size_t i = 0; i < PixelCount; ++i) {
-        sourceChroma += colours.lab[colours.ofPixel[i]].chroma;
-    }
-    sourceChroma /= PixelCount;
-    std::array<std::array<LabWithChroma, ColorsPerPalette>, PaletteCount> paletteLab{};
-    for (int p = 1; p <= PaletteCount; ++p) {
-        for (int k = 1; k <= ColorsPerPalette; ++k) {
-            paletteLab[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(k - 1)] =
-                WithChroma(ToLab(palettes(p, k)));
-        }
-    }
-
+    const SourceLab sourceLab = sourceLabOf(source);
     std::array<PaletteScore, PaletteCount> scores{};
     ForEachPalette([&](int p) {
-        const auto& paletteColours = paletteLab[static_cast<std::size_t>(p - 1)];
-        // Pixels of one source colour that took the same palette colour have the same
-        // difference; each such pair is measured once. A picture of flat areas has a few
-        // dozen pairs, a photograph nearly one per pixel.
-        std::vector<std::int16_t> pairOf(colours.lab.size() * ColorsPerPalette, -1);
-        std::array<std::int16_t, PixelCount> pairOfPixel{};
-        std::array<LabWithChroma, PixelCount> first{};
-        std::array<LabWithChroma, PixelCount> second{};
-        std::size_t pairs = 0;
-        double resultChroma = 0;
-        for (std::size_t i = 0; i < PixelCount; ++i) {
-            const auto column = static_cast<int>(i % PictureSide) + 1;
-            const auto row = static_cast<int>(i / PictureSide) + 1;
-            const auto k = static_cast<std::size_t>(result.ColorChoice(p, column, row) - 1);
-            std::int16_t& pair = pairOf[colours.ofPixel[i] * ColorsPerPalette + k];
-            if (pair < 0) {
-                pair = static_cast<std::int16_t>(pairs);
-                first[pairs] = colours.lab[colours.ofPixel[i]];
-                second[pairs] = paletteColours[k];
-                ++pairs;
-            }
-            pairOfPixel[i] = pair;
-            resultChroma += paletteColours[k].chroma;
-        }
-        std::array<double, PixelCount> pairDifferences{};
-        Ciede2000Each(std::span(first).first(pairs), std::span(second).first(pairs),
-                      std::span(pairDifferences).first(pairs));
-        std::array<double, PixelCount> differences{};
-        for (std::size_t i = 0; i < PixelCount; ++i) {
-            differences[i] = pairDifferences[static_cast<std::size_t>(pairOfPixel[i])];
-        }
-        resultChroma /= PixelCount;
-
         PaletteScore& score = scores[static_cast<std::size_t>(p - 1)];
+        score = scoreOf(palettes, sourceLab, result.ColorChoice, p);
         score.errorTotal = result.PaletteError(p);
-        score.meanDeltaE =
-            std::accumulate(differences.begin(), differences.end(), 0.0) / PixelCount;
-        std::nth_element(differences.begin(),
-                         differences.begin() + static_cast<std::ptrdiff_t>(PercentileRank),
-                         differences.end());
-        score.p95DeltaE = differences[PercentileRank];
-        score.chromaRatio = sourceChroma < GreyPictureChroma ? 1.0 : resultChroma / sourceChroma;
-        score.score = CombinedScore(score.meanDeltaE, score.p95DeltaE, score.chromaRatio);
-        score.switches = switchesOf(result.ColorChoice, p);
-        score.isolatedCells = isolatedOf(result.ColorChoice, p);
     });
     return scores;
+}
+
+PaletteScore ScoreChart(const PaletteTable& palettes, const SourcePixels& source,
+                        const ColorChoiceTable& choices, int palette) {
+    return scoreOf(palettes, sourceLabOf(source), choices, palette);
 }
 
 std::array<int, PaletteCount> RankByScore(const std::array<PaletteScore, PaletteCount>& scores) {
