@@ -98,7 +98,7 @@ bool frmMain::LoadSourcePictureFile(const QString& path) {
         picture::SourceBoxPicture(loaded.picture, picTureD(0)->BackColor().rgb()));
     job::SourcePicture source;
     source.pixels = palette::ReadSourcePixels(*picTureD(0));
-    source.originalPath = path.toStdString();
+    source.originalPath = picture::BytesFromName(path).toStdString();
     source.originalWidth = loaded.size.width();
     source.originalHeight = loaded.size.height();
     storeSource(std::move(source), "Load Picture");

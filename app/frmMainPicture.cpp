@@ -105,7 +105,7 @@ void frmMain::FitSourcePicture() {
     picTureD(0)->SetPicture(window.Result());
     job::SourcePicture source;
     source.pixels = palette::ReadSourcePixels(*picTureD(0));
-    source.originalPath = SourceFileName.toStdString();
+    source.originalPath = picture::BytesFromName(SourceFileName).toStdString();
     source.originalWidth = wholeSize.width();
     source.originalHeight = wholeSize.height();
     // The square in the whole picture's pixels, whatever size the window worked at.
