@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "palette/VectorKernel.h"
 #include "platform/SrgbCurve.h"
 
 namespace tessarine::palette {
@@ -279,8 +280,9 @@ double Ciede2000(const LabWithChroma& first, const LabWithChroma& second) {
     return ciede2000Of(parts, rotationFactor(parts.meanX, parts.meanY));
 }
 
-void Ciede2000Each(std::span<const LabWithChroma> first, std::span<const LabWithChroma> second,
-                   std::span<double> differences) {
+TESSARINE_VECTOR_KERNEL void Ciede2000Each(std::span<const LabWithChroma> first,
+                                           std::span<const LabWithChroma> second,
+                                           std::span<double> differences) {
     // Blocks small enough for the stack, large enough for the vector loops.
     constexpr std::size_t Block = 64;
     std::array<double, Block> lightness{};
