@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <new>
 #include <numeric>
 #include <set>
 #include <thread>
@@ -205,6 +207,25 @@ TEST(MapPicture, GivesTheSameFromSeveralThreadsAtOnceAndFromNestedWork) {
         EXPECT_TRUE(same(fromThreads[requests.size() + r], alone[r]));
         EXPECT_TRUE(same(nested[r], alone[r]));
     }
+}
+
+// Work that throws on a worker thread (memory that ran out) reaches the caller once every
+// piece has run, and the workers serve the next round as before.
+TEST(PaletteWorkers, WhatWorkThrowsReachesTheCaller) {
+    for (const int thrower : {1, 9, 16}) {
+        std::atomic<int> ran = 0;
+        EXPECT_THROW(ForEachPalette([&](int p) {
+                         ++ran;
+                         if (p == thrower) {
+                             throw std::bad_alloc();
+                         }
+                     }),
+                     std::bad_alloc);
+        EXPECT_EQ(ran, PaletteCount);
+    }
+    std::atomic<int> ran = 0;
+    ForEachPalette([&](int) { ++ran; });
+    EXPECT_EQ(ran, PaletteCount);
 }
 
 TEST(MapPicture, PaletteErrorIsTheMainWindowsErrorTotalForEveryMethod) {
