@@ -1,8 +1,12 @@
 #include "cli/PictureJob.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <QDir>
@@ -11,7 +15,6 @@
 
 #include "chart/qt/ChartPainter.h"
 #include "cli/MemoryBudget.h"
-#include "palette/PaletteWorkers.h"
 #include "picture/qt/FileNames.h"
 
 #include "cli/CoreAdapter.h"
@@ -83,6 +86,15 @@ std::int64_t chartFileBytes(const RunSettings& settings) {
     return static_cast<std::int64_t>(points.width() * pixelsPerPoint) *
                static_cast<std::int64_t>(points.height() * pixelsPerPoint) * PageBytesPerPixel +
            PageWorkingBytes;
+}
+
+// The most threads that draw one picture's chart files: the cores that the batch's jobs
+// leave, and no more than the memory budget lets draw at once anyway.
+constexpr std::size_t MostChartThreads = 8;
+std::size_t chartThreads(const RunSettings& settings) {
+    const auto cores = static_cast<std::size_t>(std::max(1U, std::thread::hardware_concurrency()));
+    const auto jobs = static_cast<std::size_t>(std::max(settings.jobs, 1));
+    return std::clamp<std::size_t>(cores / jobs, 1, MostChartThreads);
 }
 
 // The fitted 32 x 32 picture and the size of the file's picture, or the failure. The
@@ -170,6 +182,10 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
             outcome.writeError = QStringLiteral("The chart of palette %1 could not be made: "
                                                 "there is not enough memory for it.")
                                      .arg(p);
+        } catch (const std::exception& error) {
+            outcome.writeError = QStringLiteral("The chart of palette %1 could not be made: %2.")
+                                     .arg(p)
+                                     .arg(QString::fromLocal8Bit(error.what()));
         }
         if (linked) {
             outcome.writeError =
@@ -185,15 +201,28 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
             chartErrors[index] = outcome.writeError;
         }
     };
-    // Chart files of several palettes are drawn on the palette workers, each against the
-    // memory budget; the charts keep their order whichever finishes first.
-    if (wantsFiles && charted.size() > 1) {
-        palette::ForEachTask(static_cast<int>(charted.size()),
-                             [&](int task) { chartOne(static_cast<std::size_t>(task - 1)); });
-    } else {
-        for (std::size_t index = 0; index < charted.size(); ++index) {
+    // Chart files of several palettes are drawn on a few threads of the picture's own, each
+    // against the memory budget, where the batch leaves cores free; the charts keep their
+    // order whichever finishes first. The threads end with the picture, so that what Qt
+    // keeps for each thread that paints (its font caches) goes with them.
+    const std::size_t helpers =
+        wantsFiles ? std::min(charted.size(), chartThreads(settings)) : std::size_t{1};
+    std::atomic<std::size_t> nextChart = 0;
+    const auto chartSome = [&] {
+        for (std::size_t index = nextChart++; index < charted.size(); index = nextChart++) {
             chartOne(index);
         }
+    };
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t i = 1; i < helpers; ++i) {
+            try {
+                threads.emplace_back(chartSome);
+            } catch (const std::system_error&) {
+                break; // fewer helpers: this thread takes a larger share
+            }
+        }
+        chartSome();
     }
     QStringList writeErrors;
     for (const QString& error : chartErrors) {

@@ -39,8 +39,10 @@ Run finish(QProcess& process) {
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
-Run runProgram(const QString& program, const QStringList& arguments) {
+Run runProgram(const QString& program, const QStringList& arguments,
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     return finish(process);
 }
@@ -104,7 +106,13 @@ void TestChartProgramLimits::threadsThatCannotStartAreAnError() {
         arguments = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups"} + arguments;
         shell = setpriv;
     }
-    const Run run = runProgram(shell, arguments);
+    // A sanitizer build's leak check needs a thread of its own at the end, which the limit
+    // refuses as well; it is left out here.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                           QStringLiteral(":detect_leaks=0"));
+    const Run run = runProgram(shell, arguments, environment);
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.output.isEmpty());
     const QList<QByteArray> lines = programErrorLines(run.errors);
