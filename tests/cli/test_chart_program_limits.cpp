@@ -74,6 +74,7 @@ class TestChartProgramLimits : public QObject {
 
 private slots:
     void threadsThatCannotStartAreAnError();
+    void aSignalLeavesOnlyWholeLines_data();
     void aSignalLeavesOnlyWholeLines();
     void numbersAreSpelledAlikeForEveryOption_data();
     void numbersAreSpelledAlikeForEveryOption();
@@ -120,7 +121,14 @@ void TestChartProgramLimits::threadsThatCannotStartAreAnError() {
     QVERIFY2(lines[0].contains("could not start"), lines[0].constData());
 }
 
+void TestChartProgramLimits::aSignalLeavesOnlyWholeLines_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+}
+
 void TestChartProgramLimits::aSignalLeavesOnlyWholeLines() {
+    QFETCH(int, signal);
     constexpr int PictureCount = 3000;
     QStringList arguments{"--fit", "none", "--jobs", "2", "--palette", "all"};
     for (int i = 0; i < PictureCount; ++i) {
@@ -131,9 +139,9 @@ void TestChartProgramLimits::aSignalLeavesOnlyWholeLines() {
     QVERIFY(process.waitForStarted());
     // The first line comes out as soon as it is done, not at the end of the batch.
     QVERIFY(process.waitForReadyRead(ProcessTimeoutMilliseconds));
-    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ::kill(static_cast<pid_t>(process.processId()), signal);
     const Run run = finish(process);
-    QCOMPARE(run.exitCode, 128 + SIGTERM);
+    QCOMPARE(run.exitCode, 128 + signal);
     QVERIFY(run.output.endsWith('\n'));
     const QList<QByteArray> lines = run.output.trimmed().split('\n');
     QVERIFY(lines.size() < PictureCount);
