@@ -12,9 +12,12 @@
 #include "palette/PaletteTable.h"
 #include "palette/Score.h"
 
+class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
 class QTableWidget;
 
@@ -22,10 +25,15 @@ namespace tessarine {
 
 // "Compare Palettes": the source picture maps onto the sixteen palettes by a chosen mapping
 // and measure, and the sixteen results stand side by side at four times their size, best
-// score first, each with its score, mean CIEDE2000, colour switches and isolated cells. A
+// score first, each with its score, mean CIEDE2000, colour switches and isolated cells.
+// Above them, in plain words, the two palettes the main window's sentence would name for
+// the mapping (closest in RGB numbers) beside the first two by score (closest to the eye);
+// the words of the trade are in the tooltips. A
 // table gives the best palette and score of every mapping and measure, so the two lists can
-// be weighed against each other; a click on a cell of it chooses that mapping. "Use This
-// Mapping" hands the shown mapping to the window that opened this one.
+// be weighed against each other; a click on a cell of it chooses that mapping. "Tidy"
+// shows every result tidied within the budget beside it, each palette's figures before and
+// after. "Use This Mapping" hands the shown mapping (tidied, when tidy is on) to the window
+// that opened this one.
 //
 // The window owns no picture or palette: it asks for the source each time it maps, and reads
 // the palettes it was given, which outlive it.
@@ -51,36 +59,64 @@ public:
     [[nodiscard]] const std::array<palette::PaletteScore, palette::PaletteCount>& Scores() const;
     // Palette numbers in the order shown, best score first.
     [[nodiscard]] const std::array<int, palette::PaletteCount>& Order() const;
+    // The figures of the shown mapping's palette 1..16 as mapped, whether or not tidy is on.
+    [[nodiscard]] const palette::PaletteScore& UntidiedScore(int palette) const;
+    // Cells of palette 1..16 that tidying changed; 0 when tidy is off.
+    [[nodiscard]] int TidiedCells(int palette) const;
     // Chooses the mapping and measure, as the two lists do.
     void Choose(palette::Method method, palette::Metric metric);
+    // Shows the given mapping, with its strength and seed, as if chosen in the lists: the
+    // window opens on the mapping the main window uses.
+    void ShowMapping(const palette::MappingRequest& request);
     // "Use This Mapping".
     void UseShownMapping();
+
+    // As large as the whole content, which scrolls where the window is smaller.
+    [[nodiscard]] QSize sizeHint() const override;
 
     QComboBox* cmbMapping = nullptr;
     QComboBox* cmbMeasure = nullptr;
     QSpinBox* spnStrength = nullptr;
     QSpinBox* spnSeed = nullptr;
+    QCheckBox* chkTidy = nullptr;
+    QDoubleSpinBox* spnTidyBudget = nullptr;
     QPushButton* cmdUseMapping = nullptr;
     QTableWidget* tblBest = nullptr;
+    // The two rankings in plain words: the sentence's, by RGB numbers, and the score's.
+    QLabel* lblRankings = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
-    struct Mapped {
+    struct Scored {
         palette::MappingResult result;
         std::array<palette::PaletteScore, palette::PaletteCount> scores{};
         std::array<int, palette::PaletteCount> order{};
     };
+    struct Mapped : Scored {
+        // The same tidied within the budget, and the cells tidying changed per palette.
+        Scored tidied;
+        std::array<int, palette::PaletteCount> tidiedCells{};
+    };
     using Key = std::pair<palette::Method, palette::Metric>;
 
     void createControls();
+    // Sizes the window to its content, but never beyond the screen it is shown on.
+    void fitToScreen();
     [[nodiscard]] palette::MappingRequest requestFor(palette::Method method,
                                                      palette::Metric metric) const;
     void mapOne(palette::Method method, palette::Metric metric);
     void mapInto(Mapped& mapped, const palette::MappingRequest& request) const;
+    void tidyInto(Mapped& mapped) const;
+    // Tidies every mapping again after the budget changed.
+    void retidy();
     // Maps again the methods that take the strength (or the seed) after it changed.
     void remapMethods(std::initializer_list<palette::Method> methods);
     void showBestTable();
     void showChosen();
     [[nodiscard]] const Mapped& shown() const;
+    [[nodiscard]] const Scored& shownScored() const;
 
     const palette::PaletteTable& palettes_;
     SourceReader readSource_;
@@ -88,6 +124,8 @@ private:
     palette::SourcePixels source_{};
     std::map<Key, Mapped> mapped_;
 
+    QScrollArea* scroller_ = nullptr;
+    bool sized_ = false;
     QLabel* sourceImage_ = nullptr;
     std::array<QLabel*, palette::PaletteCount> tileImages_{};
     std::array<QLabel*, palette::PaletteCount> tileTexts_{};

@@ -12,8 +12,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/AdjustmentControls.h"
 #include "app/PictureSelector.h"
 #include "picture/qt/PictureFit.h"
+#include "platform/qt/VisibleChildrenAccessible.h"
 
 namespace tessarine {
 
@@ -38,6 +40,8 @@ FitWindow::FitWindow(const QImage& picture, QSize wholeSize, const QString& name
                      QWidget* parent)
     : QDialog(parent), picture_(picture), backColor_(backColor) {
     setObjectName(QStringLiteral("FitWindow"));
+    // The drag hint, hidden in the modes without a square, leaves what a screen reader sees.
+    platform::VisibleChildrenAccessible::UseFor(staticMetaObject, QAccessible::Dialog);
     setWindowTitle(QStringLiteral("Fit Picture to 32 x 32"));
     if (wholeSize.isValid() && picture.width() > 0) {
         toWhole_ = double(wholeSize.width()) / picture.width();
@@ -45,6 +49,9 @@ FitWindow::FitWindow(const QImage& picture, QSize wholeSize, const QString& name
 
     selector_ = new PictureSelector(this);
     selector_->setObjectName(QStringLiteral("fitPicture"));
+    selector_->setAccessibleName(QStringLiteral("Picture to fit"));
+    selector_->setAccessibleDescription(
+        QStringLiteral("The whole picture with the square that Fill takes from it"));
     selector_->SetPicture(picture_);
 
     auto* about = new QLabel(QStringLiteral("%1, %2 x %3 pixels")
@@ -75,14 +82,18 @@ FitWindow::FitWindow(const QImage& picture, QSize wholeSize, const QString& name
     connect(modes_, &QButtonGroup::idClicked, this,
             [this](int id) { SetMode(static_cast<picture::FitMode>(id)); });
 
+    adjustments_ = new AdjustmentControls(this);
+    connect(adjustments_, &AdjustmentControls::changed, this, &FitWindow::UpdateResult);
+
     actualSize_ = resultLabel("fitResult1x", picture::FittedSide, this);
     enlarged_ = resultLabel("fitResult8x", picture::FittedSide * Enlargement, this);
     auto* actualCaption = new QLabel(QStringLiteral("Actual size:"), this);
     auto* enlargedCaption = new QLabel(QStringLiteral("Eight times:"), this);
-    auto* hint = new QLabel(QStringLiteral("Drag the square to move it, drag a corner to "
-                                           "resize it; arrow keys move it, + and - resize it."),
-                            this);
-    hint->setWordWrap(true);
+    hint_ = new QLabel(QStringLiteral("Drag the square to move it, drag a corner to "
+                                      "resize it; arrow keys move it, + and - resize it."),
+                       this);
+    hint_->setObjectName(QStringLiteral("fitHint"));
+    hint_->setWordWrap(true);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("fitButtons"));
@@ -95,9 +106,10 @@ FitWindow::FitWindow(const QImage& picture, QSize wholeSize, const QString& name
     left->addWidget(selector_, 1);
     left->addWidget(about);
     left->addWidget(selectionText_);
-    left->addWidget(hint);
+    left->addWidget(hint_);
     auto* right = new QVBoxLayout;
     right->addWidget(modeBox);
+    right->addWidget(adjustments_);
     right->addWidget(actualCaption);
     right->addWidget(actualSize_);
     right->addWidget(enlargedCaption);
@@ -122,7 +134,17 @@ void FitWindow::SetMode(picture::FitMode mode) {
     }
     // Only Fill takes a part of the picture; the other modes take all of it.
     selector_->SetSelectionEnabled(mode == picture::FitMode::Fill);
+    // The hint speaks of the square, which only Fill has.
+    hint_->setVisible(mode == picture::FitMode::Fill);
     UpdateResult();
+}
+
+picture::Adjustments FitWindow::Adjustments() const {
+    return adjustments_->Adjustments();
+}
+
+void FitWindow::SetAdjustments(const picture::Adjustments& adjustments) {
+    adjustments_->SetAdjustments(adjustments);
 }
 
 QRectF FitWindow::Selection() const {
@@ -134,7 +156,13 @@ void FitWindow::SetSelection(const QRectF& square) {
 }
 
 void FitWindow::UpdateResult() {
-    result_ = picture::FitPicture(picture_, mode_, backColor_, selector_->Selection());
+    // The adjustments work on the 32 x 32 result, whose light is the mean of the picture's
+    // under each pixel: brightness and saturation, which scale and mix the light, give what
+    // adjusting every pixel first would give; contrast and gamma shape the light the chart
+    // is made from.
+    result_ = picture::AdjustPicture(
+        picture::FitPicture(picture_, mode_, backColor_, selector_->Selection()),
+        adjustments_->Adjustments());
     actualSize_->setPixmap(QPixmap::fromImage(result_));
     // Enlarged by whole pixels so that each result pixel shows as a square.
     enlarged_->setPixmap(QPixmap::fromImage(result_.scaled(

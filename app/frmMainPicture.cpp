@@ -1,6 +1,7 @@
 // The source picture's additions to the main window: its right-click menu ("Open
 // Picture..." and "Fit Picture to 32 x 32..."), the hint in its tooltip when a picture is
-// not 32 x 32, and picture files dropped on the window.
+// not 32 x 32, and picture files dropped on the window. A picture that comes in by the
+// menu, a drop or the command line and is not 32 x 32 goes through the fit window.
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -10,6 +11,7 @@
 #include <QUrl>
 
 #include "app/FitWindow.h"
+#include "app/PictureOpenDialog.h"
 #include "app/frmMain.h"
 #include "job/qt/UndoActions.h"
 #include "palette/Mappings.h"
@@ -54,7 +56,7 @@ void frmMain::showSourcePictureMenu(const QPoint& position) {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("sourcePictureMenu"));
     connect(menu.addAction(QString::fromUtf8(OpenPictureCommand)), &QAction::triggered, this,
-            [this] { picTureD_Click(0); });
+            &frmMain::OpenPictureFromMenu);
     connect(menu.addAction(QString::fromUtf8(FitPictureCommand)), &QAction::triggered, this,
             &frmMain::FitSourcePicture);
     job::AddUndoItems(*this, menu);
@@ -78,34 +80,39 @@ void frmMain::showSourcePictureHint(QSize pictureSize) {
 }
 
 void frmMain::FitSourcePicture() {
-    const QRgb back = picTureD(0)->BackColor().rgb();
-    QImage decoded;
-    QSize wholeSize;
-    QString name = SourceFileName;
     if (SourceFileName.isEmpty()) {
         // The built-in picture, or a picture fitted before: what the box shows.
-        decoded = picTureD(0)->Surface();
-        wholeSize = decoded.size();
-        name = QStringLiteral("the built-in picture");
-    } else {
-        const picture::PictureFileAccess file(SourceFileName);
-        const SourcePicture read = picture::LoadForFit(file.Path());
-        if (!read.loaded()) {
-            tellUser(PictureProblemMessage(SourceFileName, read));
-            return;
-        }
-        decoded = read.picture;
-        wholeSize = read.size;
-        name = QFileInfo(SourceFileName).fileName();
-    }
-    FitWindow window(decoded, wholeSize, name, back, this);
-    if (window.exec() != QDialog::Accepted) {
+        const QImage shown = picTureD(0)->Surface();
+        fitIntoSource(shown, shown.size(), QStringLiteral("the built-in picture"), QString());
         return;
+    }
+    // A copy: the job's name changes with the fitted picture.
+    const QString path = SourceFileName;
+    const picture::PictureFileAccess file(path);
+    const SourcePicture read = picture::LoadForFit(file.Path());
+    if (!read.loaded()) {
+        tellUser(PictureProblemMessage(path, read));
+        return;
+    }
+    fitIntoSource(read.picture, read.size, QFileInfo(path).fileName(), path);
+}
+
+bool frmMain::fitIntoSource(const QImage& decoded, QSize wholeSize, const QString& name,
+                            const QString& path) {
+    FitWindow window(decoded, wholeSize, name, picTureD(0)->BackColor().rgb(), this);
+    // A picture fitted before opens with the adjustments it was fitted with.
+    const job::SourcePicture& current = Session().Current().Source();
+    if (!path.isEmpty() && current.fit &&
+        current.originalPath == picture::BytesFromName(path).toStdString()) {
+        window.SetAdjustments(current.adjustments);
+    }
+    if (window.exec() != QDialog::Accepted) {
+        return false;
     }
     picTureD(0)->SetPicture(window.Result());
     job::SourcePicture source;
     source.pixels = palette::ReadSourcePixels(*picTureD(0));
-    source.originalPath = picture::BytesFromName(SourceFileName).toStdString();
+    source.originalPath = picture::BytesFromName(path).toStdString();
     source.originalWidth = wholeSize.width();
     source.originalHeight = wholeSize.height();
     // The square in the whole picture's pixels, whatever size the window worked at.
@@ -116,7 +123,31 @@ void frmMain::FitSourcePicture() {
                                 .squareLeft = square.left() * toWhole,
                                 .squareTop = square.top() * toWhole,
                                 .squareSide = square.width() * toWhole};
+    source.adjustments = window.Adjustments();
     storeSource(std::move(source), "Fit Picture");
+    return true;
+}
+
+void frmMain::OpenPictureFile(const QString& path) {
+    const picture::PictureFileAccess file(path);
+    const SourcePicture read = picture::LoadForFit(file.Path());
+    const QSize boxSize(picture::FittedSide, picture::FittedSide);
+    if (read.loaded() && read.size != boxSize &&
+        fitIntoSource(read.picture, read.size, QFileInfo(path).fileName(), path)) {
+        return;
+    }
+    // A picture of 32 x 32, a fit the user cancelled, or a file the fit cannot read: the
+    // file loads as one chosen in the file dialog, top-left and with the same messages.
+    LoadSourcePictureFile(path);
+}
+
+void frmMain::OpenPictureFromMenu() {
+    const QString path = AskForPictureFile(this, openPictureFolder_);
+    if (path.isEmpty()) {
+        return;
+    }
+    openPictureFolder_ = QFileInfo(path).absolutePath();
+    OpenPictureFile(path);
 }
 
 void frmMain::dragEnterEvent(QDragEnterEvent* event) {
@@ -131,7 +162,7 @@ void frmMain::dropEvent(QDropEvent* event) {
         return;
     }
     event->acceptProposedAction();
-    LoadSourcePictureFile(path);
+    OpenPictureFile(path);
 }
 
 } // namespace tessarine

@@ -26,8 +26,17 @@ struct RunSettings {
     QString outDirectory;   // empty: no chart files
     ChartFormatChoice format = ChartFormatChoice::Png;
     CellMarkChoice marks = CellMarkChoice::Numbers;
+    PictureAdjustments adjustments;
+    // Every chart tidied with this budget in CIEDE2000; none: charts as mapped.
+    std::optional<double> tidyBudget;
     int jobs = 1;
     bool quiet = false;
+    // A palette file whose table replaces the built-in one, and a file to write the table
+    // in use to; empty when not given.
+    QString palettesFile;
+    QString writePalettesFile;
+    bool verbose = false; // Qt's and the libraries' own notes on the error stream
+    // May be empty when the run only writes the palettes.
     QStringList pictures;
 };
 

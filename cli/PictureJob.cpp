@@ -37,10 +37,15 @@ SourcePixels sourcePixels(const QImage& fitted) {
     return pixels;
 }
 
-std::vector<int> chartedPalettes(const RunSettings& settings, palette::PalettePair best) {
+std::vector<int> chartedPalettes(const RunSettings& settings, const PictureResult& result) {
     switch (settings.charted) {
     case ChartedPalettes::Best:
-        return {best.best};
+        // Compared by how colours look, the best is the one that looks closest: the best
+        // score. By RGB numbers it is the least error, as the main window names it.
+        if (settings.metric != MetricChoice::Rgb && result.bestByScore) {
+            return {result.bestByScore->best};
+        }
+        return {result.best.best};
     case ChartedPalettes::One:
         return {settings.chartedPalette};
     case ChartedPalettes::All:
@@ -137,7 +142,8 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
     if (picture.failure) {
         return std::move(*picture.failure);
     }
-    const SourcePixels source = sourcePixels(picture.fitted);
+    const QImage fitted = AdjustSourcePicture(picture.fitted, settings.adjustments);
+    const SourcePixels source = sourcePixels(fitted);
 
     PictureOutcome outcome;
     PictureResult result;
@@ -149,15 +155,26 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
     if (settings.method == MethodChoice::Speckle) {
         result.seed = settings.seed;
     }
+    result.adjustments = settings.adjustments;
     result.mappingName = MappingName(settings.method, settings.metric, settings.seed);
     result.mapping =
         MapSource(context.palettes, source, settings.method, settings.metric, settings.seed);
+    if (settings.tidyBudget) {
+        TidiedResult tidied =
+            TidyCharts(context.palettes, source, result.mapping, *settings.tidyBudget);
+        result.mapping = tidied.mapping;
+        result.tidyBudget = settings.tidyBudget;
+        result.tidiedCells = tidied.tidiedCells;
+    }
     result.best = palette::BestPalettes(result.mapping.PaletteError);
     result.measures = MeasurePalettes(context.palettes, source, result.mapping);
+    if (result.measures) {
+        result.bestByScore = BestByScore(*result.measures);
+    }
 
     const QString pictureName = QFileInfo(task.path).fileName();
     const bool wantsFiles = !settings.outDirectory.isEmpty();
-    const std::vector<int> charted = chartedPalettes(settings, result.best);
+    const std::vector<int> charted = chartedPalettes(settings, result);
     result.charts.resize(charted.size());
     std::vector<QString> chartErrors(charted.size());
     const auto chartOne = [&](std::size_t index) {

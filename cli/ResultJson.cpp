@@ -75,6 +75,9 @@ void writePalettes(JsonWriter& json, const PictureResult& result) {
         } else {
             json.Field("palette", p);
         }
+        if (result.tidyBudget) {
+            json.Field("tidiedCells", result.tidiedCells[static_cast<std::size_t>(p - 1)]);
+        }
         json.EndObject();
     }
     json.EndArray();
@@ -137,6 +140,25 @@ QByteArray PictureJsonLine(const PictureResult& result) {
     // exactly only up to 2^53, so the seed travels as a decimal string.
     if (result.seed) {
         json.Field("seed", QString::number(*result.seed));
+    }
+    if (result.bestByScore) {
+        json.Key("bestByScore");
+        json.BeginArray();
+        json.Value(result.bestByScore->best);
+        json.Value(result.bestByScore->second);
+        json.EndArray();
+    }
+    if (result.tidyBudget) {
+        json.Field("tidy", *result.tidyBudget);
+    }
+    if (!result.adjustments.IsNeutral()) {
+        json.Key("adjustments");
+        json.BeginObject();
+        json.Field("brightness", result.adjustments.brightness);
+        json.Field("contrast", result.adjustments.contrast);
+        json.Field("gamma", result.adjustments.gamma);
+        json.Field("saturation", result.adjustments.saturation);
+        json.EndObject();
     }
     json.Field("sentence", palette::RecommendationSentence(result.best));
     writeSize(json, "size", result.size);

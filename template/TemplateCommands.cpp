@@ -1,10 +1,12 @@
 #include "template/TemplateCommands.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -13,6 +15,7 @@
 
 #include "chart/qt/ChartPrinting.h"
 #include "chart/qt/CopyPlanWindow.h"
+#include "dialogs/qt/QtFileDialog.h"
 
 namespace tessarine {
 namespace {
@@ -161,6 +164,13 @@ chart::CellMarks TemplateCommands::Marks() const {
     return symbols_->isChecked() ? chart::CellMarks::Symbols : chart::CellMarks::Numbers;
 }
 
+chart::CellMarks TemplateCommands::SaveMarks() const {
+    if (Marks() == chart::CellMarks::Symbols && commonestBlank_) {
+        return chart::CellMarks::SymbolsBlankCommonest;
+    }
+    return Marks();
+}
+
 void TemplateCommands::updateEnabled() {
     for (QAction* action : {save_, print_, preview_, copy_, plan_}) {
         action->setEnabled(document_.has_value());
@@ -205,12 +215,26 @@ std::pair<QString, ChartFormat> TemplateCommands::ResolveSaveName(const QString&
     return {typed + QLatin1Char('.') + QLatin1String(chosen->suffix), chosen->format};
 }
 
+QString TemplateCommands::SuggestedName(const chart::ChartDocument& document) {
+    // "<picture>-pNN", the name tessarine-chart gives the same chart; the built-in
+    // picture, and a name of dots alone, go by "picture".
+    QString stem =
+        QFileInfo(QString::fromStdString(document.caption.pictureName)).completeBaseName();
+    if (stem.count(QLatin1Char('.')) == stem.size()) {
+        stem = QStringLiteral("picture");
+    }
+    return QStringLiteral("%1-p%2").arg(stem).arg(document.caption.palette, 2, 10,
+                                                  QLatin1Char('0'));
+}
+
 void TemplateCommands::SaveChartAs() {
     if (!document_) {
         return;
     }
-    QFileDialog dialog(&window_, QStringLiteral("Save Chart As"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    // The checked dialog takes a typed name with a double quote in it as one name, where
+    // QFileDialog alone would read the quote as the start of a list and save elsewhere.
+    dialogs::CheckedFileDialog dialog(&window_, 0);
+    dialog.setWindowTitle(QStringLiteral("Save Chart As"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(SaveFilters());
@@ -218,17 +242,32 @@ void TemplateCommands::SaveChartAs() {
     // The file written may carry an extension that the dialog does not know of yet (that
     // of the chosen filter), so the question before replacing a file is asked here.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    dialog.selectFile(QStringLiteral("palette-%1").arg(document_->caption.palette));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    dialog.selectFile(SuggestedName(*document_));
+    // Qt's own file dialog lays itself out in a grid; the option goes in a row under it.
+    auto* blank = new QCheckBox(QStringLiteral("Leave the commonest colour &blank"), &dialog);
+    blank->setObjectName(QStringLiteral("commonestBlank"));
+    blank->setToolTip(QStringLiteral("With symbols, the cells of the colour that fills most "
+                                     "of the chart are left empty."));
+    blank->setChecked(commonestBlank_);
+    blank->setEnabled(Marks() == chart::CellMarks::Symbols);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+        grid->addWidget(blank, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    if (dialog.exec() != QDialog::Accepted) {
         return;
     }
-    const QString typed = dialog.selectedFiles().constFirst();
+    commonestBlank_ = blank->isChecked();
+    const QString typed = dialog.chosenPath();
+    if (typed.isEmpty()) {
+        return;
+    }
     lastFolder_ = QFileInfo(typed).absolutePath();
     const QString path = ResolveSaveName(typed, dialog.selectedNameFilter()).first;
     if (QFileInfo::exists(path)) {
+        // The whole path: the same name may well stand in another folder too.
         QMessageBox replace(QMessageBox::Question, QStringLiteral("Save Chart As"),
                             QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                                .arg(QFileInfo(path).fileName()),
+                                .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())),
                             QMessageBox::Yes | QMessageBox::No, &window_);
         replace.setTextFormat(Qt::PlainText);
         if (replace.exec() != QMessageBox::Yes) {
@@ -244,7 +283,7 @@ bool TemplateCommands::SaveChartTo(const QString& typed, const QString& selected
     }
     const auto [path, format] = ResolveSaveName(typed, selectedFilter);
     QString error;
-    const chart::ChartFileOptions options{.format = format, .marks = Marks()};
+    const chart::ChartFileOptions options{.format = format, .marks = SaveMarks()};
     if (!chart::WriteChartFile(Outgoing(), path, options, &error)) {
         tell(QStringLiteral("Save Chart"), error);
         return false;

@@ -39,6 +39,12 @@ public:
     [[nodiscard]] const chart::ChartDocument* Document() const;
     // Numbers, or symbols when "Symbols Instead of Numbers" is ticked.
     [[nodiscard]] chart::CellMarks Marks() const;
+    // What a saved file marks its cells with: Marks(), with the commonest colour left blank
+    // when the save dialog's "Leave the commonest colour blank" was ticked with symbols.
+    [[nodiscard]] chart::CellMarks SaveMarks() const;
+    // The save dialog's choice, kept from one save to the next.
+    [[nodiscard]] bool CommonestBlank() const { return commonestBlank_; }
+    void SetCommonestBlank(bool blank) { commonestBlank_ = blank; }
 
     // The right-click menu; its actions are on the window too, for their shortcuts.
     [[nodiscard]] QMenu* Menu() const { return menu_; }
@@ -91,6 +97,9 @@ public:
 
     // The save dialog's filters, PDF first.
     static QStringList SaveFilters();
+    // The name the save dialog offers: the picture's name without its extension and the
+    // palette, "photo-p07", as tessarine-chart names its chart files.
+    static QString SuggestedName(const chart::ChartDocument& document);
     // The file a typed name means, with its format: a known extension (.png, .svg, .pdf, in
     // any case) decides; otherwise the chosen filter does and its extension is added.
     static std::pair<QString, chart::ChartFormat> ResolveSaveName(const QString& typed,
@@ -119,6 +128,7 @@ private:
     QPointer<chart::CopyPlanWindow> copyPlan_;
     QPointer<QPrintPreviewDialog> previewDialog_;
     QString lastFolder_;
+    bool commonestBlank_ = false;
 };
 
 } // namespace tessarine
