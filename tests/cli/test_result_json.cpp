@@ -188,6 +188,10 @@ void TestResultJson::linesAreWhatQJsonDocumentWrites() {
     full.charts = {ChartResult{16, summary, QStringLiteral("/out/caf\u00e9 \"1\"-p16.png")},
                    ChartResult{3, std::nullopt, {}}};
     full.error = QStringLiteral("tab\there");
+    full.bestByScore = palette::PalettePair{3, 16};
+    full.tidyBudget = 2.5;
+    full.tidiedCells.fill(7);
+    full.adjustments = PictureAdjustments{.brightness = 0.5, .contrast = -0.25, .gamma = 1.1};
     full.file = QStringLiteral("/pictures/\u0001odd\\name.png");
     PictureResult plain = mappedPicture();
     plain.seed.reset();
