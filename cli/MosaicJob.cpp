@@ -9,7 +9,9 @@
 #include "chart/Mosaic.h"
 #include "chart/qt/MosaicPages.h"
 #include "cli/CoreAdapter.h"
+#include "cli/MemoryBudget.h"
 #include "cli/ResultJson.h"
+#include "picture/qt/FileNames.h"
 #include "picture/qt/PictureFit.h"
 
 namespace tessarine::cli {
@@ -40,8 +42,15 @@ picture::PixelGrid gridOf(const QImage& image) {
 }
 
 // The whole picture the tiles are cut from, 32W x 32H.
-std::optional<QImage> mosaicPicture(const QString& path, const RunSettings& settings,
-                                    QRgb backColor, SourcePicture& loaded) {
+std::optional<QImage> mosaicPicture(const QString& taskPath, const JobContext& context,
+                                    SourcePicture& loaded) {
+    const RunSettings& settings = *context.settings;
+    const QRgb backColor = context.backColor;
+    // The file by its name's bytes, and the decoded picture held against the memory budget,
+    // as for a single chart.
+    const picture::PictureFileAccess file(taskPath);
+    const QString path = file.Path();
+    const MemoryBudget::Share share(context.memory, PictureDecodingBytes(path));
     const QSize box(settings.tileColumns * chart::TileSide, settings.tileRows * chart::TileSide);
     if (settings.fit == FitChoice::None) {
         loaded = SourcePicture::LoadTopLeft(path, box);
@@ -99,11 +108,10 @@ PictureOutcome ChartOneMosaic(const PictureTask& task, const JobContext& context
     const RunSettings& settings = *context.settings;
     PictureOutcome outcome;
     SourcePicture loaded;
-    const std::optional<QImage> whole =
-        mosaicPicture(task.path, settings, context.backColor, loaded);
+    const std::optional<QImage> whole = mosaicPicture(task.path, context, loaded);
     if (!whole) {
         outcome.failed = true;
-        outcome.json = oneLine(LoadFailureJson(task.path, loaded));
+        outcome.json = LoadFailureJsonLine(task.path, loaded);
         outcome.errorLine = LoadFailureLine(task.path, loaded);
         return outcome;
     }
