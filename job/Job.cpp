@@ -1,5 +1,7 @@
 #include "job/Job.h"
 
+#include "job/JobState.h"
+
 #include <utility>
 
 namespace tessarine::job {
@@ -182,6 +184,38 @@ void Job::SetSettings(ChartSettings settings) {
 void Job::SetDone(int palette, const DoneCells& done) {
     done_[slot(palette)] = done;
     notify(changeOf(bit(ChangeKind::Progress), palette));
+}
+
+JobState Job::Snapshot() const {
+    return {.source = source_,
+            .palettes = palettes_,
+            .settings = settings_,
+            .mapping = mapping_,
+            .charts = charts_,
+            .done = done_,
+            .lastCharted = lastCharted_};
+}
+
+void Job::Restore(JobState state) {
+    source_ = std::move(state.source);
+    palettes_ = state.palettes;
+    settings_ = std::move(state.settings);
+    mapping_ = std::move(state.mapping);
+    if (mapping_.has_value()) {
+        charts_ = state.charts.has_value() ? *state.charts : mapping_->result.ColorChoice;
+        errors_ = mapping_->result.PaletteError;
+        mappingName_ = mapping_->name;
+    } else {
+        charts_.reset();
+        errors_.reset();
+        mappingName_.clear();
+    }
+    done_ = state.done;
+    lastCharted_ = state.lastCharted;
+    ++mappingGeneration_;
+    invalidateCharts();
+    notify(changeOf(bit(ChangeKind::Source) | bit(ChangeKind::Palettes) | bit(ChangeKind::Mapping) |
+                    bit(ChangeKind::Settings) | bit(ChangeKind::Progress)));
 }
 
 } // namespace tessarine::job
