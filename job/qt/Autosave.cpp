@@ -108,9 +108,9 @@ void Autosave::Wait() {
 
 std::optional<Autosave::Leftover> Autosave::FindLeftover(const QString& folder) {
     const QDir dir(folder);
-    const QFileInfoList files =
-        dir.entryInfoList({QLatin1String(FilePrefix) + QLatin1Char('*') + QLatin1String(FileSuffix)},
-                          QDir::Files, QDir::Time);
+    const QFileInfoList files = dir.entryInfoList(
+        {QLatin1String(FilePrefix) + QLatin1Char('*') + QLatin1String(FileSuffix)}, QDir::Files,
+        QDir::Time);
     for (const QFileInfo& file : files) {
         auto lock = std::make_shared<QLockFile>(lockPathOf(file.filePath()));
         lock->setStaleLockTime(0);

@@ -103,10 +103,11 @@ QJsonObject sourceJson(const Project& project) {
     }
     QJsonObject json{{"pixels", pixelsJson(source.pixels)}, {"original", original}};
     if (source.fit.has_value()) {
-        json.insert("fit", QJsonObject{{"mode", nameOf(FitNames, static_cast<int>(source.fit->mode))},
-                                       {"squareLeft", source.fit->squareLeft},
-                                       {"squareTop", source.fit->squareTop},
-                                       {"squareSide", source.fit->squareSide}});
+        json.insert("fit",
+                    QJsonObject{{"mode", nameOf(FitNames, static_cast<int>(source.fit->mode))},
+                                {"squareLeft", source.fit->squareLeft},
+                                {"squareTop", source.fit->squareTop},
+                                {"squareSide", source.fit->squareSide}});
     }
     return json;
 }
@@ -232,16 +233,15 @@ long long wholeAt(const QJsonValue& value, const QString& where, long long lowes
 }
 
 template <std::size_t N>
-int namedAt(const QJsonValue& value, const QString& where,
-                                     const Named (&names)[N]) {
+int namedAt(const QJsonValue& value, const QString& where, const Named (&names)[N]) {
     const QString text = textAt(value, where);
     for (const Named& named : names) {
         if (text == QLatin1String(named.name)) {
             return named.value;
         }
     }
-    refuse(QStringLiteral("%1 is \"%2\", which this version does not know")
-               .arg(quoted(where), text));
+    refuse(
+        QStringLiteral("%1 is \"%2\", which this version does not know").arg(quoted(where), text));
 }
 
 QString at(const QString& where, qsizetype index) {
@@ -294,8 +294,9 @@ void readSource(const QJsonObject& json, Project& project) {
         objectAt(field(json, "source.", "original"), QStringLiteral("source.original"));
     source.originalPath =
         textAt(field(original, "source.original.", "path"), "source.original.path").toStdString();
-    source.originalWidth = static_cast<int>(wholeAt(field(original, "source.original.", "width"),
-                                                    "source.original.width", 1, LargestPictureSide));
+    source.originalWidth =
+        static_cast<int>(wholeAt(field(original, "source.original.", "width"),
+                                 "source.original.width", 1, LargestPictureSide));
     source.originalHeight =
         static_cast<int>(wholeAt(field(original, "source.original.", "height"),
                                  "source.original.height", 1, LargestPictureSide));
@@ -311,7 +312,8 @@ void readSource(const QJsonObject& json, Project& project) {
             refuse(QStringLiteral("\"source.original.bytes\" is not a text"));
         }
         const QByteArray base64 = original.value("bytes").toString().toLatin1();
-        const auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+        const auto decoded =
+            QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded || decoded.decoded.size() > LargestEmbeddedOriginal) {
             refuse(QStringLiteral("the embedded original picture is damaged"));
         }
@@ -339,10 +341,10 @@ void readSource(const QJsonObject& json, Project& project) {
 void readMapping(const QJsonObject& json, Project& project) {
     MappingRecord mapping;
     const QJsonObject request = objectAt(field(json, "mapping.", "request"), "mapping.request");
-    mapping.request.method = static_cast<palette::Method>(
-        namedAt(field(request, "mapping.request.", "method"), "mapping.request.method", MethodNames));
-    mapping.request.metric = static_cast<palette::Metric>(
-        namedAt(field(request, "mapping.request.", "metric"), "mapping.request.metric", MetricNames));
+    mapping.request.method = static_cast<palette::Method>(namedAt(
+        field(request, "mapping.request.", "method"), "mapping.request.method", MethodNames));
+    mapping.request.metric = static_cast<palette::Metric>(namedAt(
+        field(request, "mapping.request.", "metric"), "mapping.request.metric", MetricNames));
     mapping.request.strength =
         numberAt(field(request, "mapping.request.", "strength"), "mapping.request.strength");
     if (!(mapping.request.strength >= 0 && mapping.request.strength <= 1)) {
@@ -362,7 +364,8 @@ void readMapping(const QJsonObject& json, Project& project) {
         textAt(field(json, "mapping.", "pictureName"), "mapping.pictureName").toStdString();
     mapping.source = pixelsAt(field(json, "mapping.", "source"), "mapping.source");
     mapping.result.ColorChoice = choicesAt(field(json, "mapping.", "choices"), "mapping.choices");
-    const QJsonArray errors = arrayAt(field(json, "mapping.", "errors"), "mapping.errors", Palettes);
+    const QJsonArray errors =
+        arrayAt(field(json, "mapping.", "errors"), "mapping.errors", Palettes);
     for (int p = 1; p <= Palettes; ++p) {
         const double error = numberAt(errors[p - 1], at("mapping.errors", p - 1));
         if (!(error >= 0)) {
@@ -374,13 +377,15 @@ void readMapping(const QJsonObject& json, Project& project) {
 }
 
 void readSettings(const QJsonObject& json, ChartSettings& settings) {
-    const std::pair<const char*, std::string*> texts[] = {
-        {"cellSide", &settings.cellSide}, {"cellFontSize", &settings.cellFontSize},
-        {"cellBetween", &settings.cellBetween}, {"red", &settings.red},
-        {"green", &settings.green}, {"blue", &settings.blue}};
+    const std::pair<const char*, std::string*> texts[] = {{"cellSide", &settings.cellSide},
+                                                          {"cellFontSize", &settings.cellFontSize},
+                                                          {"cellBetween", &settings.cellBetween},
+                                                          {"red", &settings.red},
+                                                          {"green", &settings.green},
+                                                          {"blue", &settings.blue}};
     for (const auto& [key, target] : texts) {
-        *target = textAt(field(json, "settings.", key), QStringLiteral("settings.") + key)
-                      .toStdString();
+        *target =
+            textAt(field(json, "settings.", key), QStringLiteral("settings.") + key).toStdString();
     }
     settings.numbers = boolAt(field(json, "settings.", "numbers"), "settings.numbers");
     settings.quarters = boolAt(field(json, "settings.", "quarters"), "settings.quarters");
@@ -500,9 +505,9 @@ QByteArray ProjectBytes(const Project& project) {
         {"lastCharted", job.lastCharted},
     };
     if (job.mapping.has_value()) {
-        json.insert("charts",
-                    choicesJson(job.charts.has_value() ? *job.charts
-                                                       : job.mapping->result.ColorChoice));
+        json.insert(
+            "charts",
+            choicesJson(job.charts.has_value() ? *job.charts : job.mapping->result.ColorChoice));
     }
     return QJsonDocument(json).toJson(QJsonDocument::Compact);
 }
