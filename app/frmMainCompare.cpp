@@ -31,6 +31,7 @@ void frmMain::showCompareMenu(const QPoint& globalPosition) {
     menu->setObjectName(QStringLiteral("mnuCompare"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(QStringLiteral("&Compare Palettes..."), this, &frmMain::OpenCompareWindow);
+    addProjectItems(*menu);
     menu->popup(globalPosition);
 }
 

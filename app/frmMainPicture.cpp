@@ -11,6 +11,7 @@
 
 #include "app/FitWindow.h"
 #include "app/frmMain.h"
+#include "job/qt/ProjectFile.h"
 #include "palette/Mappings.h"
 #include "picture/qt/PictureFit.h"
 #include "platform/qt/PictureBox.h"
@@ -52,6 +53,7 @@ void frmMain::showSourcePictureMenu(const QPoint& position) {
             [this] { picTureD_Click(0); });
     connect(menu.addAction(QString::fromUtf8(FitPictureCommand)), &QAction::triggered, this,
             &frmMain::FitSourcePicture);
+    addProjectItems(menu);
     menu.exec(picTureD(0)->mapToGlobal(position));
 }
 
@@ -124,6 +126,10 @@ void frmMain::dropEvent(QDropEvent* event) {
         return;
     }
     event->acceptProposedAction();
+    if (job::IsProjectPath(path)) {
+        OpenProject(path);
+        return;
+    }
     LoadSourcePictureFile(path);
 }
 

@@ -36,6 +36,7 @@ void frmMain::BuildTemplate(int palette) {
     // The builder lays the window out from the job's document of the chart, the same one
     // that saving and printing use, which names the picture the numbers came from.
     const chart::ChartDocument& document = session_->Current().Chart(palette);
+    session_->Current().SetLastCharted(palette);
     frmTemplateHost host;
     const chart::TemplateSettings settings = chart::BuildTemplate(host, document, texts, options);
     CellSide = settings.CellSide;

@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QTimer>
 
-#include "SampleJob.h"
+#include "tests/job/SampleJob.h"
 #include "job/JobCommands.h"
 #include "job/qt/Autosave.h"
 

@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "SampleJob.h"
+#include "tests/job/SampleJob.h"
 #include "job/JobCommands.h"
 #include "job/qt/Autosave.h"
 #include "job/qt/ProjectFile.h"
