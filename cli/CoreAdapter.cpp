@@ -23,8 +23,10 @@ picture::FitMode fitMode(FitChoice fit) {
     return picture::FitMode::Fill;
 }
 
-palette::MappingRequest mappingRequest(MethodChoice method, MetricChoice metric,
-                                       std::uint64_t seed) {
+} // namespace
+
+palette::MappingRequest MappingRequestOf(MethodChoice method, MetricChoice metric,
+                                         std::uint64_t seed) {
     palette::MappingRequest request;
     switch (method) {
     case MethodChoice::Closest:
@@ -61,8 +63,6 @@ palette::MappingRequest mappingRequest(MethodChoice method, MetricChoice metric,
     return request;
 }
 
-} // namespace
-
 SourcePicture LoadPicture(const QString& path, FitChoice fit) {
     // The main window's loading for "none", which decodes only the top-left 32 x 32; the
     // fit's decoding, turned, converted to sRGB and reduced, for the others.
@@ -82,11 +82,11 @@ QImage FitSourcePicture(const QImage& loaded, FitChoice fit, QRgb backColor) {
 
 palette::MappingResult MapSource(const palette::PaletteTable& palettes, const SourcePixels& source,
                                  MethodChoice method, MetricChoice metric, std::uint64_t seed) {
-    return palette::MapPicture(palettes, source, mappingRequest(method, metric, seed));
+    return palette::MapPicture(palettes, source, MappingRequestOf(method, metric, seed));
 }
 
 std::string MappingName(MethodChoice method, MetricChoice metric, std::uint64_t seed) {
-    return palette::MappingTitle(mappingRequest(method, metric, seed));
+    return palette::MappingTitle(MappingRequestOf(method, metric, seed));
 }
 
 std::optional<std::array<PaletteMeasures, palette::PaletteCount>>

@@ -47,6 +47,10 @@ QImage FitSourcePicture(const QImage& loaded, FitChoice fit, QRgb backColor);
 palette::MappingResult MapSource(const palette::PaletteTable& palettes, const SourcePixels& source,
                                  MethodChoice method, MetricChoice metric, std::uint64_t seed);
 
+// The core's request for the mapping the choices name.
+palette::MappingRequest MappingRequestOf(MethodChoice method, MetricChoice metric,
+                                         std::uint64_t seed);
+
 // The name of the mapping in captions and in the JSON ("Closest Color", ...).
 std::string MappingName(MethodChoice method, MetricChoice metric, std::uint64_t seed);
 

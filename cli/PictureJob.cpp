@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 
 #include "cli/CoreAdapter.h"
+#include "cli/ProjectJob.h"
 #include "cli/ResultJson.h"
 
 namespace tessarine::cli {
@@ -59,6 +60,9 @@ QByteArray oneLine(const QJsonObject& object) {
 } // namespace
 
 PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& context) {
+    if (job::IsProjectPath(task.path)) {
+        return ChartOneProject(task, context);
+    }
     const RunSettings& settings = *context.settings;
     PictureOutcome outcome;
     const SourcePicture loaded = LoadPicture(task.path, settings.fit);
@@ -86,8 +90,29 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
     result.best = palette::BestPalettes(result.mapping.PaletteError);
     result.measures = MeasurePalettes(context.palettes, source, result.mapping);
 
-    QStringList writeErrors;
     const QString pictureName = QFileInfo(task.path).fileName();
+    if (!settings.projectDirectory.isEmpty()) {
+        const QString path = ProjectFilePath(settings, task);
+        const QString problem = job::WriteProjectFile(
+            path, job::ProjectBytes(ProjectOfPicture(task.path, loaded.size, settings.fit, source,
+                                                     context.palettes, result, settings.seed)));
+        if (problem.isEmpty()) {
+            result.projectFile = path;
+        } else {
+            result.error = problem;
+        }
+    }
+    return FinishPicture(task, settings, context.palettes, pictureName, std::move(result));
+}
+
+PictureOutcome FinishPicture(const PictureTask& task, const RunSettings& settings,
+                             const palette::PaletteTable& palettes, const QString& pictureName,
+                             PictureResult result) {
+    PictureOutcome outcome;
+    QStringList writeErrors;
+    if (!result.error.isEmpty()) {
+        writeErrors.append(result.error);
+    }
     const bool wantsFiles = !settings.outDirectory.isEmpty();
     for (const int p : chartedPalettes(settings, result.best)) {
         ChartFileRequest request;
@@ -97,8 +122,8 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
             request.marks = settings.marks;
         }
         ChartOutcome charted =
-            ChartPalette(context.palettes, result.mapping.ColorChoice, p, result.mappingName,
-                         pictureName, wantsFiles ? &request : nullptr);
+            ChartPalette(palettes, result.mapping.ColorChoice, p, result.mappingName, pictureName,
+                         wantsFiles ? &request : nullptr);
         ChartResult chart{p, std::move(charted.summary), {}};
         if (wantsFiles && charted.written) {
             chart.chartFile = request.path;

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "cli/CommandLine.h"
+#include "cli/ResultJson.h"
 #include "palette/PaletteTable.h"
 
 namespace tessarine::cli {
@@ -34,6 +35,13 @@ struct JobContext {
 // Loads, fits and maps one picture onto all sixteen palettes, ranks them, charts the
 // palettes asked for and writes their files. Depends on nothing but its arguments, so
 // any number of these may run at once.
+// A project file (`.tessarine`) is charted as its windows show it instead.
 PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& context);
+
+// The end of either: charts the palettes asked for from the result's colour numbers, writes
+// their files, and makes the picture's JSON line.
+PictureOutcome FinishPicture(const PictureTask& task, const RunSettings& settings,
+                             const palette::PaletteTable& palettes, const QString& pictureName,
+                             PictureResult result);
 
 } // namespace tessarine::cli

@@ -61,6 +61,9 @@ QJsonObject PictureJson(const PictureResult& result) {
     if (result.seed) {
         object.insert(QStringLiteral("seed"), QString::number(*result.seed));
     }
+    if (!result.projectFile.isEmpty()) {
+        object.insert(QStringLiteral("project"), result.projectFile);
+    }
 
     QJsonArray palettes;
     for (int p = 1; p <= palette::PaletteCount; ++p) {

@@ -38,7 +38,8 @@ struct PictureResult {
     palette::PalettePair best;
     std::optional<std::array<PaletteMeasures, palette::PaletteCount>> measures;
     std::vector<ChartResult> charts;
-    QString error; // a chart file that could not be written; empty when all went well
+    QString projectFile; // the project written with --save-project, else empty
+    QString error;       // a chart file that could not be written; empty when all went well
 };
 
 // The object of a picture that was mapped.

@@ -49,9 +49,11 @@ int main(int argc, char** argv) {
         break;
     }
     const RunSettings& settings = parsed.settings;
-    if (!settings.outDirectory.isEmpty() && !QDir().mkpath(settings.outDirectory)) {
-        return usageFailure(QStringLiteral("The folder %1 cannot be created.")
-                                .arg(QDir::toNativeSeparators(settings.outDirectory)));
+    for (const QString& folder : {settings.outDirectory, settings.projectDirectory}) {
+        if (!folder.isEmpty() && !QDir().mkpath(folder)) {
+            return usageFailure(QStringLiteral("The folder %1 cannot be created.")
+                                    .arg(QDir::toNativeSeparators(folder)));
+        }
     }
 
     JobContext context;

@@ -38,7 +38,8 @@ QMenu* rightClick(QWidget* target) {
 
 CompareWindow* openFromMenu(frmMain& window, QWidget* target) {
     QMenu* menu = rightClick(target);
-    if (menu == nullptr || menu->actions().size() != 1) {
+    // The comparing command comes first; the project commands follow it.
+    if (menu == nullptr || menu->actions().isEmpty()) {
         return nullptr;
     }
     QAction* compare = menu->actions().front();

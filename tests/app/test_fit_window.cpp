@@ -19,8 +19,8 @@
 #include "picture/qt/PictureFit.h"
 #include "platform/qt/PictureBox.h"
 #include "tests/support/DialogDriver.h"
-#include "tests/support/ShownMainWindow.h"
 #include "tests/support/FixtureFiles.h"
+#include "tests/support/ShownMainWindow.h"
 
 using namespace tessarine;
 using namespace tessarine::testing;
@@ -135,8 +135,9 @@ void TestFitWindow::sourceMenuOffersOpenAndFit() {
         dialog->reject();
     });
     const QStringList commands = useSourceMenu(*window, QStringLiteral("Open Picture..."));
-    QCOMPARE(commands, (QStringList{QStringLiteral("Open Picture..."),
-                                    QStringLiteral("Fit Picture to 32 x 32...")}));
+    // The picture's own two commands come first; the project commands follow them.
+    QCOMPARE(commands.mid(0, 2), (QStringList{QStringLiteral("Open Picture..."),
+                                              QStringLiteral("Fit Picture to 32 x 32...")}));
     QTRY_VERIFY(dialogOpened);
     QVERIFY(window->FileDialog != nullptr);
 }
