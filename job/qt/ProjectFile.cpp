@@ -487,8 +487,6 @@ QByteArray ProjectBytes(const Project& project) {
     }
     const ChartSettings& settings = job.settings;
     QJsonObject json{
-        {"format", QLatin1String(ProjectFormat)},
-        {"version", ProjectVersion},
         {"source", sourceJson(project)},
         {"palettes", palettes},
         {"mapping", job.mapping.has_value() ? QJsonValue(mappingJson(*job.mapping))
@@ -509,7 +507,11 @@ QByteArray ProjectBytes(const Project& project) {
             "charts",
             choicesJson(job.charts.has_value() ? *job.charts : job.mapping->result.ColorChoice));
     }
-    return QJsonDocument(json).toJson(QJsonDocument::Compact);
+    // A JSON object keeps its keys sorted; the format and version are put first by hand, so
+    // that the desktop can tell a project by its first bytes.
+    const QByteArray body = QJsonDocument(json).toJson(QJsonDocument::Compact);
+    return QByteArrayLiteral("{\"format\":\"") + ProjectFormat + "\",\"version\":" +
+           QByteArray::number(ProjectVersion) + ',' + body.mid(1);
 }
 
 ProjectReading ReadProject(const QByteArray& bytes) {

@@ -68,7 +68,10 @@ class ProjectsTest : public QObject {
 private slots:
     void roundTripKeepsEveryField() {
         const job::Project written = sampleProject();
-        const job::ProjectReading reading = job::ReadProject(job::ProjectBytes(written));
+        const QByteArray bytes = job::ProjectBytes(written);
+        // What the desktop's magic looks for.
+        QVERIFY(bytes.startsWith(R"({"format":"tessarine-project","version":1,)"));
+        const job::ProjectReading reading = job::ReadProject(bytes);
         QVERIFY2(reading.project.has_value(), qPrintable(reading.problem));
         const job::JobState& read = reading.project->job;
         QVERIFY(read.source == written.job.source);
