@@ -38,3 +38,26 @@ write_settings exponents 1e2 1.5e1x 2e 1e999 -1e999 1e-999
 write_settings blanks "   7" $'\t 3.5 x' "5 6" "+4" ".5" "5."
 write_settings words abc inf nan 0x1A . -
 write_settings largest 999 999 999 99999 40000 -7
+
+# Projects as tessarine-chart writes them (from the dev build): one with a speckled mapping
+# and its original embedded, and the same without a mapping, without the original, and
+# indented, as a file edited by hand would be.
+projects=corpus/project
+chart_program=../build/dev/cli/tessarine-chart
+mkdir -p "$projects"
+rm -f "$projects"/*
+scratch=$(mktemp -d)
+make_picture -size 6x5 gradient:red-blue "$scratch/small.png"
+"$chart_program" --quiet --method speckle --seed 7 --save-project "$scratch" "$scratch/small.png" >/dev/null
+cp "$scratch/small.tessarine" "$projects/mapped.tessarine"
+python3 - "$projects" <<'PYTHON'
+import json, sys
+folder = sys.argv[1]
+project = json.load(open(f"{folder}/mapped.tessarine"))
+del project["source"]["original"]["bytes"]
+json.dump(project, open(f"{folder}/without-original.tessarine", "w"), separators=(",", ":"))
+project["mapping"] = None
+del project["charts"]
+json.dump(project, open(f"{folder}/unmapped.tessarine", "w"), indent=2)
+PYTHON
+rm -r "$scratch"
