@@ -89,12 +89,13 @@ void Autosave::WriteNow() {
         }
         return;
     }
-    // The bytes are made here, from the job as it stands; the disk is the writer's.
-    Project project;
-    project.job = project_.Session().Current().Snapshot();
-    QByteArray bytes = ProjectBytes(project);
+    // The job as it stands is copied here, on the thread that owns it, in a fraction of a
+    // millisecond; making its bytes (a few milliseconds) and the disk are the writer's.
+    auto project = std::make_shared<Project>();
+    project->job = project_.Session().Current().Snapshot();
     written_ = true;
-    writer_.start([path, bytes = std::move(bytes)] {
+    writer_.start([path, project] {
+        const QByteArray bytes = ProjectBytes(*project);
         QSaveFile file(path);
         if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()) {
             file.commit();

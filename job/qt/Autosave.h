@@ -18,8 +18,8 @@ namespace tessarine::job {
 // Keeps a copy of the job in the user's state folder while it has changes not saved, so that
 // a crash loses at most the last few seconds. Each running Tessarine writes its own file,
 // held by a lock file of its own; a file whose lock is left by a process that has ended is
-// what the next start offers to recover. The bytes are made on the calling (GUI) thread,
-// which is quick, and written by a thread of the autosave's own.
+// what the next start offers to recover. The job is copied on the calling (GUI) thread,
+// which is quick; its bytes are made and written by a thread of the autosave's own.
 class Autosave final : public QObject {
     Q_OBJECT
 

@@ -510,8 +510,8 @@ QByteArray ProjectBytes(const Project& project) {
     // A JSON object keeps its keys sorted; the format and version are put first by hand, so
     // that the desktop can tell a project by its first bytes.
     const QByteArray body = QJsonDocument(json).toJson(QJsonDocument::Compact);
-    return QByteArrayLiteral("{\"format\":\"") + ProjectFormat + "\",\"version\":" +
-           QByteArray::number(ProjectVersion) + ',' + body.mid(1);
+    return QByteArrayLiteral("{\"format\":\"") + ProjectFormat +
+           "\",\"version\":" + QByteArray::number(ProjectVersion) + ',' + body.mid(1);
 }
 
 ProjectReading ReadProject(const QByteArray& bytes) {
