@@ -109,6 +109,23 @@ void Autosave::Wait() {
 
 std::optional<Autosave::Leftover> Autosave::FindLeftover(const QString& folder) {
     const QDir dir(folder);
+    // An instance that ended before its first write leaves only its lock: nothing to offer,
+    // and nothing to keep.
+    for (const QFileInfo& lockFile : dir.entryInfoList(
+             {QLatin1String(FilePrefix) + QLatin1Char('*') + QLatin1String(LockSuffix)},
+             QDir::Files)) {
+        const QString autosavePath =
+            lockFile.filePath().chopped(static_cast<qsizetype>(qstrlen(LockSuffix))) +
+            QLatin1String(FileSuffix);
+        if (QFile::exists(autosavePath)) {
+            continue;
+        }
+        QLockFile lock(lockFile.filePath());
+        lock.setStaleLockTime(0);
+        if (lock.tryLock(0)) {
+            lock.unlock();
+        }
+    }
     const QFileInfoList files = dir.entryInfoList(
         {QLatin1String(FilePrefix) + QLatin1Char('*') + QLatin1String(FileSuffix)}, QDir::Files,
         QDir::Time);

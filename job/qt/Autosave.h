@@ -53,7 +53,7 @@ public:
         QDateTime written;
         std::shared_ptr<QLockFile> lock;
     };
-    // The newest such file in the folder, if any.
+    // The newest such file in the folder, if any. Locks left without a file are removed.
     [[nodiscard]] static std::optional<Leftover> FindLeftover(const QString& folder);
     // Removes the file and its lock.
     static void Discard(Leftover& leftover);

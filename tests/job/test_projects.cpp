@@ -318,6 +318,23 @@ private slots:
         QCOMPARE(QDir(state.path() + "/tessarine").entryList(QDir::Files | QDir::Hidden),
                  QStringList());
     }
+
+    void lockLeftWithoutAFileIsCleared() {
+        QTemporaryDir state;
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_STATE_HOME", state.path());
+        child.setProcessEnvironment(environment);
+        child.start(QStringLiteral(AUTOSAVE_CHILD), {});
+        QVERIFY(child.waitForReadyRead(20000));
+        child.kill();
+        QVERIFY(child.waitForFinished());
+        const QString folder = state.path() + "/tessarine";
+        const QString autosave = QString::fromLocal8Bit(child.readLine()).trimmed();
+        QVERIFY(QFile::remove(autosave));
+        QVERIFY(!job::Autosave::FindLeftover(folder).has_value());
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
 };
 
 QTEST_GUILESS_MAIN(ProjectsTest)
