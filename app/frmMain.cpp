@@ -145,6 +145,7 @@ frmMain::frmMain(QWidget* parent)
     fitCaptionGroups();
     setUpAccessibility();
     createCompareMenus();
+    createEditChartShortcut();
     Form_Load();
     observeJob();
     setUpProjects();

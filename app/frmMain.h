@@ -88,6 +88,10 @@ public:
     void OpenCompareWindow();
     void UseMapping(const palette::MappingRequest& request, const palette::MappingResult& result);
     [[nodiscard]] QWidget* CompareWindowShown() const { return compareWindow_; }
+    // The "Edit Chart" window of palette 1..16 (frmMainEditor.cpp), opened from a preview's
+    // right-click menu, the Design View's, or Ctrl+E on a preview with the focus. Nothing
+    // happens before the first mapping.
+    void OpenEditChart(int palette);
 
     // The project aspect (frmMainProject.cpp): the job saved to and opened from a
     // `.tessarine` file, the last eight of them, the question before unsaved work is lost,
@@ -236,7 +240,11 @@ private:
 
     // The right-click menus that open the "Compare Palettes" window.
     void createCompareMenus();
-    void showCompareMenu(const QPoint& globalPosition);
+    // `palette` is the preview's, 0 for the recommendation.
+    void showCompareMenu(const QPoint& globalPosition, int palette = 0);
+    // Ctrl+E, and the Design View's way to the editor.
+    void createEditChartShortcut();
+    void offerEditChart(class frmTemplate& chart);
     QPointer<QWidget> compareWindow_;
 };
 

@@ -12,6 +12,7 @@
 #include "app/FitWindow.h"
 #include "app/frmMain.h"
 #include "job/qt/ProjectFile.h"
+#include "job/qt/UndoActions.h"
 #include "palette/Mappings.h"
 #include "picture/qt/PictureFit.h"
 #include "platform/qt/PictureBox.h"
@@ -53,6 +54,7 @@ void frmMain::showSourcePictureMenu(const QPoint& position) {
             [this] { picTureD_Click(0); });
     connect(menu.addAction(QString::fromUtf8(FitPictureCommand)), &QAction::triggered, this,
             &frmMain::FitSourcePicture);
+    job::AddUndoItems(*this, menu);
     addProjectItems(menu);
     menu.exec(picTureD(0)->mapToGlobal(position));
 }

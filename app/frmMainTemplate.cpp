@@ -45,6 +45,7 @@ void frmMain::BuildTemplate(int palette) {
     TemplateBackColor = settings.TemplateBackColor;
     if (frmTemplate* shown = frmTemplate::Existing()) {
         shown->FollowJob(session_, palette, settings, options);
+        offerEditChart(*shown);
     }
 }
 

@@ -1,8 +1,9 @@
 #include "job/Job.h"
 
-#include "job/JobState.h"
-
+#include <algorithm>
 #include <utility>
+
+#include "job/JobState.h"
 
 namespace tessarine::job {
 
@@ -58,14 +59,12 @@ std::vector<CellChange> Job::Edits(int palette) const {
     if (!mapping_.has_value() || !charts_.has_value()) {
         return edits;
     }
-    const palette::ColorChoiceTable& mapped = mapping_->result.ColorChoice;
+    const auto mapped = mapping_->result.ColorChoice.Palette(palette);
+    const auto now = charts_->Palette(palette);
     for (int cell = 0; cell < CellCount; ++cell) {
-        const int column = columnOf(cell);
-        const int row = rowOf(cell);
-        const std::int16_t before = mapped(palette, column, row);
-        const std::int16_t now = (*charts_)(palette, column, row);
-        if (before != now) {
-            edits.push_back({cell, before, now});
+        const auto at = static_cast<std::size_t>(cell);
+        if (mapped[at] != now[at]) {
+            edits.push_back({cell, mapped[at], now[at]});
         }
     }
     return edits;
@@ -75,15 +74,8 @@ bool Job::HasEdits(int palette) const {
     if (!mapping_.has_value() || !charts_.has_value()) {
         return false;
     }
-    const palette::ColorChoiceTable& mapped = mapping_->result.ColorChoice;
-    for (int row = 1; row <= GridSide; ++row) {
-        for (int column = 1; column <= GridSide; ++column) {
-            if (mapped(palette, column, row) != (*charts_)(palette, column, row)) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return !std::ranges::equal(mapping_->result.ColorChoice.Palette(palette),
+                               charts_->Palette(palette));
 }
 
 std::vector<int> Job::EditedPalettes() const {

@@ -30,20 +30,89 @@ std::size_t SourceCommand::Bytes() const {
 }
 
 MappingCommand::MappingCommand(const Job& job, std::optional<MappingRecord> after) {
-    before_.mapping = job.Mapping();
+    before_.mapping = pack(job.Mapping());
     for (const int p : job.EditedPalettes()) {
         before_.edits.emplace(p, job.Edits(p));
     }
     before_.done = job.AllDone();
-    after_.mapping = std::move(after);
+    after_.mapping = pack(std::move(after));
+}
+
+std::optional<MappingCommand::PackedMapping>
+MappingCommand::pack(std::optional<MappingRecord> mapping) {
+    if (!mapping.has_value()) {
+        return std::nullopt;
+    }
+    PackedMapping kept{.request = mapping->request,
+                       .name = std::move(mapping->name),
+                       .errors = mapping->result.PaletteError,
+                       .source = mapping->source,
+                       .pictureName = std::move(mapping->pictureName),
+                       .packed = {},
+                       .unpacked = {}};
+    const palette::ColorChoiceTable& choices = mapping->result.ColorChoice;
+    bool packable = true;
+    for (int p = 1; p <= palette::PaletteCount; ++p) {
+        for (const std::int16_t number : choices.Palette(p)) {
+            packable = packable && number >= 0 && number <= 15;
+        }
+    }
+    if (!packable) {
+        for (int p = 1; p <= palette::PaletteCount; ++p) {
+            const auto numbers = choices.Palette(p);
+            kept.unpacked.insert(kept.unpacked.end(), numbers.begin(), numbers.end());
+        }
+        return kept;
+    }
+    kept.packed.resize(static_cast<std::size_t>(palette::PaletteCount * CellCount / 2));
+    std::uint8_t* out = kept.packed.data();
+    for (int p = 1; p <= palette::PaletteCount; ++p) {
+        const auto numbers = choices.Palette(p);
+        for (std::size_t i = 0; i < numbers.size(); i += 2) {
+            *out++ = static_cast<std::uint8_t>(numbers[i] | (numbers[i + 1] << 4));
+        }
+    }
+    return kept;
+}
+
+std::optional<MappingRecord> MappingCommand::unpack(const std::optional<PackedMapping>& mapping) {
+    if (!mapping.has_value()) {
+        return std::nullopt;
+    }
+    MappingRecord record{.request = mapping->request,
+                         .name = mapping->name,
+                         .result = {},
+                         .source = mapping->source,
+                         .pictureName = mapping->pictureName};
+    record.result.PaletteError = mapping->errors;
+    std::size_t next = 0;
+    for (int p = 1; p <= palette::PaletteCount; ++p) {
+        const auto numbers = record.result.ColorChoice.Palette(p);
+        for (std::size_t i = 0; i < numbers.size(); i += 2) {
+            if (!mapping->unpacked.empty()) {
+                numbers[i] = mapping->unpacked[next * 2];
+                numbers[i + 1] = mapping->unpacked[next * 2 + 1];
+            } else {
+                const std::uint8_t both = mapping->packed[next];
+                numbers[i] = static_cast<std::int16_t>(both & 0x0F);
+                numbers[i + 1] = static_cast<std::int16_t>(both >> 4);
+            }
+            ++next;
+        }
+    }
+    return record;
+}
+
+void MappingCommand::apply(Job& job, const State& state) {
+    job.SetMapping(unpack(state.mapping), state.edits, state.done);
 }
 
 void MappingCommand::Redo(Job& job) {
-    job.SetMapping(after_.mapping, after_.edits, after_.done);
+    apply(job, after_);
 }
 
 void MappingCommand::Undo(Job& job) {
-    job.SetMapping(before_.mapping, before_.edits, before_.done);
+    apply(job, before_);
 }
 
 std::string MappingCommand::Text() const {
@@ -53,7 +122,10 @@ std::string MappingCommand::Text() const {
 std::size_t MappingCommand::bytesOf(const State& state) {
     std::size_t bytes = sizeof(state);
     if (state.mapping.has_value()) {
-        bytes += state.mapping->name.capacity() + state.mapping->pictureName.capacity();
+        const PackedMapping& mapping = *state.mapping;
+        bytes += sizeof(mapping) + mapping.packed.capacity() +
+                 mapping.unpacked.capacity() * sizeof(std::int16_t) + mapping.name.capacity() +
+                 mapping.pictureName.capacity();
     }
     for (const auto& [palette, changes] : state.edits) {
         bytes += sizeof(palette) + changes.capacity() * sizeof(CellChange);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -52,11 +53,25 @@ public:
     [[nodiscard]] std::size_t Bytes() const override;
 
 private:
+    // A mapping kept small: colour numbers 1..15 two to a byte. A table with any other
+    // number (none comes from a mapping) is kept as it is.
+    struct PackedMapping {
+        palette::MappingRequest request;
+        std::string name;
+        palette::PaletteErrorList errors;
+        palette::SourcePixels source{};
+        std::string pictureName;
+        std::vector<std::uint8_t> packed;
+        std::vector<std::int16_t> unpacked;
+    };
     struct State {
-        std::optional<MappingRecord> mapping;
+        std::optional<PackedMapping> mapping;
         std::map<int, std::vector<CellChange>> edits;
         std::array<DoneCells, palette::PaletteCount> done{};
     };
+    static std::optional<PackedMapping> pack(std::optional<MappingRecord> mapping);
+    static std::optional<MappingRecord> unpack(const std::optional<PackedMapping>& mapping);
+    static void apply(Job& job, const State& state);
     static std::size_t bytesOf(const State& state);
     State before_;
     State after_;

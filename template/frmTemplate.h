@@ -20,6 +20,10 @@
 
 class QScrollBar;
 
+namespace tessarine::chart {
+class CopyPlanWindow;
+}
+
 namespace tessarine {
 
 // One label of the chart. Labels are records painted by the window itself, not child
@@ -135,6 +139,9 @@ private:
 
     void stopFollowing();
     void showJobChange(const job::Change& change);
+    // Whether the chart shown is still the job's current chart of its palette.
+    [[nodiscard]] bool followsCurrentChart() const;
+    void joinProgress(chart::CopyPlanWindow& plan);
     std::shared_ptr<job::JobSession> session_;
     int jobObserver_ = 0;
     int followedPalette_ = 0;

@@ -3,7 +3,10 @@
 // job's one document of the chart.
 
 #include <QAction>
+#include <QMenu>
 
+#include "chart/qt/CopyPlanWindow.h"
+#include "job/JobCommands.h"
 #include "job/qt/UndoActions.h"
 #include "template/frmTemplate.h"
 
@@ -23,8 +26,14 @@ void frmTemplate::FollowJob(std::shared_ptr<job::JobSession> session, int palett
         session_ = std::move(session);
         if (session_) {
             job::AddUndoActions(*session_, *this);
+            job::AddUndoItems(*this, *commands_->Menu());
             jobObserver_ = session_->Current().Observe(
                 [this](const job::Change& change) { showJobChange(change); });
+            commands_->on_copy_plan = [this](chart::CopyPlanWindow& plan) { joinProgress(plan); };
+            commands_->SetCopiedCells([this] {
+                return followsCurrentChart() ? session_->Current().Done(followedPalette_)
+                                             : job::DoneCells();
+            });
         }
     }
     followedPalette_ = palette;
@@ -36,6 +45,38 @@ void frmTemplate::FollowJob(std::shared_ptr<job::JobSession> session, int palett
     }
 }
 
+bool frmTemplate::followsCurrentChart() const {
+    return session_ && followedPalette_ >= 1 && session_->Current().Charts().has_value() &&
+           session_->Current().MappingGeneration() == followedGeneration_;
+}
+
+void frmTemplate::joinProgress(chart::CopyPlanWindow& plan) {
+    // The plan's ticks are the job's progress marks: a tick marks every cell of its colour.
+    plan.on_colour_done = [this](int number, bool done) {
+        if (!followsCurrentChart()) {
+            return;
+        }
+        job::Job& job = session_->Current();
+        const chart::ChartDocument& document = job.Chart(followedPalette_);
+        job::DoneCells marks = job.Done(followedPalette_);
+        for (std::size_t cell = 0; cell < document.numbers.size(); ++cell) {
+            if (document.numbers[cell] == number) {
+                marks.set(cell, done);
+            }
+        }
+        if (marks != job.Done(followedPalette_)) {
+            session_->Do(std::make_unique<job::ProgressCommand>(
+                job, followedPalette_, marks,
+                (done ? tr("Mark Colour %1 Done") : tr("Unmark Colour %1"))
+                    .arg(number)
+                    .toStdString()));
+        }
+    };
+    if (followsCurrentChart()) {
+        plan.SetDoneCells(session_->Current().Done(followedPalette_));
+    }
+}
+
 void frmTemplate::stopFollowing() {
     if (session_) {
         session_->Current().Forget(jobObserver_);
@@ -44,14 +85,22 @@ void frmTemplate::stopFollowing() {
 }
 
 void frmTemplate::showJobChange(const job::Change& change) {
-    const job::Job& job = session_->Current();
-    if (!change.Has(job::ChangeKind::Cells) || change.palette != followedPalette_ ||
-        job.MappingGeneration() != followedGeneration_ || !job.Charts().has_value()) {
+    if (!followsCurrentChart()) {
         return;
     }
-    const chart::ChartDocument& document = job.Chart(followedPalette_);
-    chart::RebuildTemplateCells(*this, document, followedSettings_, followedOptions_, change.cells);
-    commands_->SetDocument(document);
+    const job::Job& job = session_->Current();
+    const bool cells = change.Has(job::ChangeKind::Cells) && change.palette == followedPalette_;
+    if (cells) {
+        const chart::ChartDocument& document = job.Chart(followedPalette_);
+        chart::RebuildTemplateCells(*this, document, followedSettings_, followedOptions_,
+                                    change.cells);
+        commands_->SetDocument(document);
+    }
+    if (cells || change.Has(job::ChangeKind::Progress)) {
+        if (chart::CopyPlanWindow* plan = commands_->CopyPlan()) {
+            plan->SetDoneCells(job.Done(followedPalette_));
+        }
+    }
 }
 
 } // namespace tessarine

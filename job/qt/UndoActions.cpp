@@ -40,9 +40,11 @@ void AddUndoItems(QWidget& window, QMenu& menu) {
         return;
     }
     QAction* first = menu.actions().isEmpty() ? nullptr : menu.actions().constFirst();
+    // A menu that had them before keeps its separator.
+    const bool separated = first != nullptr && first->isSeparator();
     menu.insertAction(first, undo);
     menu.insertAction(first, redo);
-    if (first != nullptr) {
+    if (first != nullptr && !separated) {
         menu.insertSeparator(first);
     }
 }

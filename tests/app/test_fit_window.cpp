@@ -19,8 +19,8 @@
 #include "picture/qt/PictureFit.h"
 #include "platform/qt/PictureBox.h"
 #include "tests/support/DialogDriver.h"
-#include "tests/support/FixtureFiles.h"
 #include "tests/support/ShownMainWindow.h"
+#include "tests/support/FixtureFiles.h"
 
 using namespace tessarine;
 using namespace tessarine::testing;
@@ -135,9 +135,11 @@ void TestFitWindow::sourceMenuOffersOpenAndFit() {
         dialog->reject();
     });
     const QStringList commands = useSourceMenu(*window, QStringLiteral("Open Picture..."));
-    // The picture's own two commands come first; the project commands follow them.
-    QCOMPARE(commands.mid(0, 2), (QStringList{QStringLiteral("Open Picture..."),
-                                              QStringLiteral("Fit Picture to 32 x 32...")}));
+    // The menu carries the job's undo and redo and other commands too; these two stand
+    // together, Open first.
+    const qsizetype open = commands.indexOf(QStringLiteral("Open Picture..."));
+    QVERIFY(open >= 0);
+    QCOMPARE(commands.value(open + 1), QStringLiteral("Fit Picture to 32 x 32..."));
     QTRY_VERIFY(dialogOpened);
     QVERIFY(window->FileDialog != nullptr);
 }

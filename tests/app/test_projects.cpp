@@ -146,14 +146,16 @@ private slots:
             }
         });
         emit window->picTureD(0)->customContextMenuRequested(QPoint(5, 5));
-        QCOMPARE(sourceItems.mid(2), ProjectItems);
+        // The project commands close the menu, after the picture's own and the undo items.
+        QCOMPARE(sourceItems.mid(sourceItems.size() - ProjectItems.size()), ProjectItems);
 
         for (QWidget* widget :
              {static_cast<QWidget*>(window->picTureD(4)), static_cast<QWidget*>(window->lblBest)}) {
             emit widget->customContextMenuRequested(QPoint(2, 2));
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             QVERIFY(menu != nullptr);
-            QCOMPARE(itemTexts(*menu).mid(1), ProjectItems);
+            const QStringList texts = itemTexts(*menu);
+            QCOMPARE(texts.mid(texts.size() - ProjectItems.size()), ProjectItems);
             menu->close();
         }
     }

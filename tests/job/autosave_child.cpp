@@ -8,9 +8,9 @@
 #include <QFile>
 #include <QTimer>
 
-#include "tests/job/SampleJob.h"
 #include "job/JobCommands.h"
 #include "job/qt/Autosave.h"
+#include "tests/job/SampleJob.h"
 
 int main(int argc, char** argv) {
     using namespace tessarine;

@@ -14,11 +14,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "tests/job/SampleJob.h"
 #include "job/JobCommands.h"
 #include "job/qt/Autosave.h"
 #include "job/qt/ProjectFile.h"
 #include "job/qt/ProjectSession.h"
+#include "tests/job/SampleJob.h"
 
 using namespace tessarine;
 
