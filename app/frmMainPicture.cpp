@@ -2,16 +2,20 @@
 // Picture..." and "Fit Picture to 32 x 32..."), the hint in its tooltip when a picture is
 // not 32 x 32, and picture files dropped on the window.
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include "app/FitWindow.h"
 #include "app/frmMain.h"
 #include "job/qt/ProjectFile.h"
+#include "job/qt/ProjectSession.h"
 #include "job/qt/UndoActions.h"
 #include "palette/Mappings.h"
 #include "picture/qt/PictureFit.h"
@@ -86,8 +90,27 @@ void frmMain::FitSourcePicture() {
         wholeSize = decoded.size();
         name = QStringLiteral("the built-in picture");
     } else {
-        const SourcePicture read = picture::LoadForFit(SourceFileName);
+        // A project opened on another machine, or after the original was changed, brought
+        // the original's bytes: the fit is redone from them, under the original's name.
+        const QByteArray embedded = project_->OriginalForFit();
+        QTemporaryDir scratch;
+        QString readPath = SourceFileName;
+        if (!embedded.isEmpty() && scratch.isValid()) {
+            readPath = scratch.filePath(QFileInfo(SourceFileName).fileName());
+            QFile copy(readPath);
+            if (!copy.open(QIODevice::WriteOnly) || copy.write(embedded) != embedded.size()) {
+                readPath = SourceFileName;
+            }
+        }
+        const SourcePicture read = picture::LoadForFit(readPath);
         if (!read.loaded()) {
+            if (!QFileInfo::exists(SourceFileName) && embedded.isEmpty()) {
+                tellUser(tr("The original picture \"%1\" is missing, and the project holds no "
+                            "copy of it, so it cannot be fitted again. The source picture and "
+                            "its charts stay as they are.")
+                             .arg(QDir::toNativeSeparators(SourceFileName)));
+                return;
+            }
             tellUser(PictureProblemMessage(SourceFileName, read));
             return;
         }

@@ -39,6 +39,17 @@ Project ProjectSession::CurrentProject() const {
     return project;
 }
 
+QByteArray ProjectSession::OriginalForFit() const {
+    const std::string& path = session_.Current().Source().originalPath;
+    if (originalBytes_.isEmpty() || path.empty() || path != originalPath_) {
+        return {};
+    }
+    Project onDisk;
+    onDisk.job.source.originalPath = path;
+    TakeOriginal(onDisk);
+    return onDisk.originalSha256 == originalSha256_ ? QByteArray() : originalBytes_;
+}
+
 QString ProjectSession::Save(const QString& path) {
     const Project project = CurrentProject();
     QString problem = WriteProjectFile(path, ProjectBytes(project));

@@ -30,6 +30,11 @@ public:
     // The job as a project, with the original picture's bytes and digest.
     [[nodiscard]] Project CurrentProject() const;
 
+    // The original picture's bytes that a project brought along, when the original file the
+    // source names is no longer there as it was (missing, or changed since): what a fit is
+    // to be redone from. Empty when the file itself serves, or when nothing was embedded.
+    [[nodiscard]] QByteArray OriginalForFit() const;
+
     // Saves the job to the file; returns the problem, or empty on success.
     QString Save(const QString& path);
     // Replaces the job with the project in the file in one step and clears the undo history;

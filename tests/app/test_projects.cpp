@@ -114,6 +114,31 @@ private slots:
         QVERIFY(window->Project().Path().isEmpty());
     }
 
+    void missingOriginalOnlyStopsARefit() {
+        QTemporaryDir folder;
+        job::Project saved;
+        saved.job.source.originalPath = folder.filePath("gone.jpg").toStdString();
+        saved.job.source.originalWidth = 300;
+        saved.job.source.originalHeight = 200;
+        saved.job.source.pixels.fill(0x3366CC);
+        const QString path = folder.filePath("gone.tessarine");
+        QVERIFY(job::WriteProjectFile(path, job::ProjectBytes(saved)).isEmpty());
+        auto window = testing::ShownMainWindow();
+        QVERIFY(window->OpenProject(path));
+        QString told;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                told = box->text();
+                box->accept();
+            }
+        });
+        window->FitSourcePicture();
+        QVERIFY2(told.contains("gone.jpg") && told.contains("is missing") &&
+                     told.contains("cannot be fitted again"),
+                 qPrintable(told));
+        QCOMPARE(window->picTureD(0)->GetPixel(0, 0), 0x3366CC);
+    }
+
     void closingAsksOnlyForUnsavedEdits() {
         auto window = testing::ShownMainWindow();
         int asked = 0;

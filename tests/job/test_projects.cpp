@@ -267,6 +267,42 @@ private slots:
         QVERIFY(!project.HasUnsavedWork());
     }
 
+    void fitIsRedoneFromTheEmbeddedOriginalOnlyWhenTheFileIsNotAsSaved_data() {
+        QTest::addColumn<QString>("fileNow");
+        QTest::addColumn<bool>("fromEmbedded");
+        QTest::newRow("unchanged") << "same" << false;
+        QTest::newRow("changed since") << "changed" << true;
+        QTest::newRow("missing") << "missing" << true;
+    }
+
+    void fitIsRedoneFromTheEmbeddedOriginalOnlyWhenTheFileIsNotAsSaved() {
+        QFETCH(QString, fileNow);
+        QFETCH(bool, fromEmbedded);
+        QTemporaryDir folder;
+        const QString original = folder.filePath("original.png");
+        QFile file(original);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(pngBytes());
+        file.close();
+
+        job::JobSession session;
+        job::ProjectSession project(session);
+        job::JobState state = test::SampleJobState();
+        state.source.originalPath = original.toStdString();
+        session.Current().Restore(state);
+        const QString path = folder.filePath("with original.tessarine");
+        QVERIFY(project.Save(path).isEmpty());
+        QVERIFY(project.Open(path).isEmpty());
+        if (fileNow == "changed") {
+            QVERIFY(file.open(QIODevice::Append));
+            file.write("more");
+            file.close();
+        } else if (fileNow == "missing") {
+            QVERIFY(QFile::remove(original));
+        }
+        QCOMPARE(project.OriginalForFit(), fromEmbedded ? pngBytes() : QByteArray());
+    }
+
     void cleanEndLeavesNothing() {
         QTemporaryDir state;
         job::JobSession session;
