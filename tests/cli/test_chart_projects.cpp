@@ -149,6 +149,16 @@ private slots:
         QVERIFY2(error.contains("\"bad.tessarine\"") && error.contains(problem), qPrintable(error));
     }
 
+    void helpNamesTheProjectOptions() {
+        QProcess process;
+        process.start(Program, {"--help"});
+        QVERIFY(process.waitForFinished(60000));
+        const QByteArray help = process.readAllStandardOutput();
+        for (const char* option : {"--save-project <DIR>", "--remap", ".tessarine"}) {
+            QVERIFY2(help.contains(option), option);
+        }
+    }
+
     void savedProjectsOpenAsCharted() {
         QTemporaryDir folder;
         const QString picture = folder.filePath("stripes.png");
