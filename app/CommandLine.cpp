@@ -132,7 +132,7 @@ void ApplyCommandLine(frmMain& window, const CommandLine& command) {
         if (job::IsProjectPath(command.picture)) {
             window.OpenProject(command.picture);
         } else {
-            window.LoadSourcePictureFile(command.picture);
+            window.OpenPictureFile(command.picture);
         }
     }
 }

@@ -1,18 +1,20 @@
 // The source picture's additions to the main window: its right-click menu ("Open
 // Picture..." and "Fit Picture to 32 x 32..."), the hint in its tooltip when a picture is
-// not 32 x 32, and picture files dropped on the window.
+// not 32 x 32, and picture files dropped on the window. A picture that comes in by the
+// menu, a drop or the command line and is not 32 x 32 goes through the fit window.
 
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QMimeData>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include "app/FitWindow.h"
+#include "app/PictureOpenDialog.h"
 #include "app/frmMain.h"
 #include "job/qt/ProjectFile.h"
 #include "job/qt/ProjectSession.h"
@@ -55,7 +57,7 @@ void frmMain::showSourcePictureMenu(const QPoint& position) {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("sourcePictureMenu"));
     connect(menu.addAction(QString::fromUtf8(OpenPictureCommand)), &QAction::triggered, this,
-            [this] { picTureD_Click(0); });
+            &frmMain::OpenPictureFromMenu);
     connect(menu.addAction(QString::fromUtf8(FitPictureCommand)), &QAction::triggered, this,
             &frmMain::FitSourcePicture);
     job::AddUndoItems(*this, menu);
@@ -80,52 +82,51 @@ void frmMain::showSourcePictureHint(QSize pictureSize) {
 }
 
 void frmMain::FitSourcePicture() {
-    const QRgb back = picTureD(0)->BackColor().rgb();
-    QImage decoded;
-    QSize wholeSize;
-    QString name = SourceFileName;
     if (SourceFileName.isEmpty()) {
         // The built-in picture, or a picture fitted before: what the box shows.
-        decoded = picTureD(0)->Surface();
-        wholeSize = decoded.size();
-        name = QStringLiteral("the built-in picture");
-    } else {
-        // A project opened on another machine, or after the original was changed, brought
-        // the original's bytes: the fit is redone from them, under the original's name.
-        const QByteArray embedded = project_->OriginalForFit();
-        QTemporaryDir scratch;
-        QString readPath = SourceFileName;
-        if (!embedded.isEmpty() && scratch.isValid()) {
-            readPath = scratch.filePath(QFileInfo(SourceFileName).fileName());
-            QFile copy(readPath);
-            if (!copy.open(QIODevice::WriteOnly) || copy.write(embedded) != embedded.size()) {
-                readPath = SourceFileName;
-            }
+        const QImage shown = picTureD(0)->Surface();
+        fitIntoSource(shown, shown.size(), QStringLiteral("the built-in picture"), QString());
+        return;
+    }
+    // A copy: the job's name changes with the fitted picture.
+    const QString path = SourceFileName;
+    // A project opened on another machine, or after the original was changed, brought the
+    // original's bytes: the fit is redone from them, under the original's name.
+    const QByteArray embedded = project_->OriginalForFit();
+    QTemporaryDir scratch;
+    QString readPath = path;
+    if (!embedded.isEmpty() && scratch.isValid()) {
+        readPath = scratch.filePath(QFileInfo(path).fileName());
+        QFile copy(readPath);
+        if (!copy.open(QIODevice::WriteOnly) || copy.write(embedded) != embedded.size()) {
+            readPath = path;
         }
-        const SourcePicture read = picture::LoadForFit(readPath);
-        if (!read.loaded()) {
-            if (!QFileInfo::exists(SourceFileName) && embedded.isEmpty()) {
-                tellUser(tr("The original picture \"%1\" is missing, and the project holds no "
-                            "copy of it, so it cannot be fitted again. The source picture and "
-                            "its charts stay as they are.")
-                             .arg(QDir::toNativeSeparators(SourceFileName)));
-                return;
-            }
-            tellUser(PictureProblemMessage(SourceFileName, read));
+    }
+    const SourcePicture read = picture::LoadForFit(readPath);
+    if (!read.loaded()) {
+        if (!QFileInfo::exists(path) && embedded.isEmpty()) {
+            tellUser(tr("The original picture \"%1\" is missing, and the project holds no copy "
+                        "of it, so it cannot be fitted again. The source picture and its "
+                        "charts stay as they are.")
+                         .arg(QDir::toNativeSeparators(path)));
             return;
         }
-        decoded = read.picture;
-        wholeSize = read.size;
-        name = QFileInfo(SourceFileName).fileName();
-    }
-    FitWindow window(decoded, wholeSize, name, back, this);
-    if (window.exec() != QDialog::Accepted) {
+        tellUser(PictureProblemMessage(path, read));
         return;
+    }
+    fitIntoSource(read.picture, read.size, QFileInfo(path).fileName(), path);
+}
+
+bool frmMain::fitIntoSource(const QImage& decoded, QSize wholeSize, const QString& name,
+                            const QString& path) {
+    FitWindow window(decoded, wholeSize, name, picTureD(0)->BackColor().rgb(), this);
+    if (window.exec() != QDialog::Accepted) {
+        return false;
     }
     picTureD(0)->SetPicture(window.Result());
     job::SourcePicture source;
     source.pixels = palette::ReadSourcePixels(*picTureD(0));
-    source.originalPath = SourceFileName.toStdString();
+    source.originalPath = path.toStdString();
     source.originalWidth = wholeSize.width();
     source.originalHeight = wholeSize.height();
     // The square in the whole picture's pixels, whatever size the window worked at.
@@ -137,6 +138,28 @@ void frmMain::FitSourcePicture() {
                                 .squareTop = square.top() * toWhole,
                                 .squareSide = square.width() * toWhole};
     storeSource(std::move(source), "Fit Picture");
+    return true;
+}
+
+void frmMain::OpenPictureFile(const QString& path) {
+    const SourcePicture read = picture::LoadForFit(path);
+    const QSize boxSize(picture::FittedSide, picture::FittedSide);
+    if (read.loaded() && read.size != boxSize &&
+        fitIntoSource(read.picture, read.size, QFileInfo(path).fileName(), path)) {
+        return;
+    }
+    // A picture of 32 x 32, a fit the user cancelled, or a file the fit cannot read: the
+    // file loads as one chosen in the file dialog, top-left and with the same messages.
+    LoadSourcePictureFile(path);
+}
+
+void frmMain::OpenPictureFromMenu() {
+    const QString path = AskForPictureFile(this, openPictureFolder_);
+    if (path.isEmpty()) {
+        return;
+    }
+    openPictureFolder_ = QFileInfo(path).absolutePath();
+    OpenPictureFile(path);
 }
 
 void frmMain::dragEnterEvent(QDragEnterEvent* event) {
@@ -155,7 +178,7 @@ void frmMain::dropEvent(QDropEvent* event) {
         OpenProject(path);
         return;
     }
-    LoadSourcePictureFile(path);
+    OpenPictureFile(path);
 }
 
 } // namespace tessarine

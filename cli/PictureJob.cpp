@@ -27,10 +27,15 @@ SourcePixels sourcePixels(const QImage& fitted) {
     return pixels;
 }
 
-std::vector<int> chartedPalettes(const RunSettings& settings, palette::PalettePair best) {
+std::vector<int> chartedPalettes(const RunSettings& settings, const PictureResult& result) {
     switch (settings.charted) {
     case ChartedPalettes::Best:
-        return {best.best};
+        // Compared by how colours look, the best is the one that looks closest: the best
+        // score. By RGB numbers it is the least error, as the main window names it.
+        if (settings.metric != MetricChoice::Rgb && result.bestByScore) {
+            return {result.bestByScore->best};
+        }
+        return {result.best.best};
     case ChartedPalettes::One:
         return {settings.chartedPalette};
     case ChartedPalettes::All:
@@ -89,6 +94,9 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
         MapSource(context.palettes, source, settings.method, settings.metric, settings.seed);
     result.best = palette::BestPalettes(result.mapping.PaletteError);
     result.measures = MeasurePalettes(context.palettes, source, result.mapping);
+    if (result.measures) {
+        result.bestByScore = BestByScore(*result.measures);
+    }
 
     const QString pictureName = QFileInfo(task.path).fileName();
     if (!settings.projectDirectory.isEmpty()) {
@@ -114,7 +122,7 @@ PictureOutcome FinishPicture(const PictureTask& task, const RunSettings& setting
         writeErrors.append(result.error);
     }
     const bool wantsFiles = !settings.outDirectory.isEmpty();
-    for (const int p : chartedPalettes(settings, result.best)) {
+    for (const int p : chartedPalettes(settings, result)) {
         ChartFileRequest request;
         if (wantsFiles) {
             request.path = chartFilePath(settings, task, p);
