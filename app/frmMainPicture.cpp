@@ -3,14 +3,14 @@
 // not 32 x 32, and picture files dropped on the window. A picture that comes in by the
 // menu, a drop or the command line and is not 32 x 32 goes through the fit window.
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QMenu>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include "app/FitWindow.h"
