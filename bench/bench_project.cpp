@@ -97,5 +97,10 @@ BENCHMARK(AutosaveOnGuiThread)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
+    // The main window remembers the projects it opens, and autosaves; neither may reach the
+    // user's own folders.
+    const QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(home.filePath("state")));
     return tessarine::bench::RunBenchmarks<QApplication>(argc, argv);
 }
