@@ -1,10 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include "palette/Mapping.h"
-#include "palette/PaletteTable.h"
 
 namespace tessarine::job {
 
@@ -19,22 +17,10 @@ inline constexpr std::int64_t LargestEmbeddedOriginal = 8LL * 1024 * 1024;
 // A project holding the largest embedded original (base64 makes 4 bytes of every 3) and
 // everything else stays well below this; a larger file is refused before it is read.
 inline constexpr std::int64_t LargestProjectFile = 16LL * 1024 * 1024;
-// Generous for a picture's width or height in pixels, and for a file path.
+// Generous for a picture's width or height in pixels.
 inline constexpr int LargestPictureSide = 1 << 20;
+// Generous for a file path, a mapping's name or a settings box's text.
 inline constexpr std::size_t LongestText = 4096;
-
-[[nodiscard]] constexpr bool IsColorNumber(long long number) {
-    return number >= 1 && number <= palette::ColorsPerPalette;
-}
-[[nodiscard]] constexpr bool IsChannel(long long value) {
-    return value >= 0 && value <= 255;
-}
-[[nodiscard]] constexpr bool IsPaletteNumber(long long number) {
-    return number >= 1 && number <= palette::PaletteCount;
-}
-[[nodiscard]] constexpr bool IsCellIndex(long long cell) {
-    return cell >= 0 && cell < palette::PictureSide * palette::PictureSide;
-}
 
 // Whether a text is the lower-case hexadecimal form of a SHA-256 digest.
 [[nodiscard]] bool IsSha256Text(const std::string& text);
