@@ -23,6 +23,7 @@
 #include "job/qt/ProjectSession.h"
 #include "platform/qt/PictureBox.h"
 #include "tests/support/ShownMainWindow.h"
+#include "tests/support/SourcePictureDriver.h"
 
 using namespace tessarine;
 
@@ -91,6 +92,18 @@ private slots:
             QCOMPARE(second->picTureD(box)->Surface(), first->picTureD(box)->Surface());
         }
         QCOMPARE(second->Session().Current().EditedPalettes(), std::vector<int>{5});
+    }
+
+    void droppedProjectOpens() {
+        QTemporaryDir folder;
+        job::Project saved;
+        saved.job.settings.cellFontSize = "9";
+        const QString path = folder.filePath("dropped.tessarine");
+        QVERIFY(job::WriteProjectFile(path, job::ProjectBytes(saved)).isEmpty());
+        auto window = testing::ShownMainWindow();
+        testing::dropFile(*window, path);
+        QCOMPARE(window->Project().Path(), path);
+        QCOMPARE(window->txtCellFontSize->text(), QStringLiteral("9"));
     }
 
     void brokenProjectIsRefusedAndChangesNothing() {
