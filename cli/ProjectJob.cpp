@@ -91,6 +91,10 @@ job::Project ProjectOfPicture(const QString& path, QSize originalSize, FitChoice
                            .squareTop = square.top,
                            .squareSide = square.width};
     }
+    state.source.adjustments = {.brightness = result.adjustments.brightness,
+                                .contrast = result.adjustments.contrast,
+                                .saturation = result.adjustments.saturation,
+                                .gamma = result.adjustments.gamma};
     state.palettes = palettes;
     job::MappingRecord mapping;
     mapping.request = MappingRequestOf(result.method, result.metric, seed);

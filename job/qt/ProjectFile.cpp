@@ -17,6 +17,7 @@
 
 #include "job/ProjectLimits.h"
 #include "palette/Mappings.h"
+#include "picture/Adjustments.h"
 
 namespace tessarine::job {
 
@@ -102,6 +103,12 @@ QJsonObject sourceJson(const Project& project) {
         original.insert("bytes", QString::fromLatin1(project.originalBytes.toBase64()));
     }
     QJsonObject json{{"pixels", pixelsJson(source.pixels)}, {"original", original}};
+    if (!source.adjustments.IsNeutral()) {
+        json.insert("adjustments", QJsonObject{{"brightness", source.adjustments.brightness},
+                                               {"contrast", source.adjustments.contrast},
+                                               {"saturation", source.adjustments.saturation},
+                                               {"gamma", source.adjustments.gamma}});
+    }
     if (source.fit.has_value()) {
         json.insert("fit",
                     QJsonObject{{"mode", nameOf(FitNames, static_cast<int>(source.fit->mode))},
@@ -318,6 +325,36 @@ void readSource(const QJsonObject& json, Project& project) {
             refuse(QStringLiteral("the embedded original picture is damaged"));
         }
         project.originalBytes = decoded.decoded;
+    }
+    // Left out when neutral, and by files from before the adjustments.
+    if (json.contains("adjustments")) {
+        const QJsonObject adjustments = objectAt(json.value("adjustments"), "source.adjustments");
+        struct Range {
+            const char* key;
+            double* value;
+            double least;
+            double most;
+        };
+        picture::Adjustments& into = source.adjustments;
+        const Range ranges[] = {
+            {"brightness", &into.brightness, picture::LeastBrightness, picture::MostBrightness},
+            {"contrast", &into.contrast, picture::LeastContrast, picture::MostContrast},
+            {"saturation", &into.saturation, picture::LeastSaturation, picture::MostSaturation},
+            {"gamma", &into.gamma, picture::LeastGamma, picture::MostGamma},
+        };
+        for (const Range& range : ranges) {
+            const QString where = QStringLiteral("source.adjustments.") + QLatin1String(range.key);
+            const double value =
+                numberAt(field(adjustments, "source.adjustments.", range.key), where);
+            if (!(value >= range.least && value <= range.most)) {
+                refuse(QStringLiteral("%1 is %2, outside %3..%4")
+                           .arg(quoted(where))
+                           .arg(value)
+                           .arg(range.least)
+                           .arg(range.most));
+            }
+            *range.value = value;
+        }
     }
     if (json.contains("fit") && !json.value("fit").isNull()) {
         const QJsonObject fit = objectAt(json.value("fit"), "source.fit");

@@ -170,8 +170,9 @@ private slots:
         }
         QVERIFY(image.save(picture));
         const QString projects = folder.filePath("projects");
-        const Run run = runProgram({"--method", "speckle", "--seed", "18446744073709551615",
-                                    "--save-project", projects, "--quiet", picture});
+        const Run run =
+            runProgram({"--method", "speckle", "--seed", "18446744073709551615", "--gamma", "1.5",
+                        "--save-project", projects, "--quiet", picture});
         QCOMPARE(run.exitCode, 0);
         const QString project = QDir(projects).filePath("stripes.tessarine");
         QCOMPARE(run.objects.front().value("project").toString(), project);
@@ -185,6 +186,7 @@ private slots:
         const job::JobState state = window->Session().Current().Snapshot();
         QCOMPARE(state.mapping->request.seed, 18446744073709551615ULL);
         QCOMPARE(state.source.originalWidth, 48);
+        QCOMPARE(state.source.adjustments.gamma, 1.5);
         QVERIFY(state.source.fit.has_value());
         // The original came along, so the fit can be redone elsewhere.
         QCOMPARE(window->Project().CurrentProject().originalBytes.size(),

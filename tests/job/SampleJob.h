@@ -22,6 +22,8 @@ inline job::JobState SampleJobState() {
                                       .squareLeft = 106.5,
                                       .squareTop = 0.25,
                                       .squareSide = 426.75};
+    state.source.adjustments = {
+        .brightness = 0.5, .contrast = -0.25, .saturation = 1, .gamma = 2.2};
     palette::FillStartupPalettes(state.palettes);
     state.palettes(4, 9) = 0x123456;
     state.settings = {.cellSide = "14.5",

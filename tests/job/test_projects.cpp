@@ -179,6 +179,15 @@ private slots:
                 mapping = object;
             });
         }) << "\"mapping.request.seed\" is not a whole number";
+        QTest::newRow("gamma out of range") << with([&](QJsonObject& json) {
+            set(json, "source", [](QJsonValue& source) {
+                QJsonObject object = source.toObject();
+                QJsonObject adjustments = object.value("adjustments").toObject();
+                adjustments.insert("gamma", 5);
+                object.insert("adjustments", adjustments);
+                source = object;
+            });
+        }) << "\"source.adjustments.gamma\" is 5, outside 0.25..4";
         QTest::newRow("embedded picture that does not decode") << with([&](QJsonObject& json) {
             set(json, "source", [](QJsonValue& source) {
                 QJsonObject object = source.toObject();
