@@ -52,12 +52,13 @@ void frmMain::setUpProjects() {
 
 void frmMain::addProjectItems(QMenu& menu) {
     menu.addSeparator();
-    connect(menu.addAction(tr(OpenProjectCommand)), &QAction::triggered, this,
-            &frmMain::OpenProjectChosen);
-    connect(menu.addAction(tr(SaveProjectCommand)), &QAction::triggered, this,
-            [this] { SaveProject(); });
-    connect(menu.addAction(tr(SaveProjectAsCommand)), &QAction::triggered, this,
-            [this] { SaveProjectAs(); });
+    // The items show the window's keys for the same commands.
+    QAction* open = menu.addAction(tr(OpenProjectCommand), this, &frmMain::OpenProjectChosen);
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    QAction* save = menu.addAction(tr(SaveProjectCommand), this, [this] { SaveProject(); });
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QAction* saveAs = menu.addAction(tr(SaveProjectAsCommand), this, [this] { SaveProjectAs(); });
+    saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     QMenu* recent = menu.addMenu(tr(RecentProjectsCommand));
     recent->setObjectName(QStringLiteral("mnuRecentProjects"));
     const QStringList paths = RecentProjects();
