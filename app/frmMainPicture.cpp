@@ -20,6 +20,7 @@
 #include "job/qt/ProjectSession.h"
 #include "job/qt/UndoActions.h"
 #include "palette/Mappings.h"
+#include "picture/qt/FileNames.h"
 #include "picture/qt/PictureFit.h"
 #include "platform/qt/PictureBox.h"
 
@@ -38,7 +39,10 @@ QString droppedFile(const QMimeData* data) {
     }
     for (const QUrl& url : data->urls()) {
         if (url.isLocalFile()) {
-            return url.toLocalFile();
+            // The path's bytes as the address carries them, so that a name that is not UTF-8
+            // keeps naming its file (toLocalFile would read it as UTF-8 and lose it).
+            return picture::NameFromBytes(
+                QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
         }
     }
     return {};
@@ -94,12 +98,13 @@ void frmMain::FitSourcePicture() {
     // original's bytes: the fit is redone from them, under the original's name.
     const QByteArray embedded = project_->OriginalForFit();
     QTemporaryDir scratch;
-    QString readPath = path;
+    const picture::PictureFileAccess file(path);
+    QString readPath = file.Path();
     if (!embedded.isEmpty() && scratch.isValid()) {
         readPath = scratch.filePath(QFileInfo(path).fileName());
         QFile copy(readPath);
         if (!copy.open(QIODevice::WriteOnly) || copy.write(embedded) != embedded.size()) {
-            readPath = path;
+            readPath = file.Path();
         }
     }
     const SourcePicture read = picture::LoadForFit(readPath);
@@ -122,7 +127,8 @@ bool frmMain::fitIntoSource(const QImage& decoded, QSize wholeSize, const QStrin
     FitWindow window(decoded, wholeSize, name, picTureD(0)->BackColor().rgb(), this);
     // A picture fitted before opens with the adjustments it was fitted with.
     const job::SourcePicture& current = Session().Current().Source();
-    if (!path.isEmpty() && current.fit && current.originalPath == path.toStdString()) {
+    if (!path.isEmpty() && current.fit &&
+        current.originalPath == picture::BytesFromName(path).toStdString()) {
         window.SetAdjustments(current.adjustments);
     }
     if (window.exec() != QDialog::Accepted) {
@@ -131,7 +137,7 @@ bool frmMain::fitIntoSource(const QImage& decoded, QSize wholeSize, const QStrin
     picTureD(0)->SetPicture(window.Result());
     job::SourcePicture source;
     source.pixels = palette::ReadSourcePixels(*picTureD(0));
-    source.originalPath = path.toStdString();
+    source.originalPath = picture::BytesFromName(path).toStdString();
     source.originalWidth = wholeSize.width();
     source.originalHeight = wholeSize.height();
     // The square in the whole picture's pixels, whatever size the window worked at.
@@ -148,7 +154,8 @@ bool frmMain::fitIntoSource(const QImage& decoded, QSize wholeSize, const QStrin
 }
 
 void frmMain::OpenPictureFile(const QString& path) {
-    const SourcePicture read = picture::LoadForFit(path);
+    const picture::PictureFileAccess file(path);
+    const SourcePicture read = picture::LoadForFit(file.Path());
     const QSize boxSize(picture::FittedSide, picture::FittedSide);
     if (read.loaded() && read.size != boxSize &&
         fitIntoSource(read.picture, read.size, QFileInfo(path).fileName(), path)) {

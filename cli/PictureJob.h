@@ -25,11 +25,16 @@ struct PictureOutcome {
     QString errorLine;
 };
 
+class MemoryBudget;
+
 // Everything the jobs share, read only while they run.
 struct JobContext {
     const RunSettings* settings = nullptr;
     palette::PaletteTable palettes;
     QRgb backColor = 0;
+    // The budget that a job's decoded picture and rasterised pages are held against; none
+    // for a job that runs alone.
+    MemoryBudget* memory = nullptr;
 };
 
 // Loads, fits and maps one picture onto all sixteen palettes, ranks them, charts the
@@ -38,10 +43,14 @@ struct JobContext {
 // A project file (`.tessarine`) is charted as its windows show it instead.
 PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& context);
 
-// The end of either: charts the palettes asked for from the result's colour numbers, writes
-// their files, and makes the picture's JSON line.
-PictureOutcome FinishPicture(const PictureTask& task, const RunSettings& settings,
+// The end of either: charts the palettes asked for from the result's colour numbers over
+// the palette table, writes their files, and makes the picture's JSON line. An error the
+// result already holds (a project not written) fails the picture too.
+PictureOutcome FinishPicture(const PictureTask& task, const JobContext& context,
                              const palette::PaletteTable& palettes, const QString& pictureName,
                              PictureResult result);
+
+// The outcome of a picture whose job broke off for a reason of its own (memory ran out).
+PictureOutcome FailedPicture(const QString& path, const QString& reason);
 
 } // namespace tessarine::cli

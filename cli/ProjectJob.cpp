@@ -155,7 +155,7 @@ PictureOutcome ChartOneProject(const PictureTask& task, const JobContext& contex
     result.best = palette::BestPalettes(result.mapping.PaletteError);
     result.measures = MeasurePalettes(state.palettes, measuredAgainst, result.mapping);
 
-    return FinishPicture(task, settings, state.palettes, pictureName, std::move(result));
+    return FinishPicture(task, context, state.palettes, pictureName, std::move(result));
 }
 
 } // namespace tessarine::cli

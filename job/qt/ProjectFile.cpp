@@ -594,7 +594,9 @@ QString WriteProjectFile(const QString& path, const QByteArray& bytes) {
 void TakeOriginal(Project& project) {
     project.originalBytes.clear();
     project.originalSha256.clear();
-    const QString path = QString::fromStdString(project.job.source.originalPath);
+    // The job keeps the path as the bytes of the file's name.
+    const QString path =
+        QFile::decodeName(QByteArray::fromStdString(project.job.source.originalPath));
     if (path.isEmpty()) {
         return;
     }
