@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 
 #include "app/frmMain.h"
+#include "job/qt/ProjectFile.h"
 
 namespace tessarine {
 
@@ -63,8 +64,9 @@ void describe(QCommandLineParser& parser) {
         QStringLiteral("Maps a 32 x 32 picture onto sixteen palettes and shows a numbered "
                        "colour chart."));
     parser.addPositionalArgument(QStringLiteral("picture"),
-                                 QStringLiteral("A picture file to load at start."),
-                                 QStringLiteral("[PICTURE]"));
+                                 QStringLiteral("A picture file to load at start, or a "
+                                                "project (.tessarine) to open."),
+                                 QStringLiteral("[PICTURE|PROJECT]"));
 }
 
 } // namespace
@@ -127,7 +129,11 @@ void PrintCommandLineText(const CommandLine& command) {
 
 void ApplyCommandLine(frmMain& window, const CommandLine& command) {
     if (!command.picture.isEmpty()) {
-        window.OpenPictureFile(command.picture);
+        if (job::IsProjectPath(command.picture)) {
+            window.OpenProject(command.picture);
+        } else {
+            window.OpenPictureFile(command.picture);
+        }
     }
 }
 

@@ -7,7 +7,7 @@ namespace tessarine {
 
 class frmMain;
 
-// What the arguments ask of the program: `tessarine [PICTURE]`, --help, --version.
+// What the arguments ask of the program: `tessarine [PICTURE|PROJECT]`, --help, --version.
 struct CommandLine {
     enum class Next {
         Start, // open the main window (with picture, when one is named)

@@ -14,6 +14,8 @@
 
 #include "dialogs/CdlgEx.h"
 #include "job/JobCommands.h"
+#include "job/qt/Autosave.h"
+#include "job/qt/ProjectSession.h"
 #include "palette/Color.h"
 #include "palette/Mappings.h"
 #include "platform/RandomGenerator.h"
@@ -146,6 +148,7 @@ frmMain::frmMain(QWidget* parent)
     createEditChartShortcut();
     Form_Load();
     observeJob();
+    setUpProjects();
 }
 
 frmMain::~frmMain() {

@@ -20,6 +20,7 @@
 #include "platform/ColorValue.h"
 
 class QCheckBox;
+class QMenu;
 class QImage;
 class QLabel;
 class QLineEdit;
@@ -37,6 +38,13 @@ struct TemplateSettings;
 struct ChartOptions;
 struct MosaicTile;
 } // namespace tessarine::chart
+namespace tessarine::palette {
+struct MappingRequest;
+}
+namespace tessarine::job {
+class Autosave;
+class ProjectSession;
+} // namespace tessarine::job
 
 namespace tessarine {
 
@@ -127,6 +135,32 @@ public:
     // happens before the first mapping.
     void OpenEditChart(int palette);
 
+    // The project aspect (frmMainProject.cpp): the job saved to and opened from a
+    // `.tessarine` file, the last eight of them, the question before unsaved work is lost,
+    // and the autosave with its recovery.
+    [[nodiscard]] job::ProjectSession& Project() const { return *project_; }
+    // Replaces the job with the project in the file, or tells the user why not and keeps
+    // the job. Asks first when the job holds unsaved work. Returns whether it opened.
+    bool OpenProject(const QString& path);
+    // Saves to the project's file, asking for a name the first time; Save As always asks.
+    // Return whether the job was saved.
+    bool SaveProject();
+    bool SaveProjectAs();
+    void OpenProjectChosen();
+    // The projects opened or saved last, newest first, at most eight.
+    [[nodiscard]] static QStringList RecentProjects();
+    static constexpr int RecentProjectCount = 8;
+    // Starts keeping the job in the state folder (the program does; tests choose a folder).
+    void KeepAutosave(const QString& folder);
+    // Offers the work an instance that crashed left in the folder, and restores it on Yes.
+    void OfferRecovery(const QString& folder);
+    // Where the project questions go: dialog boxes over the window unless a test answers.
+    enum class UnsavedChoice { Save, Discard, Cancel };
+    std::function<UnsavedChoice(const QString& text)> on_unsavedQuestion;
+    std::function<bool(const QString& text)> on_recoveryQuestion;
+    enum class ProjectDialog { Open, Save };
+    std::function<QString(ProjectDialog dialog)> on_projectPath;
+
     // Picture box 0 is the source, 1..16 the previews of palettes 1..16.
     platform::PictureBox* picTureD(int Index) const;
 
@@ -177,11 +211,24 @@ public:
     const QString& SourceFileName;
 
 protected:
+    // Closing asks before unsaved work is lost.
+    void closeEvent(QCloseEvent* event) override;
     // A picture file dropped on the window loads as one chosen in the file dialog.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void setUpProjects();
+    // "Open Project...", "Save Project", "Save Project As..." and "Recent Projects" at the
+    // end of a right-click menu.
+    void addProjectItems(QMenu& menu);
+    // Before the job is replaced or the window closes: true when it may go on.
+    bool mayLoseWork();
+    void rememberProject(const QString& path);
+    [[nodiscard]] QString askProjectPath(ProjectDialog dialog);
+    std::unique_ptr<job::ProjectSession> project_;
+    std::unique_ptr<job::Autosave> autosave_;
+
     void createControls();
     // Gives a label a smaller font where its caption would not fit its fixed box.
     void fitCaption(QLabel* label);

@@ -46,6 +46,7 @@ void frmMain::showCompareMenu(const QPoint& globalPosition, int palette) {
         menu->addAction(tr("&Export Palettes..."), this, &frmMain::ExportPaletteFile);
     }
     job::AddUndoItems(*this, *menu);
+    addProjectItems(*menu);
     menu->popup(globalPosition);
 }
 

@@ -45,7 +45,9 @@ void frmMain::storeSettings() {
 }
 
 void frmMain::showSettings() {
-    const job::ChartSettings& settings = session_->Current().Settings();
+    // A copy: each box set below stores the boxes into the job again, which would change
+    // what a reference reads before the later boxes are set.
+    const job::ChartSettings settings = session_->Current().Settings();
     const auto set = [](QLineEdit* box, const std::string& text) {
         const QString wanted = QString::fromStdString(text);
         if (box->text() != wanted) {

@@ -3,16 +3,21 @@
 // not 32 x 32, and picture files dropped on the window. A picture that comes in by the
 // menu, a drop or the command line and is not 32 x 32 goes through the fit window.
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include "app/FitWindow.h"
 #include "app/PictureOpenDialog.h"
 #include "app/frmMain.h"
+#include "job/qt/ProjectFile.h"
+#include "job/qt/ProjectSession.h"
 #include "job/qt/UndoActions.h"
 #include "palette/Mappings.h"
 #include "picture/qt/FileNames.h"
@@ -63,6 +68,7 @@ void frmMain::showSourcePictureMenu(const QPoint& position) {
     connect(menu.addAction(QString::fromUtf8(MosaicCommand)), &QAction::triggered, this,
             &frmMain::OpenMosaicWindow);
     job::AddUndoItems(*this, menu);
+    addProjectItems(menu);
     menu.exec(picTureD(0)->mapToGlobal(position));
 }
 
@@ -91,9 +97,28 @@ void frmMain::FitSourcePicture() {
     }
     // A copy: the job's name changes with the fitted picture.
     const QString path = SourceFileName;
+    // A project opened on another machine, or after the original was changed, brought the
+    // original's bytes: the fit is redone from them, under the original's name.
+    const QByteArray embedded = project_->OriginalForFit();
+    QTemporaryDir scratch;
     const picture::PictureFileAccess file(path);
-    const SourcePicture read = picture::LoadForFit(file.Path());
+    QString readPath = file.Path();
+    if (!embedded.isEmpty() && scratch.isValid()) {
+        readPath = scratch.filePath(QFileInfo(path).fileName());
+        QFile copy(readPath);
+        if (!copy.open(QIODevice::WriteOnly) || copy.write(embedded) != embedded.size()) {
+            readPath = file.Path();
+        }
+    }
+    const SourcePicture read = picture::LoadForFit(readPath);
     if (!read.loaded()) {
+        if (!QFileInfo::exists(path) && embedded.isEmpty()) {
+            tellUser(tr("The original picture \"%1\" is missing, and the project holds no copy "
+                        "of it, so it cannot be fitted again. The source picture and its "
+                        "charts stay as they are.")
+                         .arg(QDir::toNativeSeparators(path)));
+            return;
+        }
         tellUser(PictureProblemMessage(path, read));
         return;
     }
@@ -165,6 +190,10 @@ void frmMain::dropEvent(QDropEvent* event) {
         return;
     }
     event->acceptProposedAction();
+    if (job::IsProjectPath(path)) {
+        OpenProject(path);
+        return;
+    }
     OpenPictureFile(path);
 }
 

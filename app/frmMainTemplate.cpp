@@ -16,6 +16,7 @@ void frmMain::BuildTemplate(int palette) {
     // The builder lays the window out from the job's document of the chart, the same one
     // that saving and printing use, which names the picture the numbers came from.
     const chart::TemplateSettings settings = buildChartWindow(session_->Current().Chart(palette));
+    session_->Current().SetLastCharted(palette);
     if (frmTemplate* shown = frmTemplate::Existing()) {
         shown->FollowJob(session_, palette, settings, templateOptions());
         offerEditChart(*shown);

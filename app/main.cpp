@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/DesktopSession.h"
 #include "app/frmMain.h"
+#include "job/qt/Autosave.h"
 #include "picture/qt/FileNames.h"
 
 int main(int argc, char** argv) {
@@ -31,6 +32,10 @@ int main(int argc, char** argv) {
     // window, which may be a "Design View", has been closed.
     QPointer<tessarine::frmMain> window = new tessarine::frmMain;
     window->show();
+    // The work a crashed instance left is offered first; then this instance keeps its own.
+    const QString stateFolder = tessarine::job::Autosave::StateFolder();
+    window->KeepAutosave(stateFolder);
+    window->OfferRecovery(stateFolder);
     tessarine::ApplyCommandLine(*window, command);
     const int status = QApplication::exec();
     delete window.data();

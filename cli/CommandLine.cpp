@@ -130,6 +130,15 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("out"),
         QStringLiteral("Write a chart file of each charted palette into this folder."),
         QStringLiteral("DIR"));
+    const QCommandLineOption saveProjectOption(
+        QStringLiteral("save-project"),
+        QStringLiteral("Write a Tessarine project (.tessarine) of each picture into this "
+                       "folder, to open in the main window."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption remapOption(
+        QStringLiteral("remap"),
+        QStringLiteral("Map the pictures of project files anew by --method and --metric "
+                       "instead of charting their own mapping and edits."));
     const QCommandLineOption formatOption(
         QStringLiteral("format"),
         QStringLiteral("The chart files' format (with --out). Default: png."),
@@ -205,13 +214,14 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("verbose"),
         QStringLiteral("Also pass on the notes of Qt and of the picture libraries (about the "
                        "runtime folder, damaged JPEG data, ...) to the error stream."));
-    parser.addOptions({fitOption,     methodOption,     metricOption,   seedOption,
-                       paletteOption, outOption,        formatOption,   symbolsOption,
-                       tidyOption,    brightnessOption, contrastOption, saturationOption,
-                       gammaOption,   jobsOption,       tilesOption,    tilePaletteOption,
-                       quietOption,   verboseOption,    palettesOption, writePalettesOption});
+    parser.addOptions({fitOption, methodOption, metricOption, seedOption, paletteOption, outOption,
+                       saveProjectOption, remapOption, formatOption, symbolsOption, tidyOption,
+                       brightnessOption, contrastOption, saturationOption, gammaOption, jobsOption,
+                       tilesOption, tilePaletteOption, quietOption, verboseOption, palettesOption,
+                       writePalettesOption});
     parser.addPositionalArgument(QStringLiteral("PICTURE"),
-                                 QStringLiteral("The picture files, one or more."),
+                                 QStringLiteral("The picture files, one or more; project files "
+                                                "(.tessarine) are charted as saved."),
                                  QStringLiteral("PICTURE..."));
 
     bool blankCommonest = false;
@@ -285,6 +295,13 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
             return usageError(QStringLiteral("--out takes the name of a folder."));
         }
     }
+    if (parser.isSet(saveProjectOption)) {
+        settings.projectDirectory = parser.values(saveProjectOption).constLast();
+        if (settings.projectDirectory.isEmpty()) {
+            return usageError(QStringLiteral("--save-project takes the name of a folder."));
+        }
+    }
+    settings.remap = parser.isSet(remapOption);
     const auto format = FormatFromName(parser.values(formatOption).constLast());
     if (!format) {
         return usageError(QStringLiteral("--format takes png, svg or pdf."));

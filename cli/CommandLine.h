@@ -24,6 +24,11 @@ struct RunSettings {
     ChartedPalettes charted = ChartedPalettes::Best;
     int chartedPalette = 0; // 1..16 for ChartedPalettes::One
     QString outDirectory;   // empty: no chart files
+    // Where --save-project writes one project per picture; empty: none.
+    QString projectDirectory;
+    // A project is charted with its own mapping and edits unless this asks for a new
+    // mapping of its picture by the method and metric given.
+    bool remap = false;
     ChartFormatChoice format = ChartFormatChoice::Png;
     CellMarkChoice marks = CellMarkChoice::Numbers;
     PictureAdjustments adjustments;

@@ -27,8 +27,10 @@ picture::FitMode fitMode(FitChoice fit) {
     return picture::FitMode::Fill;
 }
 
-palette::MappingRequest mappingRequest(MethodChoice method, MetricChoice metric,
-                                       std::uint64_t seed) {
+} // namespace
+
+palette::MappingRequest MappingRequestOf(MethodChoice method, MetricChoice metric,
+                                         std::uint64_t seed) {
     palette::MappingRequest request;
     switch (method) {
     case MethodChoice::Closest:
@@ -65,15 +67,8 @@ palette::MappingRequest mappingRequest(MethodChoice method, MetricChoice metric,
     return request;
 }
 
-} // namespace
-
 picture::FitMode FitModeOf(FitChoice fit) {
     return fitMode(fit);
-}
-
-palette::MappingRequest MappingRequestOf(MethodChoice method, MetricChoice metric,
-                                         std::uint64_t seed) {
-    return mappingRequest(method, metric, seed);
 }
 
 AdjustmentRange BrightnessRange() {
@@ -115,11 +110,11 @@ QImage FitSourcePicture(const QImage& loaded, FitChoice fit, QRgb backColor) {
 
 palette::MappingResult MapSource(const palette::PaletteTable& palettes, const SourcePixels& source,
                                  MethodChoice method, MetricChoice metric, std::uint64_t seed) {
-    return palette::MapPicture(palettes, source, mappingRequest(method, metric, seed));
+    return palette::MapPicture(palettes, source, MappingRequestOf(method, metric, seed));
 }
 
 std::string MappingName(MethodChoice method, MetricChoice metric, std::uint64_t seed) {
-    return palette::MappingTitle(mappingRequest(method, metric, seed));
+    return palette::MappingTitle(MappingRequestOf(method, metric, seed));
 }
 
 TidiedResult TidyCharts(const palette::PaletteTable& palettes, const SourcePixels& source,

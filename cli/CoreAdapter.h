@@ -49,8 +49,8 @@ QImage FitSourcePicture(const QImage& loaded, FitChoice fit, QRgb backColor);
 palette::MappingResult MapSource(const palette::PaletteTable& palettes, const SourcePixels& source,
                                  MethodChoice method, MetricChoice metric, std::uint64_t seed);
 
-// The core's names of a fit and of a mapping request, for the mosaic, which calls the core
-// itself.
+// The core's names of a fit and of a mapping request, for the mosaic and the projects,
+// which call the core themselves.
 picture::FitMode FitModeOf(FitChoice fit);
 palette::MappingRequest MappingRequestOf(MethodChoice method, MetricChoice metric,
                                          std::uint64_t seed);

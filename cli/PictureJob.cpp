@@ -19,6 +19,7 @@
 
 #include "cli/CoreAdapter.h"
 #include "cli/MosaicJob.h"
+#include "cli/ProjectJob.h"
 #include "cli/ResultJson.h"
 
 namespace tessarine::cli {
@@ -142,6 +143,9 @@ PictureOutcome FailedPicture(const QString& path, const QString& reason) {
 }
 
 PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& context) {
+    if (job::IsProjectPath(task.path)) {
+        return ChartOneProject(task, context);
+    }
     const RunSettings& settings = *context.settings;
     if (settings.tileColumns > 0) {
         return ChartOneMosaic(task, context);
@@ -153,7 +157,6 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
     const QImage fitted = AdjustSourcePicture(picture.fitted, settings.adjustments);
     const SourcePixels source = sourcePixels(fitted);
 
-    PictureOutcome outcome;
     PictureResult result;
     result.file = task.path;
     result.size = picture.size;
@@ -180,7 +183,26 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
         result.bestByScore = BestByScore(*result.measures);
     }
 
-    const QString pictureName = QFileInfo(task.path).fileName();
+    if (!settings.projectDirectory.isEmpty()) {
+        const QString path = ProjectFilePath(settings, task);
+        const QString problem = job::WriteProjectFile(
+            path, job::ProjectBytes(ProjectOfPicture(task.path, picture.size, settings.fit, source,
+                                                     context.palettes, result, settings.seed)));
+        if (problem.isEmpty()) {
+            result.projectFile = path;
+        } else {
+            result.error = problem;
+        }
+    }
+    return FinishPicture(task, context, context.palettes, QFileInfo(task.path).fileName(),
+                         std::move(result));
+}
+
+PictureOutcome FinishPicture(const PictureTask& task, const JobContext& context,
+                             const palette::PaletteTable& palettes, const QString& pictureName,
+                             PictureResult result) {
+    const RunSettings& settings = *context.settings;
+    PictureOutcome outcome;
     const bool wantsFiles = !settings.outDirectory.isEmpty();
     const std::vector<int> charted = chartedPalettes(settings, result);
     result.charts.resize(charted.size());
@@ -200,9 +222,8 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
         try {
             const MemoryBudget::Share share(context.memory,
                                             wantsFiles && !linked ? chartFileBytes(settings) : 0);
-            outcome =
-                ChartPalette(context.palettes, result.mapping.ColorChoice, p, result.mappingName,
-                             pictureName, wantsFiles && !linked ? &request : nullptr);
+            outcome = ChartPalette(palettes, result.mapping.ColorChoice, p, result.mappingName,
+                                   pictureName, wantsFiles && !linked ? &request : nullptr);
         } catch (const std::bad_alloc&) {
             outcome.writeError = QStringLiteral("The chart of palette %1 could not be made: "
                                                 "there is not enough memory for it.")
@@ -250,6 +271,9 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
         chartSome();
     }
     QStringList writeErrors;
+    if (!result.error.isEmpty()) {
+        writeErrors.append(result.error);
+    }
     for (const QString& error : chartErrors) {
         if (!error.isEmpty()) {
             writeErrors.append(error);

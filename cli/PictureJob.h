@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "cli/CommandLine.h"
+#include "cli/ResultJson.h"
 #include "palette/PaletteTable.h"
 
 namespace tessarine::cli {
@@ -41,10 +42,18 @@ struct JobContext {
 // Loads, fits and maps one picture onto all sixteen palettes, ranks them, charts the
 // palettes asked for and writes their files. Depends on nothing but its arguments, so
 // any number of these may run at once.
+// A project file (`.tessarine`) is charted as its windows show it instead.
 PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& context);
 
 // What decoding the picture at path for the fit holds in memory, for the budget.
 std::int64_t PictureDecodingBytes(const QString& path);
+
+// The end of either: charts the palettes asked for from the result's colour numbers over
+// the palette table, writes their files, and makes the picture's JSON line. An error the
+// result already holds (a project not written) fails the picture too.
+PictureOutcome FinishPicture(const PictureTask& task, const JobContext& context,
+                             const palette::PaletteTable& palettes, const QString& pictureName,
+                             PictureResult result);
 
 // The outcome of a picture whose job broke off for a reason of its own (memory ran out).
 PictureOutcome FailedPicture(const QString& path, const QString& reason);

@@ -160,6 +160,9 @@ QByteArray PictureJsonLine(const PictureResult& result) {
         json.Field("saturation", result.adjustments.saturation);
         json.EndObject();
     }
+    if (!result.projectFile.isEmpty()) {
+        json.Field("project", result.projectFile);
+    }
     json.Field("sentence", palette::RecommendationSentence(result.best));
     writeSize(json, "size", result.size);
     json.EndObject();

@@ -44,7 +44,8 @@ struct PictureResult {
     std::optional<double> tidyBudget;
     std::array<int, palette::PaletteCount> tidiedCells{};
     std::vector<ChartResult> charts;
-    QString error; // a chart file that could not be written; empty when all went well
+    QString projectFile; // the project written with --save-project, else empty
+    QString error;       // a chart file that could not be written; empty when all went well
 };
 
 // The JSON line of a picture that was mapped, with its line end.

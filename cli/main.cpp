@@ -104,9 +104,11 @@ int main(int argc, char** argv) {
         !problem.isEmpty()) {
         return usageFailure(problem);
     }
-    if (!settings.outDirectory.isEmpty() && !QDir().mkpath(settings.outDirectory)) {
-        return usageFailure(QStringLiteral("The folder %1 cannot be created.")
-                                .arg(QDir::toNativeSeparators(settings.outDirectory)));
+    for (const QString& folder : {settings.outDirectory, settings.projectDirectory}) {
+        if (!folder.isEmpty() && !QDir().mkpath(folder)) {
+            return usageFailure(QStringLiteral("The folder %1 cannot be created.")
+                                    .arg(QDir::toNativeSeparators(folder)));
+        }
     }
 
     if (const QString problem = WritePalettesOption(settings, context.palettes);

@@ -55,3 +55,26 @@ for i in $(seq 15); do printf '%d 0 0\tred\n' "$i"; done | { printf 'GIMP Palett
 for i in $(seq 15); do printf '#%02X00ff\r\n' "$i"; done | write_palette one-hex 1
 printf 'JASC-PAL\r\n0100\r\n2\r\n1 2 3\r\n4 5 256\r\n' | write_palette bad-pal 2
 printf '[[1, 2, 3], [4, 5.5, 6]]' | write_palette bad-json 4
+
+# Projects as tessarine-chart writes them (from the dev build): one with a speckled mapping
+# and its original embedded, and the same without a mapping, without the original, and
+# indented, as a file edited by hand would be.
+projects=corpus/project
+chart_program=../build/dev/cli/tessarine-chart
+mkdir -p "$projects"
+rm -f "$projects"/*
+scratch=$(mktemp -d)
+make_picture -size 6x5 gradient:red-blue "$scratch/small.png"
+"$chart_program" --quiet --method speckle --seed 7 --save-project "$scratch" "$scratch/small.png" >/dev/null
+cp "$scratch/small.tessarine" "$projects/mapped.tessarine"
+python3 - "$projects" <<'PYTHON'
+import json, sys
+folder = sys.argv[1]
+project = json.load(open(f"{folder}/mapped.tessarine"))
+del project["source"]["original"]["bytes"]
+json.dump(project, open(f"{folder}/without-original.tessarine", "w"), separators=(",", ":"))
+project["mapping"] = None
+del project["charts"]
+json.dump(project, open(f"{folder}/unmapped.tessarine", "w"), indent=2)
+PYTHON
+rm -r "$scratch"

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "job/JobState.h"
+
 namespace tessarine::job {
 
 namespace {
@@ -189,6 +191,38 @@ void Job::SetMosaic(std::optional<MosaicRecord> mosaic) {
     mosaic_ = std::move(mosaic);
     mosaicTiles_.reset();
     notify(changeOf(bit(ChangeKind::Mosaic)));
+}
+
+JobState Job::Snapshot() const {
+    return {.source = source_,
+            .palettes = palettes_,
+            .settings = settings_,
+            .mapping = mapping_,
+            .charts = charts_,
+            .done = done_,
+            .lastCharted = lastCharted_};
+}
+
+void Job::Restore(JobState state) {
+    source_ = std::move(state.source);
+    palettes_ = state.palettes;
+    settings_ = std::move(state.settings);
+    mapping_ = std::move(state.mapping);
+    if (mapping_.has_value()) {
+        charts_ = state.charts.has_value() ? *state.charts : mapping_->result.ColorChoice;
+        errors_ = mapping_->result.PaletteError;
+        mappingName_ = mapping_->name;
+    } else {
+        charts_.reset();
+        errors_.reset();
+        mappingName_.clear();
+    }
+    done_ = state.done;
+    lastCharted_ = state.lastCharted;
+    ++mappingGeneration_;
+    invalidateCharts();
+    notify(changeOf(bit(ChangeKind::Source) | bit(ChangeKind::Palettes) | bit(ChangeKind::Mapping) |
+                    bit(ChangeKind::Settings) | bit(ChangeKind::Progress)));
 }
 
 } // namespace tessarine::job

@@ -20,6 +20,8 @@
 
 namespace tessarine::job {
 
+struct JobState;
+
 inline constexpr int CellCount = chart::GridCells;
 
 // How the 32 x 32 source was made from its original picture. A picture taken as it loads
@@ -182,6 +184,17 @@ public:
         return done_;
     }
 
+    // The palette whose chart was built last, 1..16, or 0 before the first. Building a chart
+    // changes nothing the windows show, so it tells no observer.
+    [[nodiscard]] int LastCharted() const { return lastCharted_; }
+    void SetLastCharted(int palette) { lastCharted_ = palette; }
+
+    // The whole job as one value, and the whole job replaced by one (an opened project): one
+    // notification of every kind follows. The undo history, which is not the job's, is the
+    // caller's to clear.
+    [[nodiscard]] JobState Snapshot() const;
+    void Restore(JobState state);
+
 private:
     void notify(const Change& change);
     void invalidateCharts();
@@ -195,6 +208,7 @@ private:
     std::string mappingName_;
     std::uint64_t mappingGeneration_ = 0;
     std::array<DoneCells, palette::PaletteCount> done_{};
+    int lastCharted_ = 0;
 
     mutable std::array<std::optional<chart::ChartDocument>, palette::PaletteCount> documents_;
 

@@ -3,12 +3,16 @@
 #   contents   every file a desktop needs is in place, and the names agree with each other
 #   desktop    desktop-file-validate accepts the desktop entry
 #   appstream  appstreamcli accepts the AppStream entry and the tree around it
+#   mime       the project type is installed, offered by the desktop entry, has its icon, and
+#              update-mime-database reads it with its pattern and magic
 # A step whose tool is missing ends with status 77, which the test counts as skipped.
 
 set(prefix ${STAGE_DIR}/usr)
 set(app_id org.tessarine.Tessarine)
 set(desktop_file ${prefix}/share/applications/${app_id}.desktop)
 set(metainfo_file ${prefix}/share/metainfo/${app_id}.metainfo.xml)
+set(mime_file ${prefix}/share/mime/packages/${app_id}.xml)
+set(project_type application/x-tessarine-project)
 
 function(skip message)
   message("SKIPPED: ${message}")
@@ -142,6 +146,40 @@ elseif(STEP STREQUAL "appstream")
       message(FATAL_ERROR "appstreamcli ${command}:\n${output}")
     endif()
   endforeach()
+
+elseif(STEP STREQUAL "mime")
+  require(${mime_file})
+  require(${prefix}/share/icons/hicolor/scalable/mimetypes/application-x-tessarine-project.svg)
+  file(READ ${desktop_file} desktop_text)
+  string(REGEX MATCH "\nMimeType=[^\n]*" mime_line "${desktop_text}")
+  if(NOT mime_line MATCHES "[=;]application/x-tessarine-project;")
+    message(FATAL_ERROR "the desktop entry does not offer ${project_type}")
+  endif()
+  if(NOT UPDATE_MIME_DATABASE)
+    skip("update-mime-database is not installed (package shared-mime-info)")
+  endif()
+  # The database is built in a copy, so that the staged tree stays as installed.
+  set(database ${STAGE_DIR}-mime/mime)
+  file(REMOVE_RECURSE ${STAGE_DIR}-mime)
+  file(MAKE_DIRECTORY ${database}/packages)
+  file(COPY ${mime_file} DESTINATION ${database}/packages)
+  # Run as if the copy were on the desktop's search path, so that the tool says nothing
+  # unless something is wrong with the type itself.
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env XDG_DATA_DIRS=${STAGE_DIR}-mime
+                          ${UPDATE_MIME_DATABASE} ${database} RESULT_VARIABLE status
+                  OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT status EQUAL 0 OR NOT output STREQUAL "")
+    message(FATAL_ERROR "update-mime-database:\n${output}")
+  endif()
+  require(${database}/${project_type}.xml)
+  file(READ ${database}/globs2 globs)
+  string(FIND "${globs}" ":${project_type}:*.tessarine" glob_found)
+  file(READ ${database}/magic magic HEX)
+  string(HEX "\"tessarine-project\"" magic_value)
+  string(FIND "${magic}" "${magic_value}" magic_found)
+  if(glob_found EQUAL -1 OR magic_found EQUAL -1)
+    message(FATAL_ERROR "the database lacks the project type's pattern or magic")
+  endif()
 
 else()
   message(FATAL_ERROR "unknown step ${STEP}")

@@ -1,0 +1,249 @@
+// The project aspect of the main window: the job saved to a `.tessarine` file and opened from
+// one (keys, right-click menus, the command line and drops), the projects used last, the
+// question before unsaved work is lost, and the autosave with the recovery after a crash.
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+
+#include "app/frmMain.h"
+#include "job/ProjectLimits.h"
+#include "job/qt/Autosave.h"
+#include "job/qt/ProjectSession.h"
+#include "template/frmTemplate.h"
+
+namespace tessarine {
+
+namespace {
+
+constexpr const char* OpenProjectCommand = "Open Project...";
+constexpr const char* SaveProjectCommand = "Save Project";
+constexpr const char* SaveProjectAsCommand = "Save Project As...";
+constexpr const char* RecentProjectsCommand = "Recent Projects";
+constexpr const char* RecentProjectsKey = "projects/recent";
+
+QSettings programSettings() {
+    return QSettings(QStringLiteral("tessarine"), QStringLiteral("tessarine"));
+}
+
+} // namespace
+
+void frmMain::setUpProjects() {
+    project_ = std::make_unique<job::ProjectSession>(*session_);
+    const auto addKey = [this](const QKeySequence& key, const char* name, auto slot) {
+        auto* action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, slot);
+        addAction(action);
+    };
+    addKey(QKeySequence(Qt::CTRL | Qt::Key_S), "actSaveProject", [this] { SaveProject(); });
+    addKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), "actSaveProjectAs",
+           [this] { SaveProjectAs(); });
+    addKey(QKeySequence(Qt::CTRL | Qt::Key_O), "actOpenProject", [this] { OpenProjectChosen(); });
+}
+
+void frmMain::addProjectItems(QMenu& menu) {
+    menu.addSeparator();
+    // The items show the window's keys for the same commands.
+    QAction* open = menu.addAction(tr(OpenProjectCommand), this, &frmMain::OpenProjectChosen);
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    QAction* save = menu.addAction(tr(SaveProjectCommand), this, [this] { SaveProject(); });
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QAction* saveAs = menu.addAction(tr(SaveProjectAsCommand), this, [this] { SaveProjectAs(); });
+    saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    QMenu* recent = menu.addMenu(tr(RecentProjectsCommand));
+    recent->setObjectName(QStringLiteral("mnuRecentProjects"));
+    const QStringList paths = RecentProjects();
+    recent->setEnabled(!paths.isEmpty());
+    for (const QString& path : paths) {
+        // The file name first, where the eye looks; the folder after it tells twins apart.
+        QAction* item = recent->addAction(
+            QStringLiteral("%1  (%2)").arg(QFileInfo(path).fileName(), QFileInfo(path).path()));
+        item->setData(path);
+        connect(item, &QAction::triggered, this, [this, path] { OpenProject(path); });
+    }
+}
+
+QStringList frmMain::RecentProjects() {
+    return programSettings().value(QLatin1String(RecentProjectsKey)).toStringList();
+}
+
+void frmMain::rememberProject(const QString& path) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QSettings settings = programSettings();
+    QStringList paths = settings.value(QLatin1String(RecentProjectsKey)).toStringList();
+    paths.removeAll(absolute);
+    paths.prepend(absolute);
+    while (paths.size() > RecentProjectCount) {
+        paths.removeLast();
+    }
+    settings.setValue(QLatin1String(RecentProjectsKey), paths);
+}
+
+QString frmMain::askProjectPath(ProjectDialog dialog) {
+    if (on_projectPath) {
+        return on_projectPath(dialog);
+    }
+    const QString filter = tr("Tessarine projects (*.tessarine);;All files (*)");
+    QFileDialog box(this, dialog == ProjectDialog::Open ? tr("Open Project") : tr("Save Project"),
+                    project_->Path().isEmpty() ? QString() : QFileInfo(project_->Path()).path(),
+                    filter);
+    // Qt's own dialog, whose file-name field takes a typed path as well as a name.
+    box.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog == ProjectDialog::Save) {
+        box.setAcceptMode(QFileDialog::AcceptSave);
+        box.setDefaultSuffix(QLatin1String(job::ProjectSuffix));
+        if (!project_->Path().isEmpty()) {
+            box.selectFile(project_->Path());
+        }
+    } else {
+        box.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return box.selectedFiles().first();
+}
+
+bool frmMain::SaveProject() {
+    if (project_->Path().isEmpty()) {
+        return SaveProjectAs();
+    }
+    const QString problem = project_->Save(project_->Path());
+    if (!problem.isEmpty()) {
+        tellUser(problem);
+        return false;
+    }
+    rememberProject(project_->Path());
+    return true;
+}
+
+bool frmMain::SaveProjectAs() {
+    const QString path = askProjectPath(ProjectDialog::Save);
+    if (path.isEmpty()) {
+        return false;
+    }
+    const QString problem = project_->Save(path);
+    if (!problem.isEmpty()) {
+        tellUser(problem);
+        return false;
+    }
+    rememberProject(path);
+    return true;
+}
+
+void frmMain::OpenProjectChosen() {
+    if (!mayLoseWork()) {
+        return;
+    }
+    const QString path = askProjectPath(ProjectDialog::Open);
+    if (!path.isEmpty()) {
+        OpenProject(path);
+    }
+}
+
+bool frmMain::OpenProject(const QString& path) {
+    if (!mayLoseWork()) {
+        return false;
+    }
+    const QString problem = project_->Open(path);
+    if (!problem.isEmpty()) {
+        tellUser(problem);
+        return false;
+    }
+    rememberProject(path);
+    // A Design View still open shows a chart of the job that was replaced; it shows the
+    // project's chart of the palette charted last instead.
+    const int charted = session_->Current().LastCharted();
+    if (frmTemplate::Existing() != nullptr && charted >= 1 && ColorChoice.has_value()) {
+        BuildTemplate(charted);
+    }
+    return true;
+}
+
+bool frmMain::mayLoseWork() {
+    if (!project_->HasUnsavedWork()) {
+        return true;
+    }
+    const QString text =
+        project_->Path().isEmpty()
+            ? tr("The job has edits or progress that are not saved. Save them first?")
+            : tr("\"%1\" has edits or progress that are not saved. Save them first?")
+                  .arg(QFileInfo(project_->Path()).fileName());
+    UnsavedChoice choice = UnsavedChoice::Cancel;
+    if (on_unsavedQuestion) {
+        choice = on_unsavedQuestion(text);
+    } else {
+        QMessageBox box(QMessageBox::Question, tr("Tessarine"), text,
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+        box.setTextFormat(Qt::PlainText);
+        box.setDefaultButton(QMessageBox::Save);
+        const int answer = box.exec();
+        choice = answer == QMessageBox::Save      ? UnsavedChoice::Save
+                 : answer == QMessageBox::Discard ? UnsavedChoice::Discard
+                                                  : UnsavedChoice::Cancel;
+    }
+    switch (choice) {
+    case UnsavedChoice::Save:
+        return SaveProject();
+    case UnsavedChoice::Discard:
+        return true;
+    case UnsavedChoice::Cancel:
+        return false;
+    }
+    return false;
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    if (!mayLoseWork()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void frmMain::KeepAutosave(const QString& folder) {
+    autosave_ = std::make_unique<job::Autosave>(*project_, folder);
+}
+
+void frmMain::OfferRecovery(const QString& folder) {
+    std::optional<job::Autosave::Leftover> leftover = job::Autosave::FindLeftover(folder);
+    if (!leftover.has_value()) {
+        return;
+    }
+    const job::ProjectReading reading = job::ReadProjectFile(leftover->path);
+    if (!reading.project.has_value()) {
+        // A file cut short by the crash holds nothing to offer.
+        job::Autosave::Discard(*leftover);
+        return;
+    }
+    const QString text = tr("Recover the unsaved work from %1?")
+                             .arg(QLocale().toString(leftover->written, QLocale::ShortFormat));
+    bool recover = false;
+    if (on_recoveryQuestion) {
+        recover = on_recoveryQuestion(text);
+    } else {
+        QMessageBox box(QMessageBox::Question, tr("Tessarine"), text,
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setDefaultButton(QMessageBox::Yes);
+        recover = box.exec() == QMessageBox::Yes;
+    }
+    if (recover) {
+        project_->Recover(*reading.project);
+    }
+    job::Autosave::Discard(*leftover);
+    if (recover && autosave_ != nullptr) {
+        // The recovered work is this instance's to keep now.
+        autosave_->WriteNow();
+    }
+}
+
+} // namespace tessarine

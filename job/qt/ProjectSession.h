@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "job/qt/JobSession.h"
+#include "job/qt/ProjectFile.h"
+
+namespace tessarine::job {
+
+// The job's place on disk: the project file it was opened from or last saved to, whether it
+// has changed since, and the original picture's bytes that a project opened elsewhere
+// brought along.
+class ProjectSession final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ProjectSession(JobSession& session);
+    ~ProjectSession() override;
+
+    [[nodiscard]] JobSession& Session() const { return session_; }
+    // The project file, empty until the job has been saved or opened.
+    [[nodiscard]] const QString& Path() const { return path_; }
+    // Whether the job changed since it was saved or opened (or since the start).
+    [[nodiscard]] bool Changed() const { return changed_; }
+    // Whether closing would lose work someone would miss: hand edits or progress marks that
+    // changed since the last save. A job of plain mappings never counts.
+    [[nodiscard]] bool HasUnsavedWork() const;
+
+    // The job as a project, with the original picture's bytes and digest.
+    [[nodiscard]] Project CurrentProject() const;
+
+    // The original picture's bytes that a project brought along, when the original file the
+    // source names is no longer there as it was (missing, or changed since): what a fit is
+    // to be redone from. Empty when the file itself serves, or when nothing was embedded.
+    [[nodiscard]] QByteArray OriginalForFit() const;
+
+    // Saves the job to the file; returns the problem, or empty on success.
+    QString Save(const QString& path);
+    // Replaces the job with the project in the file in one step and clears the undo history;
+    // returns the problem (nothing of the job changes then), or empty on success.
+    QString Open(const QString& path);
+    // Replaces the job with a project read elsewhere (a recovered autosave): the job counts
+    // as changed and has no file.
+    void Recover(const Project& project);
+
+signals:
+    // The file or the changed state moved on.
+    void stateChanged();
+
+private:
+    void restore(const Project& project);
+
+    JobSession& session_;
+    int observer_ = 0;
+    QString path_;
+    bool changed_ = false;
+    bool restoring_ = false;
+    // The original picture a project brought, kept for the path it belongs to.
+    std::string originalPath_;
+    QByteArray originalBytes_;
+    QString originalSha256_;
+};
+
+} // namespace tessarine::job

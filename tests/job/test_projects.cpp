@@ -1,0 +1,386 @@
+// The project file and its keepers: every field of the job survives a round trip, bad files
+// are refused with a message and leave the job as it was, and the autosave is there after a
+// kill and gone after a clean end.
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "job/JobCommands.h"
+#include "job/qt/Autosave.h"
+#include "job/qt/ProjectFile.h"
+#include "job/qt/ProjectSession.h"
+#include "tests/job/SampleJob.h"
+
+using namespace tessarine;
+
+namespace {
+
+QByteArray pngBytes() {
+    QImage image(5, 3, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+job::Project sampleProject() {
+    job::Project project;
+    project.job = test::SampleJobState();
+    project.originalBytes = pngBytes();
+    project.originalSha256 = QString(64, QLatin1Char('a'));
+    return project;
+}
+
+// What is kept of a mapping, field by field (MappingRecord has no comparison of its own).
+void compareMappings(const job::MappingRecord& read, const job::MappingRecord& written) {
+    QCOMPARE(read.request.method, written.request.method);
+    QCOMPARE(read.request.metric, written.request.metric);
+    QCOMPARE(read.request.strength, written.request.strength);
+    QCOMPARE(read.request.seed, written.request.seed);
+    QCOMPARE(read.request.skip, written.request.skip);
+    QCOMPARE(read.name, written.name);
+    QCOMPARE(read.pictureName, written.pictureName);
+    QVERIFY(read.source == written.source);
+    QVERIFY(read.result.ColorChoice == written.result.ColorChoice);
+    QVERIFY(read.result.PaletteError == written.result.PaletteError);
+}
+
+QJsonObject sampleJson() {
+    return QJsonDocument::fromJson(job::ProjectBytes(sampleProject())).object();
+}
+
+} // namespace
+
+class ProjectsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void roundTripKeepsEveryField() {
+        const job::Project written = sampleProject();
+        const QByteArray bytes = job::ProjectBytes(written);
+        // What the desktop's magic looks for.
+        QVERIFY(bytes.startsWith(R"({"format":"tessarine-project","version":1,)"));
+        const job::ProjectReading reading = job::ReadProject(bytes);
+        QVERIFY2(reading.project.has_value(), qPrintable(reading.problem));
+        const job::JobState& read = reading.project->job;
+        QVERIFY(read.source == written.job.source);
+        for (int p = 1; p <= palette::PaletteCount; ++p) {
+            for (int k = 1; k <= palette::ColorsPerPalette; ++k) {
+                QCOMPARE(read.palettes(p, k), written.job.palettes(p, k));
+            }
+        }
+        QVERIFY(read.settings == written.job.settings);
+        QVERIFY(read.mapping.has_value());
+        compareMappings(*read.mapping, *written.job.mapping);
+        QVERIFY(read.charts == written.job.charts);
+        QVERIFY(read.done == written.job.done);
+        QCOMPARE(read.lastCharted, written.job.lastCharted);
+        QCOMPARE(reading.project->originalBytes, written.originalBytes);
+        QCOMPARE(reading.project->originalSha256, written.originalSha256);
+    }
+
+    void jobBeforeAnyMappingRoundTrips() {
+        job::Project written;
+        const job::ProjectReading reading = job::ReadProject(job::ProjectBytes(written));
+        QVERIFY2(reading.project.has_value(), qPrintable(reading.problem));
+        QVERIFY(!reading.project->job.mapping.has_value());
+        QVERIFY(!reading.project->job.charts.has_value());
+        QVERIFY(reading.project->job.source == written.job.source);
+    }
+
+    void projectWithoutOriginalIsSmall() {
+        job::Project project = sampleProject();
+        project.originalBytes.clear();
+        QVERIFY(job::ProjectBytes(project).size() <= 200 * 1024);
+    }
+
+    void unknownKeysAreIgnored() {
+        QJsonObject json = sampleJson();
+        json.insert("mosaic", QJsonObject{{"tiles", 4}});
+        QJsonObject settings = json.value("settings").toObject();
+        settings.insert("laterOption", true);
+        json.insert("settings", settings);
+        const job::ProjectReading reading =
+            job::ReadProject(QJsonDocument(json).toJson(QJsonDocument::Compact));
+        QVERIFY2(reading.project.has_value(), qPrintable(reading.problem));
+    }
+
+    void badProjectsAreRefused_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("problem");
+        const auto with = [](const std::function<void(QJsonObject&)>& change) {
+            QJsonObject json = sampleJson();
+            change(json);
+            return QJsonDocument(json).toJson(QJsonDocument::Compact);
+        };
+        const auto set = [](QJsonObject& json, const QString& key, const auto& edit) {
+            QJsonValue value = json.value(key);
+            edit(value);
+            json.insert(key, value);
+        };
+        QTest::newRow("damaged JSON")
+            << job::ProjectBytes(sampleProject()).chopped(10) << "not valid JSON";
+        QTest::newRow("other format")
+            << with([](QJsonObject& json) { json.insert("format", "something-else"); })
+            << "not a Tessarine project";
+        QTest::newRow("newer version")
+            << with([](QJsonObject& json) { json.insert("version", 2); }) << "newer Tessarine";
+        QTest::newRow("colour number 16") << with([&](QJsonObject& json) {
+            set(json, "charts", [](QJsonValue& charts) {
+                QJsonArray palettes = charts.toArray();
+                QJsonArray cells = palettes[2].toArray();
+                cells[17] = 16;
+                palettes[2] = cells;
+                charts = palettes;
+            });
+        }) << "\"charts[2][17]\" is 16";
+        QTest::newRow("channel 256") << with([&](QJsonObject& json) {
+            set(json, "palettes", [](QJsonValue& palettes) {
+                QJsonArray table = palettes.toArray();
+                QJsonArray colors = table[0].toArray();
+                colors[4] = QJsonArray{0, 256, 0};
+                table[0] = colors;
+                palettes = table;
+            });
+        }) << "\"palettes[0][4][1]\" is 256";
+        QTest::newRow("short pixels") << with([&](QJsonObject& json) {
+            set(json, "source", [](QJsonValue& source) {
+                QJsonObject object = source.toObject();
+                QJsonArray pixels = object.value("pixels").toArray();
+                pixels.removeLast();
+                object.insert("pixels", pixels);
+                source = object;
+            });
+        }) << "holds 1023 entries, not 1024";
+        QTest::newRow("settings of the wrong type") << with([&](QJsonObject& json) {
+            set(json, "settings", [](QJsonValue& settings) {
+                QJsonObject object = settings.toObject();
+                object.insert("cellSide", 12);
+                settings = object;
+            });
+        }) << "\"settings.cellSide\" is not a text";
+        QTest::newRow("seed not a number") << with([&](QJsonObject& json) {
+            set(json, "mapping", [](QJsonValue& mapping) {
+                QJsonObject object = mapping.toObject();
+                QJsonObject request = object.value("request").toObject();
+                request.insert("seed", "12x");
+                object.insert("request", request);
+                mapping = object;
+            });
+        }) << "\"mapping.request.seed\" is not a whole number";
+        QTest::newRow("gamma out of range") << with([&](QJsonObject& json) {
+            set(json, "source", [](QJsonValue& source) {
+                QJsonObject object = source.toObject();
+                QJsonObject adjustments = object.value("adjustments").toObject();
+                adjustments.insert("gamma", 5);
+                object.insert("adjustments", adjustments);
+                source = object;
+            });
+        }) << "\"source.adjustments.gamma\" is 5, outside 0.25..4";
+        QTest::newRow("embedded picture that does not decode") << with([&](QJsonObject& json) {
+            set(json, "source", [](QJsonValue& source) {
+                QJsonObject object = source.toObject();
+                QJsonObject original = object.value("original").toObject();
+                original.insert("bytes",
+                                QString::fromLatin1(QByteArray("\x89PNG broken").toBase64()));
+                object.insert("original", original);
+                source = object;
+            });
+        }) << "embedded original picture does not decode";
+    }
+
+    void badProjectsAreRefused() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, problem);
+        const job::ProjectReading reading = job::ReadProject(bytes);
+        QVERIFY(!reading.project.has_value());
+        QVERIFY2(reading.problem.contains(problem), qPrintable(reading.problem));
+    }
+
+    void hugeFileIsRefusedBeforeReading() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("huge.tessarine");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // Sparse: two gigabytes of nothing cost no disk.
+        QVERIFY(file.resize(2LL * 1024 * 1024 * 1024));
+        file.close();
+        const job::ProjectReading reading = job::ReadProjectFile(path);
+        QVERIFY(!reading.project.has_value());
+        QVERIFY2(reading.problem.contains("\"huge.tessarine\"") &&
+                     reading.problem.contains("larger than any project"),
+                 qPrintable(reading.problem));
+    }
+
+    void openReplacesTheJobOnceAndClearsTheHistory() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("sample.tessarine");
+        QVERIFY(job::WriteProjectFile(path, job::ProjectBytes(sampleProject())).isEmpty());
+
+        job::JobSession session;
+        job::ProjectSession project(session);
+        session.Do(std::make_unique<job::SourceCommand>(session.Current(), job::SourcePicture{},
+                                                        "Load Picture"));
+        int notifications = 0;
+        session.Current().Observe([&](const job::Change&) { ++notifications; });
+        QVERIFY(project.Open(path).isEmpty());
+        QCOMPARE(notifications, 1);
+        QCOMPARE(session.UndoStack().count(), 0);
+        QVERIFY(session.Current().Source() == sampleProject().job.source);
+        QCOMPARE(session.Current().EditedPalettes(), (std::vector<int>{3, 16}));
+        QCOMPARE(project.Path(), path);
+        QVERIFY(!project.HasUnsavedWork());
+    }
+
+    void failedOpenChangesNothing() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("broken.tessarine");
+        QVERIFY(job::WriteProjectFile(path, "{\"format\": \"tessarine-project\"").isEmpty());
+        job::JobSession session;
+        job::ProjectSession project(session);
+        const job::SourcePicture before = session.Current().Source();
+        int notifications = 0;
+        session.Current().Observe([&](const job::Change&) { ++notifications; });
+        const QString problem = project.Open(path);
+        QVERIFY2(problem.contains("\"broken.tessarine\""), qPrintable(problem));
+        QCOMPARE(notifications, 0);
+        QVERIFY(session.Current().Source() == before);
+        QVERIFY(project.Path().isEmpty());
+    }
+
+    void unsavedWorkIsOnlyEditsOrProgressSinceTheSave() {
+        QTemporaryDir folder;
+        job::JobSession session;
+        job::ProjectSession project(session);
+        session.Current().Restore(test::SampleJobState());
+        session.Do(
+            std::make_unique<job::MappingCommand>(session.Current(), session.Current().Mapping()));
+        QVERIFY(project.Changed());
+        QVERIFY(!project.HasUnsavedWork()); // a plain mapping, no edits or progress
+        job::DoneCells done;
+        done.set(5);
+        session.Do(std::make_unique<job::ProgressCommand>(session.Current(), 2, done, "Mark"));
+        QVERIFY(project.HasUnsavedWork());
+        QVERIFY(project.Save(folder.filePath("work.tessarine")).isEmpty());
+        QVERIFY(!project.HasUnsavedWork());
+    }
+
+    void fitIsRedoneFromTheEmbeddedOriginalOnlyWhenTheFileIsNotAsSaved_data() {
+        QTest::addColumn<QString>("fileNow");
+        QTest::addColumn<bool>("fromEmbedded");
+        QTest::newRow("unchanged") << "same" << false;
+        QTest::newRow("changed since") << "changed" << true;
+        QTest::newRow("missing") << "missing" << true;
+    }
+
+    void fitIsRedoneFromTheEmbeddedOriginalOnlyWhenTheFileIsNotAsSaved() {
+        QFETCH(QString, fileNow);
+        QFETCH(bool, fromEmbedded);
+        QTemporaryDir folder;
+        const QString original = folder.filePath("original.png");
+        QFile file(original);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(pngBytes());
+        file.close();
+
+        job::JobSession session;
+        job::ProjectSession project(session);
+        job::JobState state = test::SampleJobState();
+        state.source.originalPath = original.toStdString();
+        session.Current().Restore(state);
+        const QString path = folder.filePath("with original.tessarine");
+        QVERIFY(project.Save(path).isEmpty());
+        QVERIFY(project.Open(path).isEmpty());
+        if (fileNow == "changed") {
+            QVERIFY(file.open(QIODevice::Append));
+            file.write("more");
+            file.close();
+        } else if (fileNow == "missing") {
+            QVERIFY(QFile::remove(original));
+        }
+        QCOMPARE(project.OriginalForFit(), fromEmbedded ? pngBytes() : QByteArray());
+    }
+
+    void cleanEndLeavesNothing() {
+        QTemporaryDir state;
+        job::JobSession session;
+        job::ProjectSession project(session);
+        QString written;
+        {
+            job::Autosave autosave(project, state.path());
+            QVERIFY(autosave.Active());
+            session.Current().Restore(test::SampleJobState());
+            session.Do(std::make_unique<job::MappingCommand>(session.Current(), std::nullopt));
+            autosave.WriteNow();
+            autosave.Wait();
+            written = autosave.FilePath();
+            QVERIFY(QFile::exists(written));
+            // A running instance's autosave is never offered to another.
+            QVERIFY(!job::Autosave::FindLeftover(state.path()).has_value());
+        }
+        QVERIFY(!QFile::exists(written));
+        QCOMPARE(QDir(state.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    void autosaveIsRecoveredAfterKill() {
+        QTemporaryDir state;
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_STATE_HOME", state.path());
+        child.setProcessEnvironment(environment);
+        child.start(QStringLiteral(AUTOSAVE_CHILD), {});
+        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForReadyRead(20000));
+        const QString path = QString::fromLocal8Bit(child.readLine()).trimmed();
+        QVERIFY(path.startsWith(state.path() + "/tessarine/"));
+        QVERIFY(!job::Autosave::FindLeftover(state.path() + "/tessarine").has_value());
+        child.kill(); // SIGKILL: no clean-up of any kind
+        QVERIFY(child.waitForFinished());
+
+        std::optional<job::Autosave::Leftover> leftover =
+            job::Autosave::FindLeftover(state.path() + "/tessarine");
+        QVERIFY(leftover.has_value());
+        QCOMPARE(leftover->path, path);
+        const job::ProjectReading reading = job::ReadProjectFile(leftover->path);
+        QVERIFY2(reading.project.has_value(), qPrintable(reading.problem));
+        job::JobSession session;
+        job::ProjectSession project(session);
+        project.Recover(*reading.project);
+        QCOMPARE(session.Current().EditedPalettes(), (std::vector<int>{3, 7, 16}));
+        QVERIFY(project.HasUnsavedWork());
+        job::Autosave::Discard(*leftover);
+        QCOMPARE(QDir(state.path() + "/tessarine").entryList(QDir::Files | QDir::Hidden),
+                 QStringList());
+    }
+
+    void lockLeftWithoutAFileIsCleared() {
+        QTemporaryDir state;
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_STATE_HOME", state.path());
+        child.setProcessEnvironment(environment);
+        child.start(QStringLiteral(AUTOSAVE_CHILD), {});
+        QVERIFY(child.waitForReadyRead(20000));
+        child.kill();
+        QVERIFY(child.waitForFinished());
+        const QString folder = state.path() + "/tessarine";
+        const QString autosave = QString::fromLocal8Bit(child.readLine()).trimmed();
+        QVERIFY(QFile::remove(autosave));
+        QVERIFY(!job::Autosave::FindLeftover(folder).has_value());
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(ProjectsTest)
+#include "test_projects.moc"
