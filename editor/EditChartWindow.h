@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 
+#include "chart/Tidy.h"
 #include "editor/ChartFigures.h"
 #include "editor/ChartTools.h"
 #include "job/qt/JobSession.h"
@@ -43,6 +44,7 @@ public:
     static EditChartWindow* Existing(const job::JobSession& session, int palette);
 
     [[nodiscard]] int Palette() const { return palette_; }
+    [[nodiscard]] const job::JobSession& Session() const { return *session_; }
     [[nodiscard]] ChartGridView& Grid() const { return *grid_; }
     [[nodiscard]] QListWidget& Colours() const { return *colours_; }
 
@@ -68,8 +70,12 @@ public:
     void AddChartCommand(QAction* action);
     [[nodiscard]] QMenu* EditMenu() const { return editMenu_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // "Tidy...": the Tidy Chart dialog on the chart as it stands; what it hands back
+    // becomes the chart in one step of the undo history.
+    [[nodiscard]] QAction* TidyAction() const { return tidy_; }
+    void OpenTidy();
+    // The chart's numbers replaced by `tidied`, as one step "Tidy".
+    void ApplyTidy(const chart::CellNumbers& tidied);
 
 private:
     void createTools();
@@ -80,7 +86,6 @@ private:
     void showFigures();
     [[nodiscard]] bool hasChart() const;
     [[nodiscard]] const chart::ChartDocument& document() const;
-    void setCellSide(int side);
 
     // A stroke: what the mouse (or the Space key) does with the tool.
     void press(Cell cell, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
@@ -98,7 +103,7 @@ private:
     std::uint64_t generation_ = 0;
 
     ChartGridView* grid_ = nullptr;
-    QScrollArea* scroll_ = nullptr;
+    class ChartScrollArea* scroll_ = nullptr;
     QListWidget* colours_ = nullptr;
     QLabel* source_ = nullptr;
     QLabel* figuresText_ = nullptr;
@@ -106,10 +111,10 @@ private:
     QMenu* editMenu_ = nullptr;
     QActionGroup* tools_ = nullptr;
     QAction* overlay_ = nullptr;
+    QAction* tidy_ = nullptr;
 
     Tool tool_ = Tool::Pencil;
     int colour_ = 1;
-    bool fit_ = true;
 
     struct Stroke {
         Tool tool = Tool::Pencil;
