@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "chart/Tidy.h"
+#include "job/qt/JobSession.h"
 #include "palette/PaletteWorkers.h"
 #include "palette/Recommendation.h"
 #include "platform/qt/PictureBox.h"
@@ -121,9 +122,9 @@ bool takesStrength(Method method) {
 
 } // namespace
 
-CompareWindow::CompareWindow(const palette::PaletteTable& palettes, SourceReader readSource,
-                             MappingUser useMapping, QWidget* parent)
-    : QWidget(parent, Qt::Window), palettes_(palettes), readSource_(std::move(readSource)),
+CompareWindow::CompareWindow(std::shared_ptr<job::JobSession> session, MappingUser useMapping,
+                             QWidget* parent)
+    : QWidget(parent, Qt::Window), session_(std::move(session)),
       useMapping_(std::move(useMapping)) {
     setObjectName(QStringLiteral("CompareWindow"));
     setWindowTitle(QStringLiteral("Compare Palettes"));
@@ -144,68 +145,72 @@ void CompareWindow::showEvent(QShowEvent* event) {
 
 CompareWindow::~CompareWindow() = default;
 
+const palette::PaletteTable& CompareWindow::palettes() const {
+    return session_->Current().Palettes();
+}
+
 void CompareWindow::createControls() {
     auto* layout = new QVBoxLayout(this);
 
     auto* choices = new QHBoxLayout;
-    cmbMapping = new QComboBox(this);
-    cmbMapping->setObjectName(QStringLiteral("cmbMapping"));
-    cmbMapping->setAccessibleName(QStringLiteral("Mapping"));
+    mappingList_ = new QComboBox(this);
+    mappingList_->setObjectName(QStringLiteral("cmbMapping"));
+    mappingList_->setAccessibleName(QStringLiteral("Mapping"));
     for (Method method : Methods) {
         const PlainName name = plainName(method);
-        cmbMapping->addItem(QString::fromUtf8(name.shown), static_cast<int>(method));
-        cmbMapping->setItemData(cmbMapping->count() - 1, QString::fromUtf8(name.explained),
-                                Qt::ToolTipRole);
+        mappingList_->addItem(QString::fromUtf8(name.shown), static_cast<int>(method));
+        mappingList_->setItemData(mappingList_->count() - 1, QString::fromUtf8(name.explained),
+                                  Qt::ToolTipRole);
     }
-    cmbMeasure = new QComboBox(this);
-    cmbMeasure->setObjectName(QStringLiteral("cmbMeasure"));
-    cmbMeasure->setAccessibleName(QStringLiteral("Measure"));
+    measureList_ = new QComboBox(this);
+    measureList_->setObjectName(QStringLiteral("cmbMeasure"));
+    measureList_->setAccessibleName(QStringLiteral("Measure"));
     for (Metric metric : Metrics) {
         const PlainName name = plainName(metric);
-        cmbMeasure->addItem(QString::fromUtf8(name.shown), static_cast<int>(metric));
-        cmbMeasure->setItemData(cmbMeasure->count() - 1, QString::fromUtf8(name.explained),
-                                Qt::ToolTipRole);
+        measureList_->addItem(QString::fromUtf8(name.shown), static_cast<int>(metric));
+        measureList_->setItemData(measureList_->count() - 1, QString::fromUtf8(name.explained),
+                                  Qt::ToolTipRole);
     }
     // The perceptual measure first: it is what the comparison is for.
-    cmbMeasure->setCurrentIndex(1);
-    spnStrength = new QSpinBox(this);
-    spnStrength->setObjectName(QStringLiteral("spnStrength"));
-    spnStrength->setRange(0, PercentTop);
-    spnStrength->setValue(PercentTop);
-    spnStrength->setSuffix(QStringLiteral("%"));
-    spnStrength->setToolTip(QStringLiteral("How much of each pixel's difference Floyd-Steinberg "
-                                           "and Atkinson pass on to its neighbours"));
-    spnSeed = new QSpinBox(this);
-    spnSeed->setObjectName(QStringLiteral("spnSeed"));
-    spnSeed->setRange(0, LargestSeed);
-    spnSeed->setValue(FirstSeed);
-    spnSeed->setToolTip(QStringLiteral("The start of the random choices of Semi-Random; the "
-                                       "same seed gives the same speckle"));
+    measureList_->setCurrentIndex(1);
+    strengthBox_ = new QSpinBox(this);
+    strengthBox_->setObjectName(QStringLiteral("spnStrength"));
+    strengthBox_->setRange(0, PercentTop);
+    strengthBox_->setValue(PercentTop);
+    strengthBox_->setSuffix(QStringLiteral("%"));
+    strengthBox_->setToolTip(QStringLiteral("How much of each pixel's difference Floyd-Steinberg "
+                                            "and Atkinson pass on to its neighbours"));
+    seedBox_ = new QSpinBox(this);
+    seedBox_->setObjectName(QStringLiteral("spnSeed"));
+    seedBox_->setRange(0, LargestSeed);
+    seedBox_->setValue(FirstSeed);
+    seedBox_->setToolTip(QStringLiteral("The start of the random choices of Semi-Random; the "
+                                        "same seed gives the same speckle"));
     const auto labelled = [this, choices](const char* caption, QWidget* control) {
         auto* label = new QLabel(QString::fromUtf8(caption), this);
         label->setBuddy(control);
         choices->addWidget(label);
         choices->addWidget(control);
     };
-    labelled("&Mapping:", cmbMapping);
-    labelled("M&easure:", cmbMeasure);
-    labelled("S&trength:", spnStrength);
-    labelled("See&d:", spnSeed);
+    labelled("&Mapping:", mappingList_);
+    labelled("M&easure:", measureList_);
+    labelled("S&trength:", strengthBox_);
+    labelled("See&d:", seedBox_);
     choices->addStretch();
     layout->addLayout(choices);
 
     // The two rankings side by side, in plain words: the main window's sentence goes by
     // the RGB numbers, the order of the results here by how the colours look.
-    lblRankings = new QLabel(this);
-    lblRankings->setObjectName(QStringLiteral("lblRankings"));
-    lblRankings->setWordWrap(true);
-    lblRankings->setTextFormat(Qt::PlainText);
-    lblRankings->setToolTip(QStringLiteral(
+    rankings_ = new QLabel(this);
+    rankings_->setObjectName(QStringLiteral("lblRankings"));
+    rankings_->setWordWrap(true);
+    rankings_->setTextFormat(Qt::PlainText);
+    rankings_->setToolTip(QStringLiteral(
         "Closest in RGB numbers: the least root of the summed squared differences of red, "
         "green and blue, as the main window's sentence ranks.\nLooks closest to the eye: the "
         "least score, from the CIEDE2000 colour difference (\u0394E), as the results here "
         "are ordered."));
-    layout->addWidget(lblRankings);
+    layout->addWidget(rankings_);
 
     // Everything between the choices and the buttons scrolls, so that the window fits a
     // small screen and its buttons always stay in view.
@@ -222,17 +227,17 @@ void CompareWindow::createControls() {
     left->addWidget(sourceImage_);
     left->addWidget(
         new QLabel(QStringLiteral("Best palette and score\nof every mapping:"), content));
-    tblBest = new QTableWidget(static_cast<int>(Methods.size()), static_cast<int>(Metrics.size()),
-                               content);
-    tblBest->setObjectName(QStringLiteral("tblBest"));
-    tblBest->setAccessibleName(QStringLiteral("Best palette and score of every mapping"));
-    tblBest->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tblBest->setSelectionMode(QAbstractItemView::SingleSelection);
+    bestTable_ = new QTableWidget(static_cast<int>(Methods.size()),
+                                  static_cast<int>(Metrics.size()), content);
+    bestTable_->setObjectName(QStringLiteral("tblBest"));
+    bestTable_->setAccessibleName(QStringLiteral("Best palette and score of every mapping"));
+    bestTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    bestTable_->setSelectionMode(QAbstractItemView::SingleSelection);
     for (std::size_t m = 0; m < Methods.size(); ++m) {
         const PlainName name = plainName(Methods[m]);
         auto* header = new QTableWidgetItem(QString::fromUtf8(name.shown));
         header->setToolTip(QString::fromUtf8(name.explained));
-        tblBest->setVerticalHeaderItem(static_cast<int>(m), header);
+        bestTable_->setVerticalHeaderItem(static_cast<int>(m), header);
     }
     for (std::size_t m = 0; m < Metrics.size(); ++m) {
         const PlainName name = plainName(Metrics[m]);
@@ -240,37 +245,37 @@ void CompareWindow::createControls() {
         auto* header = new QTableWidgetItem(
             QString::fromUtf8(name.shown).replace(QStringLiteral(", "), QStringLiteral(",\n")));
         header->setToolTip(QString::fromUtf8(name.explained));
-        tblBest->setHorizontalHeaderItem(static_cast<int>(m), header);
+        bestTable_->setHorizontalHeaderItem(static_cast<int>(m), header);
     }
-    tblBest->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    tblBest->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    bestTable_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    bestTable_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     // The whole table shows, without scroll bars of its own.
-    tblBest->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    tblBest->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    tblBest->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    tblBest->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    left->addWidget(tblBest);
+    bestTable_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    bestTable_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    bestTable_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    bestTable_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    left->addWidget(bestTable_);
     // Tidying beside the table, in the scrolled part, so that the row of choices stays as
     // narrow as a small screen needs.
     auto* tidyRow = new QHBoxLayout;
-    chkTidy = new QCheckBox(QStringLiteral("T&idy"), content);
-    chkTidy->setObjectName(QStringLiteral("chkTidy"));
-    chkTidy->setToolTip(QStringLiteral("Specks of one or two cells take a neighbouring colour "
-                                       "where their CIEDE2000 difference rises by at most the "
-                                       "budget."));
-    spnTidyBudget = new QDoubleSpinBox(content);
-    spnTidyBudget->setObjectName(QStringLiteral("spnTidyBudget"));
-    spnTidyBudget->setRange(0, LargestTidyBudget);
-    spnTidyBudget->setSingleStep(TidyBudgetStep);
-    spnTidyBudget->setDecimals(1);
-    spnTidyBudget->setValue(chart::DefaultTidyBudget);
-    spnTidyBudget->setPrefix(QStringLiteral("\u0394E "));
-    spnTidyBudget->setEnabled(false);
+    tidyBox_ = new QCheckBox(QStringLiteral("T&idy"), content);
+    tidyBox_->setObjectName(QStringLiteral("chkTidy"));
+    tidyBox_->setToolTip(QStringLiteral("Specks of one or two cells take a neighbouring colour "
+                                        "where their CIEDE2000 difference rises by at most the "
+                                        "budget."));
+    tidyBudgetBox_ = new QDoubleSpinBox(content);
+    tidyBudgetBox_->setObjectName(QStringLiteral("spnTidyBudget"));
+    tidyBudgetBox_->setRange(0, LargestTidyBudget);
+    tidyBudgetBox_->setSingleStep(TidyBudgetStep);
+    tidyBudgetBox_->setDecimals(1);
+    tidyBudgetBox_->setValue(chart::DefaultTidyBudget);
+    tidyBudgetBox_->setPrefix(QStringLiteral("\u0394E "));
+    tidyBudgetBox_->setEnabled(false);
     auto* budgetLabel = new QLabel(QStringLiteral("&Budget:"), content);
-    budgetLabel->setBuddy(spnTidyBudget);
-    tidyRow->addWidget(chkTidy);
+    budgetLabel->setBuddy(tidyBudgetBox_);
+    tidyRow->addWidget(tidyBox_);
     tidyRow->addWidget(budgetLabel);
-    tidyRow->addWidget(spnTidyBudget);
+    tidyRow->addWidget(tidyBudgetBox_);
     tidyRow->addStretch();
     left->addLayout(tidyRow);
     left->addStretch();
@@ -314,32 +319,32 @@ void CompareWindow::createControls() {
     scoreText->setWordWrap(true);
     scoreText->setToolTip(tileTexts_.front()->toolTip());
     buttons->addWidget(scoreText, 1);
-    cmdUseMapping = new QPushButton(QStringLiteral("&Use This Mapping"), this);
-    cmdUseMapping->setObjectName(QStringLiteral("cmdUseMapping"));
+    useButton_ = new QPushButton(QStringLiteral("&Use This Mapping"), this);
+    useButton_->setObjectName(QStringLiteral("cmdUseMapping"));
     auto* refresh = new QPushButton(QStringLiteral("&Refresh"), this);
     refresh->setObjectName(QStringLiteral("cmdRefresh"));
     auto* close = new QPushButton(QStringLiteral("&Close"), this);
     buttons->addWidget(refresh);
-    buttons->addWidget(cmdUseMapping);
+    buttons->addWidget(useButton_);
     buttons->addWidget(close);
     layout->addLayout(buttons);
 
-    connect(cmbMapping, &QComboBox::currentIndexChanged, this, &CompareWindow::showChosen);
-    connect(cmbMeasure, &QComboBox::currentIndexChanged, this, &CompareWindow::showChosen);
-    connect(spnStrength, &QSpinBox::valueChanged, this, [this] {
+    connect(mappingList_, &QComboBox::currentIndexChanged, this, &CompareWindow::showChosen);
+    connect(measureList_, &QComboBox::currentIndexChanged, this, &CompareWindow::showChosen);
+    connect(strengthBox_, &QSpinBox::valueChanged, this, [this] {
         remapMethods({Method::FloydSteinberg, Method::Atkinson});
     });
-    connect(spnSeed, &QSpinBox::valueChanged, this, [this] { remapMethods({Method::Speckle}); });
-    connect(chkTidy, &QCheckBox::toggled, this, [this](bool on) {
-        spnTidyBudget->setEnabled(on);
+    connect(seedBox_, &QSpinBox::valueChanged, this, [this] { remapMethods({Method::Speckle}); });
+    connect(tidyBox_, &QCheckBox::toggled, this, [this](bool on) {
+        tidyBudgetBox_->setEnabled(on);
         showBestTable();
         showChosen();
     });
-    connect(spnTidyBudget, &QDoubleSpinBox::valueChanged, this, &CompareWindow::retidy);
-    connect(tblBest, &QTableWidget::cellClicked, this, [this](int row, int column) {
+    connect(tidyBudgetBox_, &QDoubleSpinBox::valueChanged, this, &CompareWindow::retidy);
+    connect(bestTable_, &QTableWidget::cellClicked, this, [this](int row, int column) {
         Choose(Methods[static_cast<std::size_t>(row)], Metrics[static_cast<std::size_t>(column)]);
     });
-    connect(cmdUseMapping, &QPushButton::clicked, this, &CompareWindow::UseShownMapping);
+    connect(useButton_, &QPushButton::clicked, this, &CompareWindow::UseShownMapping);
     connect(refresh, &QPushButton::clicked, this, &CompareWindow::Refresh);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -380,14 +385,14 @@ palette::MappingRequest CompareWindow::requestFor(Method method, Metric metric) 
     return palette::MappingRequest{
         .method = method,
         .metric = metric,
-        .strength = spnStrength->value() / static_cast<double>(PercentTop),
-        .seed = static_cast<std::uint64_t>(spnSeed->value()),
+        .strength = strengthBox_->value() / static_cast<double>(PercentTop),
+        .seed = static_cast<std::uint64_t>(seedBox_->value()),
     };
 }
 
 palette::MappingRequest CompareWindow::Request() const {
-    return requestFor(static_cast<Method>(cmbMapping->currentData().toInt()),
-                      static_cast<Metric>(cmbMeasure->currentData().toInt()));
+    return requestFor(static_cast<Method>(mappingList_->currentData().toInt()),
+                      static_cast<Metric>(measureList_->currentData().toInt()));
 }
 
 void CompareWindow::mapOne(Method method, Metric metric) {
@@ -395,19 +400,19 @@ void CompareWindow::mapOne(Method method, Metric metric) {
 }
 
 void CompareWindow::mapInto(Mapped& mapped, const palette::MappingRequest& request) const {
-    mapped.result = palette::MapPicture(palettes_, source_, request);
-    mapped.scores = palette::ScorePalettes(palettes_, source_, mapped.result);
+    mapped.result = palette::MapPicture(palettes(), source_, request);
+    mapped.scores = palette::ScorePalettes(palettes(), source_, mapped.result);
     mapped.order = palette::RankByScore(mapped.scores);
     tidyInto(mapped);
 }
 
 void CompareWindow::tidyInto(Mapped& mapped) const {
     const chart::TidiedMapping tidied =
-        chart::TidyMapping(palettes_, source_, mapped.result.ColorChoice, spnTidyBudget->value());
+        chart::TidyMapping(palettes(), source_, mapped.result.ColorChoice, tidyBudgetBox_->value());
     mapped.tidied.result.ColorChoice = tidied.choices;
     // The error totals stay those of the mapping: the score ranks the tidied results.
     mapped.tidied.result.PaletteError = mapped.result.PaletteError;
-    mapped.tidied.scores = palette::ScorePalettes(palettes_, source_, mapped.tidied.result);
+    mapped.tidied.scores = palette::ScorePalettes(palettes(), source_, mapped.tidied.result);
     mapped.tidied.order = palette::RankByScore(mapped.tidied.scores);
     mapped.tidiedCells = tidied.tidiedCells;
 }
@@ -425,7 +430,7 @@ void CompareWindow::retidy() {
 }
 
 void CompareWindow::Refresh() {
-    source_ = readSource_();
+    source_ = session_->Current().Source().pixels;
     // The eighteen mappings are independent: each writes only its own entry, made here first,
     // with its request read from the controls here too.
     std::vector<std::pair<Mapped*, palette::MappingRequest>> work;
@@ -459,13 +464,13 @@ void CompareWindow::showBestTable() {
     for (std::size_t m = 0; m < Methods.size(); ++m) {
         for (std::size_t n = 0; n < Metrics.size(); ++n) {
             const Mapped& both = mapped_.at({Methods[m], Metrics[n]});
-            const Scored& mapped = chkTidy->isChecked() ? both.tidied : both;
+            const Scored& mapped = tidyBox_->isChecked() ? both.tidied : both;
             const int best = mapped.order.front();
             const QString text = QStringLiteral("%1: %2").arg(best).arg(
                 mapped.scores[static_cast<std::size_t>(best - 1)].score, 0, 'f', 1);
             auto* item = new QTableWidgetItem(text);
             item->setTextAlignment(Qt::AlignCenter);
-            tblBest->setItem(static_cast<int>(m), static_cast<int>(n), item);
+            bestTable_->setItem(static_cast<int>(m), static_cast<int>(n), item);
         }
     }
 }
@@ -477,7 +482,7 @@ const CompareWindow::Mapped& CompareWindow::shown() const {
 
 const CompareWindow::Scored& CompareWindow::shownScored() const {
     const Mapped& mapped = shown();
-    return chkTidy->isChecked() ? mapped.tidied : mapped;
+    return tidyBox_->isChecked() ? mapped.tidied : mapped;
 }
 
 const palette::PaletteScore& CompareWindow::UntidiedScore(int palette) const {
@@ -485,15 +490,15 @@ const palette::PaletteScore& CompareWindow::UntidiedScore(int palette) const {
 }
 
 int CompareWindow::TidiedCells(int palette) const {
-    return chkTidy->isChecked() ? shown().tidiedCells[static_cast<std::size_t>(palette - 1)] : 0;
+    return tidyBox_->isChecked() ? shown().tidiedCells[static_cast<std::size_t>(palette - 1)] : 0;
 }
 
 void CompareWindow::showChosen() {
     const palette::MappingRequest request = Request();
-    spnStrength->setEnabled(takesStrength(request.method));
-    spnSeed->setEnabled(request.method == Method::Speckle);
+    strengthBox_->setEnabled(takesStrength(request.method));
+    seedBox_->setEnabled(request.method == Method::Speckle);
     const Scored& mapped = shownScored();
-    const bool tidy = chkTidy->isChecked();
+    const bool tidy = tidyBox_->isChecked();
     for (int rank = 0; rank < palette::PaletteCount; ++rank) {
         const int p = mapped.order[static_cast<std::size_t>(rank)];
         const palette::PaletteScore& score = mapped.scores[static_cast<std::size_t>(p - 1)];
@@ -505,7 +510,7 @@ void CompareWindow::showChosen() {
                      QString::fromUtf8(plainName(request.metric).shown).toLower()));
         tileImages_[static_cast<std::size_t>(rank)]->setPixmap(
             magnified([this, &mapped, p](int column, int row) {
-                return palettes_(p, mapped.result.ColorChoice(p, column + 1, row + 1));
+                return palettes()(p, mapped.result.ColorChoice(p, column + 1, row + 1));
             }));
         if (!tidy) {
             tileTexts_[static_cast<std::size_t>(rank)]->setText(
@@ -535,7 +540,7 @@ void CompareWindow::showChosen() {
                 .arg(TidiedCells(p)));
     }
     const palette::PalettePair byNumbers = palette::BestPalettes(mapped.result.PaletteError);
-    lblRankings->setText(
+    rankings_->setText(
         QStringLiteral("Closest in RGB numbers: palette %1 or %2, as the main window's sentence "
                        "names them for this mapping.\nLooks closest to the eye: palette %3 or "
                        "%4, the first two results below.")
@@ -545,8 +550,8 @@ void CompareWindow::showChosen() {
             .arg(mapped.order[1]));
     const auto row = std::distance(Methods.begin(), std::ranges::find(Methods, request.method));
     const auto column = std::distance(Metrics.begin(), std::ranges::find(Metrics, request.metric));
-    const QSignalBlocker blocker(tblBest);
-    tblBest->setCurrentCell(static_cast<int>(row), static_cast<int>(column));
+    const QSignalBlocker blocker(bestTable_);
+    bestTable_->setCurrentCell(static_cast<int>(row), static_cast<int>(column));
 }
 
 const palette::MappingResult& CompareWindow::Result() const {
@@ -563,10 +568,10 @@ const std::array<int, palette::PaletteCount>& CompareWindow::Order() const {
 
 void CompareWindow::Choose(Method method, Metric metric) {
     {
-        const QSignalBlocker mappingBlocker(cmbMapping);
-        const QSignalBlocker measureBlocker(cmbMeasure);
-        cmbMapping->setCurrentIndex(cmbMapping->findData(static_cast<int>(method)));
-        cmbMeasure->setCurrentIndex(cmbMeasure->findData(static_cast<int>(metric)));
+        const QSignalBlocker mappingBlocker(mappingList_);
+        const QSignalBlocker measureBlocker(measureList_);
+        mappingList_->setCurrentIndex(mappingList_->findData(static_cast<int>(method)));
+        measureList_->setCurrentIndex(measureList_->findData(static_cast<int>(metric)));
     }
     showChosen();
 }
@@ -574,11 +579,11 @@ void CompareWindow::Choose(Method method, Metric metric) {
 void CompareWindow::ShowMapping(const palette::MappingRequest& request) {
     // The strength and the seed first: a change of either maps again what takes it.
     if (takesStrength(request.method)) {
-        spnStrength->setValue(static_cast<int>(std::lround(request.strength * PercentTop)));
+        strengthBox_->setValue(static_cast<int>(std::lround(request.strength * PercentTop)));
     }
     if (request.method == Method::Speckle &&
         request.seed <= static_cast<std::uint64_t>(LargestSeed)) {
-        spnSeed->setValue(static_cast<int>(request.seed));
+        seedBox_->setValue(static_cast<int>(request.seed));
     }
     Choose(request.method, request.metric);
 }

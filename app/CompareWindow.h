@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include <QWidget>
@@ -21,6 +22,10 @@ class QScrollArea;
 class QSpinBox;
 class QTableWidget;
 
+namespace tessarine::job {
+class JobSession;
+}
+
 namespace tessarine {
 
 // "Compare Palettes": the source picture maps onto the sixteen palettes by a chosen mapping
@@ -35,18 +40,17 @@ namespace tessarine {
 // after. "Use This Mapping" hands the shown mapping (tidied, when tidy is on) to the window
 // that opened this one.
 //
-// The window owns no picture or palette: it asks for the source each time it maps, and reads
-// the palettes it was given, which outlive it.
+// The window owns no picture or palette: it reads the job's source picture each time it maps,
+// and the job's palettes, and shares the job with the window that opened it.
 class CompareWindow final : public QWidget {
     Q_OBJECT
 
 public:
-    using SourceReader = std::function<palette::SourcePixels()>;
     using MappingUser =
         std::function<void(const palette::MappingRequest&, const palette::MappingResult&)>;
 
-    CompareWindow(const palette::PaletteTable& palettes, SourceReader readSource,
-                  MappingUser useMapping, QWidget* parent = nullptr);
+    CompareWindow(std::shared_ptr<job::JobSession> session, MappingUser useMapping,
+                  QWidget* parent = nullptr);
     ~CompareWindow() override;
 
     // Reads the source again and maps it by every mapping and measure, with the strength and
@@ -73,17 +77,6 @@ public:
 
     // As large as the whole content, which scrolls where the window is smaller.
     [[nodiscard]] QSize sizeHint() const override;
-
-    QComboBox* cmbMapping = nullptr;
-    QComboBox* cmbMeasure = nullptr;
-    QSpinBox* spnStrength = nullptr;
-    QSpinBox* spnSeed = nullptr;
-    QCheckBox* chkTidy = nullptr;
-    QDoubleSpinBox* spnTidyBudget = nullptr;
-    QPushButton* cmdUseMapping = nullptr;
-    QTableWidget* tblBest = nullptr;
-    // The two rankings in plain words: the sentence's, by RGB numbers, and the score's.
-    QLabel* lblRankings = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -118,12 +111,27 @@ private:
     [[nodiscard]] const Mapped& shown() const;
     [[nodiscard]] const Scored& shownScored() const;
 
-    const palette::PaletteTable& palettes_;
-    SourceReader readSource_;
+    // The job's palettes, read anew wherever they are needed, as the main window reads them.
+    [[nodiscard]] const palette::PaletteTable& palettes() const;
+
+    std::shared_ptr<job::JobSession> session_;
     MappingUser useMapping_;
     palette::SourcePixels source_{};
     std::map<Key, Mapped> mapped_;
 
+    // The controls, known to tests and to assistive tools by their object names: cmbMapping,
+    // cmbMeasure, spnStrength, spnSeed, chkTidy, spnTidyBudget, lblRankings, tblBest,
+    // cmdUseMapping, cmdRefresh.
+    QComboBox* mappingList_ = nullptr;
+    QComboBox* measureList_ = nullptr;
+    QSpinBox* strengthBox_ = nullptr;
+    QSpinBox* seedBox_ = nullptr;
+    QCheckBox* tidyBox_ = nullptr;
+    QDoubleSpinBox* tidyBudgetBox_ = nullptr;
+    QPushButton* useButton_ = nullptr;
+    QTableWidget* bestTable_ = nullptr;
+    // The two rankings in plain words: the sentence's, by RGB numbers, and the score's.
+    QLabel* rankings_ = nullptr;
     QScrollArea* scroller_ = nullptr;
     bool sized_ = false;
     QLabel* sourceImage_ = nullptr;

@@ -53,10 +53,10 @@ void frmMain::showCompareMenu(const QPoint& globalPosition, int palette) {
 void frmMain::OpenCompareWindow() {
     auto* window = qobject_cast<CompareWindow*>(compareWindow_.data());
     if (window == nullptr) {
-        // A window of its own, owned by this one, so that it never outlives the palettes
-        // and source it reads.
+        // A window of its own, owned by this one, which reads the job's source and palettes
+        // and hands the chosen mapping back here.
         window = new CompareWindow(
-            PaletteColors, [this] { return palette::ReadSourcePixels(*picTureD(0)); },
+            SharedSession(),
             [this](const palette::MappingRequest& request, const palette::MappingResult& result) {
                 UseMapping(request, result);
             },

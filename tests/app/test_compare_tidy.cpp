@@ -8,6 +8,8 @@
 
 #include "app/CompareWindow.h"
 #include "chart/Tidy.h"
+#include "job/JobCommands.h"
+#include "job/qt/JobSession.h"
 #include "palette/Mappings.h"
 #include "palette/Score.h"
 
@@ -29,6 +31,15 @@ palette::SourcePixels grainySource() {
         }
     }
     return source;
+}
+
+// A control of the Compare window by its object name.
+template <typename Control> Control* control(const QWidget& window, const char* name) {
+    auto* found = window.findChild<Control*>(QString::fromLatin1(name));
+    if (found == nullptr) {
+        qFatal("The Compare window has no control named %s", name);
+    }
+    return found;
 }
 
 QString tileText(const CompareWindow& window, int rank) {
@@ -88,26 +99,34 @@ private slots:
     void initTestCase() { palette::FillStartupPalettes(palettes_); }
 
     void tidySwitchShowsTheTidiedResultsWithBothFigures() {
-        CompareWindow window(palettes_, grainySource, {});
+        // The window reads the job: a session holding the palettes and the grainy picture.
+        auto session = std::make_shared<job::JobSession>();
+        session->Do(
+            std::make_unique<job::PalettesCommand>(session->Current(), palettes_, "Palettes"));
+        job::SourcePicture picture;
+        picture.pixels = grainySource();
+        session->Do(std::make_unique<job::SourceCommand>(session->Current(), picture, "Picture"));
+        CompareWindow window(session, {});
         window.show();
         const palette::MappingResult plain = window.Result();
-        QVERIFY(!window.spnTidyBudget->isEnabled());
-        QTest::mouseClick(window.chkTidy, Qt::LeftButton, Qt::NoModifier,
-                          QPoint(4, window.chkTidy->height() / 2));
-        QVERIFY(window.chkTidy->isChecked());
-        QVERIFY(window.spnTidyBudget->isEnabled());
-        QCOMPARE(window.spnTidyBudget->value(), chart::DefaultTidyBudget);
+        QVERIFY(!control<QDoubleSpinBox>(window, "spnTidyBudget")->isEnabled());
+        QTest::mouseClick(control<QCheckBox>(window, "chkTidy"), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(4, control<QCheckBox>(window, "chkTidy")->height() / 2));
+        QVERIFY(control<QCheckBox>(window, "chkTidy")->isChecked());
+        QVERIFY(control<QDoubleSpinBox>(window, "spnTidyBudget")->isEnabled());
+        QCOMPARE(control<QDoubleSpinBox>(window, "spnTidyBudget")->value(),
+                 chart::DefaultTidyBudget);
         expectTidied(window, chart::DefaultTidyBudget);
         QVERIFY(!(window.Result().ColorChoice == plain.ColorChoice));
 
         // Another mapping, then another budget: tidied again.
         window.Choose(palette::Method::FloydSteinberg, palette::Metric::Oklab);
         expectTidied(window, chart::DefaultTidyBudget);
-        window.spnTidyBudget->setValue(2.5);
+        control<QDoubleSpinBox>(window, "spnTidyBudget")->setValue(2.5);
         expectTidied(window, 2.5);
 
         window.Choose(palette::Method::Closest, palette::Metric::Ciede2000);
-        window.chkTidy->setChecked(false);
+        control<QCheckBox>(window, "chkTidy")->setChecked(false);
         QVERIFY(window.Result().ColorChoice == plain.ColorChoice);
         QVERIFY(!tileText(window, 1).contains(QStringLiteral("tidied")));
     }

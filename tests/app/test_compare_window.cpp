@@ -15,6 +15,8 @@
 
 #include "app/CompareWindow.h"
 #include "app/frmMain.h"
+#include "job/JobCommands.h"
+#include "job/qt/JobSession.h"
 #include "palette/Mappings.h"
 #include "palette/Recommendation.h"
 #include "palette/Score.h"
@@ -37,6 +39,16 @@ QMenu* rightClick(QWidget* target) {
     QContextMenuEvent event(QContextMenuEvent::Mouse, inside, target->mapToGlobal(inside));
     QCoreApplication::sendEvent(target, &event);
     return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+// A control of the Compare window by its object name, which the window keeps for tests and
+// assistive tools.
+template <typename Control> Control* control(const QWidget& window, const char* name) {
+    auto* found = window.findChild<Control*>(QString::fromLatin1(name));
+    if (found == nullptr) {
+        qFatal("The Compare window has no control named %s", name);
+    }
+    return found;
 }
 
 CompareWindow* openFromMenu(frmMain& window, QWidget* target) {
@@ -133,14 +145,14 @@ private slots:
         QCOMPARE(shown.size(), QSize(128, 128));
         QCOMPARE(shown.pixel(4 * 7 + 2, 4 * 3 + 1), window->picTureD(0)->Surface().pixel(7, 3));
         // A cell of the table chooses its mapping and measure.
-        QTableWidget* table = compare->tblBest;
+        QTableWidget* table = control<QTableWidget>(*compare, "tblBest");
         QCOMPARE(table->rowCount(), 6);
         QCOMPARE(table->columnCount(), 3);
         emit table->cellClicked(2, 2);
         QCOMPARE(compare->Request().method, Method::FloydSteinberg);
         QCOMPARE(compare->Request().metric, Metric::Oklab);
-        QVERIFY(compare->spnStrength->isEnabled());
-        QVERIFY(!compare->spnSeed->isEnabled());
+        QVERIFY(control<QSpinBox>(*compare, "spnStrength")->isEnabled());
+        QVERIFY(!control<QSpinBox>(*compare, "spnSeed")->isEnabled());
     }
 
     void theGreyPaletteDoesNotWinTheBuiltInPicture() {
@@ -174,17 +186,17 @@ private slots:
         auto window = testing::ShownMainWindow();
         CompareWindow* compare = openFromMenu(*window, window->lblBest);
         QVERIFY(compare != nullptr);
-        compare->cmbMapping->setCurrentIndex(
-            compare->cmbMapping->findText(QStringLiteral("Floyd-Steinberg")));
-        compare->cmbMeasure->setCurrentIndex(
-            compare->cmbMeasure->findData(static_cast<int>(Metric::Ciede2000)));
-        compare->spnStrength->setValue(80);
+        auto* mappings = control<QComboBox>(*compare, "cmbMapping");
+        mappings->setCurrentIndex(mappings->findText(QStringLiteral("Floyd-Steinberg")));
+        auto* measures = control<QComboBox>(*compare, "cmbMeasure");
+        measures->setCurrentIndex(measures->findData(static_cast<int>(Metric::Ciede2000)));
+        control<QSpinBox>(*compare, "spnStrength")->setValue(80);
         const palette::MappingRequest request = compare->Request();
         QCOMPARE(request.method, Method::FloydSteinberg);
         QCOMPARE(request.strength, 0.8);
         const palette::MappingResult expected = palette::MapPicture(
             window->PaletteColors, palette::ReadSourcePixels(*window->picTureD(0)), request);
-        QTest::mouseClick(compare->cmdUseMapping, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*compare, "cmdUseMapping"), Qt::LeftButton);
 
         QVERIFY(window->ColorChoice.has_value());
         QVERIFY(*window->ColorChoice == expected.ColorChoice);
@@ -268,7 +280,7 @@ private slots:
         CompareWindow* compare = openFromMenu(*window, window->picTureD(3));
         QVERIFY(compare != nullptr);
         compare->Choose(Method::Atkinson, Metric::Oklab);
-        compare->spnStrength->setValue(60);
+        control<QSpinBox>(*compare, "spnStrength")->setValue(60);
         compare->UseShownMapping();
         compare->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -277,8 +289,30 @@ private slots:
         QVERIFY(compare != nullptr);
         QCOMPARE(compare->Request().method, Method::Atkinson);
         QCOMPARE(compare->Request().metric, Metric::Oklab);
-        QCOMPARE(compare->spnStrength->value(), 60);
+        QCOMPARE(control<QSpinBox>(*compare, "spnStrength")->value(), 60);
         QVERIFY(*window->ColorChoice == compare->Result().ColorChoice);
+    }
+
+    void mapsTheJobsSourceAndPalettesOnEachRefresh() {
+        auto window = testing::ShownMainWindow();
+        CompareWindow* compare = openFromMenu(*window, window->picTureD(2));
+        QVERIFY(compare != nullptr);
+        // A new picture and a new palette 1 reach the window through the job alone.
+        job::JobSession& session = window->Session();
+        job::SourcePicture source = session.Current().Source();
+        constexpr RGBValue Teal = 0x808000;
+        source.pixels.fill(Teal);
+        session.Do(std::make_unique<job::SourceCommand>(session.Current(), source, "Picture"));
+        palette::PaletteTable palettes = session.Current().Palettes();
+        palettes(1, 1) = Teal;
+        session.Do(std::make_unique<job::PalettesCommand>(session.Current(), palettes, "Palettes"));
+        compare->Refresh();
+        const QImage shown =
+            compare->findChild<QLabel*>(QStringLiteral("sourceImage"))->pixmap().toImage();
+        QCOMPARE(shown.pixel(5, 9), platform::ToQRgb(Teal));
+        compare->Choose(Method::Closest, Metric::Rgb);
+        QCOMPARE(compare->Order().front(), 1);
+        QCOMPARE(compare->Scores()[0].meanDeltaE, 0.0);
     }
 
     void namesBothRankingsInPlainWords() {
@@ -288,7 +322,7 @@ private slots:
         QVERIFY(compare != nullptr);
         // On the main window's own mapping the RGB ranking is its sentence's.
         const palette::PalettePair sentence = palette::BestPalettes(*window->PaletteError);
-        const QString rankings = compare->lblRankings->text();
+        const QString rankings = control<QLabel>(*compare, "lblRankings")->text();
         QVERIFY2(rankings.contains(QStringLiteral("Closest in RGB numbers: palette %1 or %2")
                                        .arg(sentence.best)
                                        .arg(sentence.second)),
@@ -299,17 +333,19 @@ private slots:
                  qPrintable(rankings));
         // The words of the trade stay in the tooltips; what is shown reads plainly.
         QStringList shown{rankings};
-        for (QComboBox* list : {compare->cmbMapping, compare->cmbMeasure}) {
+        for (QComboBox* list : {control<QComboBox>(*compare, "cmbMapping"),
+                                control<QComboBox>(*compare, "cmbMeasure")}) {
             for (int i = 0; i < list->count(); ++i) {
                 shown << list->itemText(i);
                 QVERIFY(!list->itemData(i, Qt::ToolTipRole).toString().isEmpty());
             }
         }
-        for (int i = 0; i < compare->tblBest->columnCount(); ++i) {
-            shown << compare->tblBest->horizontalHeaderItem(i)->text();
+        const auto* table = control<QTableWidget>(*compare, "tblBest");
+        for (int i = 0; i < table->columnCount(); ++i) {
+            shown << table->horizontalHeaderItem(i)->text();
         }
-        for (int i = 0; i < compare->tblBest->rowCount(); ++i) {
-            shown << compare->tblBest->verticalHeaderItem(i)->text();
+        for (int i = 0; i < table->rowCount(); ++i) {
+            shown << table->verticalHeaderItem(i)->text();
         }
         for (const QLabel* label : compare->findChildren<QLabel*>()) {
             shown << label->text() << label->accessibleName();
@@ -321,7 +357,8 @@ private slots:
                 QVERIFY2(!text.contains(jargon), qPrintable(text));
             }
         }
-        QVERIFY(compare->cmbMeasure->itemData(1, Qt::ToolTipRole)
+        QVERIFY(control<QComboBox>(*compare, "cmbMeasure")
+                    ->itemData(1, Qt::ToolTipRole)
                     .toString()
                     .contains(QStringLiteral("CIEDE2000")));
         QVERIFY(compare->findChildren<QLabel*>(QStringLiteral("tileText"))
@@ -329,8 +366,10 @@ private slots:
                     ->toolTip()
                     .contains(QStringLiteral("95th percentile")));
         // Screen readers hear what each list chooses.
-        QCOMPARE(compare->cmbMapping->accessibleName(), QStringLiteral("Mapping"));
-        QCOMPARE(compare->cmbMeasure->accessibleName(), QStringLiteral("Measure"));
+        QCOMPARE(control<QComboBox>(*compare, "cmbMapping")->accessibleName(),
+                 QStringLiteral("Mapping"));
+        QCOMPARE(control<QComboBox>(*compare, "cmbMeasure")->accessibleName(),
+                 QStringLiteral("Measure"));
     }
 
     void fitsASmallScreenAndScrollsTheRest() {
@@ -353,7 +392,7 @@ private slots:
         QVERIFY(scroller->verticalScrollBar()->maximum() > 0);
         // The buttons stay inside the window, whatever scrolls.
         const QRect inside = compare->rect();
-        QVERIFY(inside.contains(compare->cmdUseMapping->geometry()));
+        QVERIFY(inside.contains(control<QPushButton>(*compare, "cmdUseMapping")->geometry()));
         scroller->ensureWidgetVisible(compare->findChild<QWidget*>(QStringLiteral("tile16")));
         QVERIFY(scroller->verticalScrollBar()->value() > 0);
     }

@@ -5,6 +5,8 @@
 #include <QCheckBox>
 
 #include "app/CompareWindow.h"
+#include "job/JobCommands.h"
+#include "job/qt/JobSession.h"
 #include "picture/qt/PictureFit.h"
 
 int main(int argc, char** argv) {
@@ -22,19 +24,20 @@ int main(int argc, char** argv) {
         picture::FitPicture(decoded.picture, picture::FitMode::Fill, picture::SourceBackColor());
     palette::PaletteTable palettes;
     palette::FillStartupPalettes(palettes);
-    const auto source = [&fitted] {
-        palette::SourcePixels pixels{};
-        for (int y = 0; y < palette::PictureSide; ++y) {
-            for (int x = 0; x < palette::PictureSide; ++x) {
-                const QRgb colour = fitted.pixel(x, y);
-                pixels[static_cast<std::size_t>(y * palette::PictureSide + x)] =
-                    qRed(colour) + 256 * qGreen(colour) + 65536 * qBlue(colour);
-            }
+    job::SourcePicture source;
+    for (int y = 0; y < palette::PictureSide; ++y) {
+        for (int x = 0; x < palette::PictureSide; ++x) {
+            const QRgb colour = fitted.pixel(x, y);
+            source.pixels[static_cast<std::size_t>(y * palette::PictureSide + x)] =
+                qRed(colour) + 256 * qGreen(colour) + 65536 * qBlue(colour);
         }
-        return pixels;
-    };
-    auto* window = new CompareWindow(palettes, source, {});
-    window->chkTidy->setChecked(arguments.value(2) == QStringLiteral("tidy"));
+    }
+    auto session = std::make_shared<job::JobSession>();
+    session->Do(std::make_unique<job::PalettesCommand>(session->Current(), palettes, "Palettes"));
+    session->Do(std::make_unique<job::SourceCommand>(session->Current(), source, "Picture"));
+    auto* window = new CompareWindow(session, {});
+    window->findChild<QCheckBox*>(QStringLiteral("chkTidy"))
+        ->setChecked(arguments.value(2) == QStringLiteral("tidy"));
     window->move(10, 10);
     window->show();
     return QApplication::exec();
