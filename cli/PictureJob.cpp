@@ -61,7 +61,7 @@ QByteArray oneLine(const QJsonObject& object) {
 PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& context) {
     const RunSettings& settings = *context.settings;
     PictureOutcome outcome;
-    const SourcePicture loaded = LoadPicture(task.path, settings.fit);
+    const SourcePicture loaded = LoadPicture(task.path, settings.fit, context.backColor);
     if (!loaded.loaded()) {
         outcome.failed = true;
         outcome.json = oneLine(LoadFailureJson(task.path, loaded));
@@ -74,6 +74,7 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
     PictureResult result;
     result.file = task.path;
     result.size = loaded.size;
+    result.warning = PictureWarning(loaded);
     result.fit = settings.fit;
     result.method = settings.method;
     result.metric = settings.metric;

@@ -100,6 +100,9 @@ QJsonObject PictureJson(const PictureResult& result) {
     if (!result.error.isEmpty()) {
         object.insert(QStringLiteral("error"), result.error);
     }
+    if (!result.warning.isEmpty()) {
+        object.insert(QStringLiteral("warning"), result.warning);
+    }
     return object;
 }
 

@@ -39,6 +39,7 @@ struct PictureResult {
     std::optional<std::array<PaletteMeasures, palette::PaletteCount>> measures;
     std::vector<ChartResult> charts;
     QString error; // a chart file that could not be written; empty when all went well
+    QString warning; // the picture loaded with a fault; empty when it loaded whole
 };
 
 // The object of a picture that was mapped.

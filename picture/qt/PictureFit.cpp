@@ -93,7 +93,7 @@ QImage SourceBoxPicture(const QImage& loaded, QRgb backColor) {
     return box;
 }
 
-SourcePicture LoadForFit(const QString& path) {
+SourcePicture detail::LoadWholeForFit(const QString& path) {
     QFile file;
     QImageReader reader;
     if (const auto problem = detail::OpenPicture(path, file, reader)) {

@@ -32,4 +32,8 @@ SourcePicture Refused(PictureProblem problem, QSize claimedSize = {});
 
 PictureProblem ProblemOfReadError(const QImageReader& reader);
 
+// The fit's picture decoded whole by Qt's reader, for the formats without a band decoder:
+// turned, in sRGB, reduced to WorkingSide, within the allocation limit.
+SourcePicture LoadWholeForFit(const QString& path);
+
 } // namespace tessarine::picture::detail

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <span>
+#include <cstdio>
+#include <memory>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,7 +11,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 
-#include "picture/JpegFrame.h"
+#include "picture/qt/JpegBands.h"
 #include "picture/qt/PictureReading.h"
 
 namespace tessarine {
@@ -21,8 +22,6 @@ constexpr std::int64_t BytesPerMegabyte = 1024 * 1024;
 // Pictures end up as 32-bit pixels, whatever their stored depth; deeper formats (16 bits
 // per channel) take what their depth says.
 constexpr std::int64_t SmallestBytesPerPixel = 4;
-// Enough of a JPEG file to reach its first scan past the usual metadata.
-constexpr qint64 JpegHeadBytes = 1024 * 1024;
 
 SourcePicture failure(PictureProblem problem, QSize claimedSize = {}) {
     SourcePicture result;
@@ -84,6 +83,9 @@ std::optional<PictureProblem> OpenPicture(const QString& path, QFile& file,
     if (!info.isFile()) {
         return PictureProblem::NotAFile;
     }
+    if (info.size() > SourcePicture::LargestFileBytes) {
+        return PictureProblem::TooLarge;
+    }
     file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return PictureProblem::Unreadable;
@@ -109,17 +111,15 @@ std::int64_t DecodeNeed(const QString& path, const QImageReader& reader, QSize c
                         QSize decoded, int copies) {
     if (IsJpeg(reader)) {
         // The JPEG decoder writes the picture at its decoded size; a progressive file
-        // also keeps every coefficient of the full-size picture until its last scan.
+        // also keeps every coefficient of the full-size picture until its last scan. That
+        // need is read by the JPEG library itself, from the same markers it decodes.
         std::int64_t need = std::int64_t{decoded.width()} * decoded.height() *
                             SmallestBytesPerPixel * copies;
-        QFile head(path);
-        if (head.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = head.read(JpegHeadBytes);
-            const auto frame = picture::ReadJpegFrame(std::span<const std::uint8_t>(
-                reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                static_cast<std::size_t>(bytes.size())));
-            if (frame && frame->wholePictureBuffer) {
-                need += frame->coefficientBytes;
+        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> head(
+            std::fopen(QFile::encodeName(path).constData(), "rb"), &std::fclose);
+        if (head) {
+            if (const auto frame = picture::detail::ReadJpegNeed(head.get())) {
+                need += frame->bytes;
             }
         }
         return need;
@@ -191,6 +191,9 @@ QString PictureProblemReason(PictureProblem problem) {
         return QString::fromLatin1(QT_TRANSLATE_NOOP("tessarine::SourcePicture", "damaged"));
     case PictureProblem::TooLarge:
         return QString::fromLatin1(QT_TRANSLATE_NOOP("tessarine::SourcePicture", "too large"));
+    case PictureProblem::Cancelled:
+        return QString::fromLatin1(
+            QT_TRANSLATE_NOOP("tessarine::SourcePicture", "not loaded: the loading was stopped"));
     }
     return {};
 }
@@ -208,6 +211,11 @@ QString PictureProblemMessage(const QString& path, const SourcePicture& result) 
                                        "Tessarine could not load the picture\n%1\n\nThis file "
                                        "is %2. The source picture stays as it was.")
         .arg(QDir::toNativeSeparators(path), reason);
+}
+
+QString PictureEndsEarlyMessage() {
+    return QCoreApplication::translate("tessarine::SourcePicture",
+                                       "The picture ends early; the missing part is grey.");
 }
 
 } // namespace tessarine

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <QImage>
 #include <QString>
 
@@ -14,6 +16,7 @@ enum class PictureProblem {
     NotAPicture, // no installed image reader knows the content
     Damaged,     // the content claims a known format but does not decode
     TooLarge,    // the picture would need more memory than the reader may allocate
+    Cancelled,   // the user stopped the loading
 };
 
 // A source picture read from a file with Qt's image reader, or the reason why not.
@@ -28,6 +31,11 @@ struct SourcePicture {
     static constexpr int AllocationLimitMegabytes = 80;
     // Icon files hold several pictures; the one of this side matches the source box.
     static constexpr int PreferredIconSide = 32;
+    // No picture of the largest sides read (65535 x 65535), even stored uncompressed at 16
+    // bits per channel with transparency, fills a larger file, metadata and all: a larger
+    // file is refused before any of it is read.
+    static constexpr std::int64_t LargestFileBytes =
+        std::int64_t{65535} * 65535 * 8 + std::int64_t{256} * 1024 * 1024;
 
     QImage picture;
     PictureProblem problem = PictureProblem::None;
@@ -36,6 +44,9 @@ struct SourcePicture {
     QSize size;
     // The size the header claimed, when the picture was refused as too large.
     QSize claimedSize;
+    // The file ended (or broke off) before the picture's last row: what could be read is
+    // there, and the missing part is grey.
+    bool endsEarly = false;
 
     [[nodiscard]] bool loaded() const { return problem == PictureProblem::None; }
 
@@ -50,5 +61,8 @@ QString PictureProblemReason(PictureProblem problem);
 
 // The whole text of the message that tells the user why the file at path was not loaded.
 QString PictureProblemMessage(const QString& path, const SourcePicture& result);
+
+// What the windows say of a picture that loaded but ended early.
+QString PictureEndsEarlyMessage();
 
 } // namespace tessarine

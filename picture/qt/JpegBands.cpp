@@ -1,0 +1,287 @@
+#include "picture/qt/JpegBands.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+// The JPEG library's header needs the standard types first.
+#include <jpeglib.h>
+
+#include <jerror.h>
+
+namespace tessarine::picture::detail {
+
+namespace {
+
+constexpr std::uint16_t OrientationTag = 0x0112;
+constexpr int ExifMarker = JPEG_APP0 + 1;
+constexpr int LongestMarker = 0xFFFF;
+constexpr int BytesPerBlock = DCTSIZE2 * static_cast<int>(sizeof(JCOEF));
+constexpr int ChannelMax = 255;
+
+// The library's error handler: errors jump back to the decoding, warnings are noted.
+struct ErrorHandler {
+    jpeg_error_mgr library{};
+    std::jmp_buf back{};
+    bool endedEarly = false;
+};
+
+[[noreturn]] void onError(j_common_ptr info) {
+    auto* handler = reinterpret_cast<ErrorHandler*>(info->err);
+    std::longjmp(handler->back, 1);
+}
+
+void onMessage(j_common_ptr info, int level) {
+    auto* handler = reinterpret_cast<ErrorHandler*>(info->err);
+    if (level < 0 && handler->library.msg_code == JWRN_JPEG_EOF) {
+        handler->endedEarly = true;
+    }
+    // Warnings and notes go nowhere: a damaged stream is judged by what it decodes to.
+}
+
+void quietErrors(jpeg_decompress_struct& info, ErrorHandler& handler) {
+    info.err = jpeg_std_error(&handler.library);
+    handler.library.error_exit = onError;
+    handler.library.emit_message = onMessage;
+}
+
+std::uint32_t readNumber(const std::uint8_t* bytes, int length, bool bigEndian) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < length; ++i) {
+        const int at = bigEndian ? i : length - 1 - i;
+        value = (value << 8) | bytes[at];
+    }
+    return value;
+}
+
+QImageIOHandler::Transformations turnOfOrientation(int orientation) {
+    switch (orientation) {
+    case 2:
+        return QImageIOHandler::TransformationMirror;
+    case 3:
+        return QImageIOHandler::TransformationRotate180;
+    case 4:
+        return QImageIOHandler::TransformationFlip;
+    case 5:
+        return QImageIOHandler::TransformationFlipAndRotate90;
+    case 6:
+        return QImageIOHandler::TransformationRotate90;
+    case 7:
+        return QImageIOHandler::TransformationMirrorAndRotate90;
+    case 8:
+        return QImageIOHandler::TransformationRotate270;
+    default:
+        return QImageIOHandler::TransformationNone;
+    }
+}
+
+// The coefficient buffer the library keeps for a multi-scan stream: every block of every
+// component, rounded up to whole groups of its sampling, as the library allocates it.
+std::int64_t coefficientBytes(const jpeg_decompress_struct& info) {
+    std::int64_t bytes = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        const std::int64_t across =
+            (std::int64_t{component.width_in_blocks} + component.h_samp_factor - 1) /
+            component.h_samp_factor * component.h_samp_factor;
+        const std::int64_t down =
+            (std::int64_t{component.height_in_blocks} + component.v_samp_factor - 1) /
+            component.v_samp_factor * component.v_samp_factor;
+        bytes += across * down * BytesPerBlock;
+    }
+    return bytes;
+}
+
+bool needsWholeBuffer(const jpeg_decompress_struct& info) {
+    return info.progressive_mode || info.comps_in_scan < info.num_components;
+}
+
+// The decoding itself, apart from any object with a destructor, since an error jumps
+// straight back into it.
+struct Decoding {
+    jpeg_decompress_struct info{};
+    ErrorHandler handler;
+    std::vector<std::uint8_t>* samples = nullptr;
+    std::vector<PackedColor>* pixels = nullptr;
+    const BandReading* reading = nullptr;
+    BandHeader header;
+    BandOutcome outcome;
+    int nextRow = 0;
+};
+
+void toPixels(const Decoding& decoding, int rows) {
+    const jpeg_decompress_struct& info = decoding.info;
+    const auto width = static_cast<std::size_t>(info.output_width);
+    if (info.out_color_space != JCS_CMYK) {
+        return; // decoded straight into the pixels
+    }
+    // Four inverted channels, as the programs that write CMYK JPEGs store them.
+    for (std::size_t i = 0; i < width * static_cast<std::size_t>(rows); ++i) {
+        const std::uint8_t* cmyk = decoding.samples->data() + i * 4;
+        const int k = cmyk[3];
+        (*decoding.pixels)[i] = PackColor(cmyk[0] * k / ChannelMax, cmyk[1] * k / ChannelMax,
+                                          cmyk[2] * k / ChannelMax);
+    }
+}
+
+bool decode(Decoding& decoding, std::FILE* file, std::int64_t limitBytes) {
+    jpeg_decompress_struct& info = decoding.info;
+    if (setjmp(decoding.handler.back) != 0) {
+        const int code = decoding.handler.library.msg_code;
+        if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY) {
+            decoding.outcome.problem = PictureProblem::TooLarge;
+        } else if (decoding.nextRow > 0) {
+            decoding.outcome.endsEarly = true; // what was read stands
+        } else {
+            decoding.outcome.problem = PictureProblem::Damaged;
+        }
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    // The library's own cap on what it may allocate; with no backing store a buffer beyond
+    // it is an error, never an allocation.
+    info.mem->max_memory_to_use = static_cast<long>(limitBytes);
+    jpeg_stdio_src(&info, file);
+    jpeg_save_markers(&info, ExifMarker, LongestMarker);
+    jpeg_save_markers(&info, JPEG_APP0 + 2, LongestMarker); // the colour profile
+    jpeg_read_header(&info, TRUE);
+    decoding.outcome.claimed = QSize(static_cast<int>(info.image_width),
+                                     static_cast<int>(info.image_height));
+
+    BandHeader& header = decoding.header;
+    header.stored = decoding.outcome.claimed;
+    header.gray = info.jpeg_color_space == JCS_GRAYSCALE;
+    header.reducible = true;
+    for (jpeg_saved_marker_ptr marker = info.marker_list; marker != nullptr;
+         marker = marker->next) {
+        if (marker->marker == ExifMarker && marker->data_length > 6 &&
+            std::memcmp(marker->data, "Exif\0\0", 6) == 0) {
+            header.turn = ExifTurn(marker->data + 6, marker->data_length - 6);
+            break;
+        }
+    }
+    JOCTET* profile = nullptr;
+    unsigned int profileLength = 0;
+    if (jpeg_read_icc_profile(&info, &profile, &profileLength)) {
+        header.iccProfile =
+            QByteArray(reinterpret_cast<const char*>(profile), static_cast<qsizetype>(profileLength));
+        std::free(profile);
+    }
+    if (needsWholeBuffer(info) && coefficientBytes(info) > limitBytes) {
+        decoding.outcome.problem = PictureProblem::TooLarge;
+        return false;
+    }
+    const int reduction = decoding.reading->header(header);
+    if (reduction == 0) {
+        return false;
+    }
+    info.scale_num = 1;
+    info.scale_denom = static_cast<unsigned int>(reduction);
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    jpeg_start_decompress(&info);
+
+    const auto width = static_cast<std::size_t>(info.output_width);
+    decoding.pixels->resize(width * BandRows);
+    if (cmyk) {
+        decoding.samples->resize(width * 4 * BandRows);
+    }
+    while (info.output_scanline < info.output_height) {
+        if (decoding.reading->cancel != nullptr && decoding.reading->cancel->load()) {
+            decoding.outcome.cancelled = true;
+            return false;
+        }
+        JSAMPROW rows[BandRows];
+        auto* base = cmyk ? decoding.samples->data()
+                          : reinterpret_cast<std::uint8_t*>(decoding.pixels->data());
+        const std::size_t rowBytes = width * 4;
+        const int wanted = static_cast<int>(
+            std::min<JDIMENSION>(BandRows, info.output_height - info.output_scanline));
+        for (int row = 0; row < wanted; ++row) {
+            rows[row] = base + static_cast<std::size_t>(row) * rowBytes;
+        }
+        int got = 0;
+        while (got < wanted) {
+            got += static_cast<int>(
+                jpeg_read_scanlines(&info, rows + got, static_cast<JDIMENSION>(wanted - got)));
+        }
+        toPixels(decoding, got);
+        const PixelView view{decoding.pixels->data(), static_cast<int>(width), got,
+                             static_cast<std::ptrdiff_t>(width)};
+        const int first = decoding.nextRow;
+        decoding.nextRow += got;
+        if (!decoding.reading->band(first, view)) {
+            return true; // the rest is not needed
+        }
+    }
+    jpeg_finish_decompress(&info);
+    return true;
+}
+
+} // namespace
+
+BandOutcome ReadJpegBands(std::FILE* file, const BandReading& reading, std::int64_t limitBytes) {
+    std::vector<std::uint8_t> samples;
+    std::vector<PackedColor> pixels;
+    Decoding decoding;
+    quietErrors(decoding.info, decoding.handler);
+    decoding.samples = &samples;
+    decoding.pixels = &pixels;
+    decoding.reading = &reading;
+    decode(decoding, file, limitBytes);
+    jpeg_destroy_decompress(&decoding.info);
+    decoding.outcome.endsEarly = decoding.outcome.endsEarly || decoding.handler.endedEarly;
+    return decoding.outcome;
+}
+
+std::optional<JpegNeed> ReadJpegNeed(std::FILE* file) {
+    struct Reading {
+        jpeg_decompress_struct info{};
+        ErrorHandler handler;
+    } reading;
+    quietErrors(reading.info, reading.handler);
+    std::optional<JpegNeed> need;
+    if (setjmp(reading.handler.back) == 0) {
+        jpeg_create_decompress(&reading.info);
+        jpeg_stdio_src(&reading.info, file);
+        if (jpeg_read_header(&reading.info, TRUE) == JPEG_HEADER_OK) {
+            JpegNeed found;
+            found.size = QSize(static_cast<int>(reading.info.image_width),
+                               static_cast<int>(reading.info.image_height));
+            if (needsWholeBuffer(reading.info)) {
+                found.bytes = coefficientBytes(reading.info);
+            }
+            need = found;
+        }
+    }
+    jpeg_destroy_decompress(&reading.info);
+    return need;
+}
+
+QImageIOHandler::Transformations ExifTurn(const std::uint8_t* bytes, std::size_t size) {
+    // A TIFF header ("II" or "MM", 42, where the first directory starts), then that
+    // directory: a count and twelve-byte entries of tag, type, count and value.
+    if (size < 8 || (bytes[0] != bytes[1]) || (bytes[0] != 'I' && bytes[0] != 'M')) {
+        return QImageIOHandler::TransformationNone;
+    }
+    const bool bigEndian = bytes[0] == 'M';
+    const std::uint32_t directory = readNumber(bytes + 4, 4, bigEndian);
+    if (directory > size - 2) {
+        return QImageIOHandler::TransformationNone;
+    }
+    const std::uint32_t entries = readNumber(bytes + directory, 2, bigEndian);
+    for (std::uint32_t entry = 0; entry < entries; ++entry) {
+        const std::size_t at = directory + 2 + std::size_t{entry} * 12;
+        if (at + 12 > size) {
+            break;
+        }
+        if (readNumber(bytes + at, 2, bigEndian) == OrientationTag) {
+            return turnOfOrientation(static_cast<int>(readNumber(bytes + at + 8, 2, bigEndian)));
+        }
+    }
+    return QImageIOHandler::TransformationNone;
+}
+
+} // namespace tessarine::picture::detail
