@@ -38,7 +38,7 @@ struct PictureResult {
     palette::PalettePair best;
     std::optional<std::array<PaletteMeasures, palette::PaletteCount>> measures;
     std::vector<ChartResult> charts;
-    QString error; // a chart file that could not be written; empty when all went well
+    QString error;   // a chart file that could not be written; empty when all went well
     QString warning; // the picture loaded with a fault; empty when it loaded whole
 };
 

@@ -121,8 +121,8 @@ void toPixels(const Decoding& decoding, int rows) {
     for (std::size_t i = 0; i < width * static_cast<std::size_t>(rows); ++i) {
         const std::uint8_t* cmyk = decoding.samples->data() + i * 4;
         const int k = cmyk[3];
-        (*decoding.pixels)[i] = PackColor(cmyk[0] * k / ChannelMax, cmyk[1] * k / ChannelMax,
-                                          cmyk[2] * k / ChannelMax);
+        (*decoding.pixels)[i] =
+            PackColor(cmyk[0] * k / ChannelMax, cmyk[1] * k / ChannelMax, cmyk[2] * k / ChannelMax);
     }
 }
 
@@ -147,8 +147,8 @@ bool decode(Decoding& decoding, std::FILE* file, std::int64_t limitBytes) {
     jpeg_save_markers(&info, ExifMarker, LongestMarker);
     jpeg_save_markers(&info, JPEG_APP0 + 2, LongestMarker); // the colour profile
     jpeg_read_header(&info, TRUE);
-    decoding.outcome.claimed = QSize(static_cast<int>(info.image_width),
-                                     static_cast<int>(info.image_height));
+    decoding.outcome.claimed =
+        QSize(static_cast<int>(info.image_width), static_cast<int>(info.image_height));
 
     BandHeader& header = decoding.header;
     header.stored = decoding.outcome.claimed;
@@ -165,8 +165,8 @@ bool decode(Decoding& decoding, std::FILE* file, std::int64_t limitBytes) {
     JOCTET* profile = nullptr;
     unsigned int profileLength = 0;
     if (jpeg_read_icc_profile(&info, &profile, &profileLength)) {
-        header.iccProfile =
-            QByteArray(reinterpret_cast<const char*>(profile), static_cast<qsizetype>(profileLength));
+        header.iccProfile = QByteArray(reinterpret_cast<const char*>(profile),
+                                       static_cast<qsizetype>(profileLength));
         std::free(profile);
     }
     if (needsWholeBuffer(info) && coefficientBytes(info) > limitBytes) {

@@ -18,12 +18,12 @@ namespace tessarine::picture::detail {
 
 // The header of a picture, read before any pixel.
 struct BandHeader {
-    QSize stored;                              // the picture as the file stores it
-    QImageIOHandler::Transformations turn;     // how it is turned for viewing
-    bool hasAlpha = false;                     // some pixels may be transparent
-    bool gray = false;                         // the stored pixels are grey levels
-    QByteArray iccProfile;                     // the embedded colour profile, if any
-    bool reducible = false;                    // the decoder can decode at 1/2, 1/4, 1/8
+    QSize stored;                          // the picture as the file stores it
+    QImageIOHandler::Transformations turn; // how it is turned for viewing
+    bool hasAlpha = false;                 // some pixels may be transparent
+    bool gray = false;                     // the stored pixels are grey levels
+    QByteArray iccProfile;                 // the embedded colour profile, if any
+    bool reducible = false;                // the decoder can decode at 1/2, 1/4, 1/8
 };
 
 // Called once with the header, before any band. For a JPEG, returns by how much the

@@ -102,8 +102,8 @@ bool decode(Decoding& decoding, std::FILE* file, std::int64_t limitBytes) {
 
     BandHeader& header = decoding.header;
     header.stored = decoding.outcome.claimed;
-    header.hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 ||
-                      png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    header.hasAlpha =
+        (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     header.gray = (colorType & PNG_COLOR_MASK_COLOR) == 0;
     png_charp name = nullptr;
     int compression = 0;

@@ -74,8 +74,7 @@ std::int64_t pixelBytes(QSize size, QImage::Format format) {
 
 namespace picture::detail {
 
-std::optional<PictureProblem> OpenPicture(const QString& path, QFile& file,
-                                          QImageReader& reader) {
+std::optional<PictureProblem> OpenPicture(const QString& path, QFile& file, QImageReader& reader) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists()) {
         return PictureProblem::Missing;
@@ -113,8 +112,8 @@ std::int64_t DecodeNeed(const QString& path, const QImageReader& reader, QSize c
         // The JPEG decoder writes the picture at its decoded size; a progressive file
         // also keeps every coefficient of the full-size picture until its last scan. That
         // need is read by the JPEG library itself, from the same markers it decodes.
-        std::int64_t need = std::int64_t{decoded.width()} * decoded.height() *
-                            SmallestBytesPerPixel * copies;
+        std::int64_t need =
+            std::int64_t{decoded.width()} * decoded.height() * SmallestBytesPerPixel * copies;
         const std::unique_ptr<std::FILE, int (*)(std::FILE*)> head(
             std::fopen(QFile::encodeName(path).constData(), "rb"), &std::fclose);
         if (head) {
@@ -159,8 +158,8 @@ SourcePicture SourcePicture::Load(const QString& path) {
         decoded = needed.size();
     }
     // Refuse a picture that would need too much memory before read() reserves any.
-    if (claimed.isValid() && picture::detail::ExceedsAllocationLimit(picture::detail::DecodeNeed(
-                                 path, reader, claimed, decoded, 1))) {
+    if (claimed.isValid() && picture::detail::ExceedsAllocationLimit(
+                                 picture::detail::DecodeNeed(path, reader, claimed, decoded, 1))) {
         return failure(PictureProblem::TooLarge, claimed);
     }
 

@@ -31,9 +31,12 @@ constexpr std::int64_t LimitBytes =
     std::int64_t{SourcePicture::AllocationLimitMegabytes} * 1024 * 1024;
 // JPEG decoders reduce natively by 1/2, 1/4 and 1/8.
 constexpr int LargestJpegReduction = 8;
-// A reduced JPEG decode averages each block's pixels in sRGB rather than in linear light.
-// Where every result pixel still stands for at least this many decoded pixels across and
-// down, that changes no result channel of a photo by more than one level.
+// A reduced JPEG decode averages the pixels of each little square in sRGB rather than in
+// linear light, which darkens fine grain and detail a little everywhere, however many
+// squares a result pixel takes in. Halving keeps that within one level of every result
+// channel of a photo, while every result pixel still stands for at least this many
+// decoded pixels across and down; quartering already does not.
+constexpr int LargestFittedReduction = 2;
 constexpr int DecodedPixelsPerResult = 16;
 
 int ceilDivide(int value, int divisor) {
@@ -65,10 +68,9 @@ SourceArea storedArea(SourceArea area, double viewedWidth, double viewedHeight, 
 }
 
 TargetRect storedTarget(const TargetRect& target, int side, Turn turn) {
-    const SourceArea stored =
-        storedArea({double(target.left), double(target.top), double(target.width),
-                    double(target.height)},
-                   side, side, turn);
+    const SourceArea stored = storedArea(
+        {double(target.left), double(target.top), double(target.width), double(target.height)},
+        side, side, turn);
     return {int(std::lround(stored.left)), int(std::lround(stored.top)),
             int(std::lround(stored.width)), int(std::lround(stored.height))};
 }
@@ -168,9 +170,8 @@ public:
 
     bool add(int firstRow, const PixelView& rows) {
         if (colorTransform_) {
-            QImage band(reinterpret_cast<uchar*>(const_cast<PackedColor*>(rows.pixels)),
-                        rows.width, rows.height,
-                        static_cast<qsizetype>(rows.stride * sizeof(PackedColor)),
+            QImage band(reinterpret_cast<uchar*>(const_cast<PackedColor*>(rows.pixels)), rows.width,
+                        rows.height, static_cast<qsizetype>(rows.stride * sizeof(PackedColor)),
                         header_.hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
             band.applyColorTransform(*colorTransform_);
         }
@@ -187,8 +188,7 @@ public:
             fitted_->AddRows(firstRow, rows);
         }
         rowsSeen_ = firstRow + rows.height;
-        return !whole_.isNull() || (working_ && !working_->Done()) ||
-               (fitted_ && !fitted_->Done());
+        return !whole_.isNull() || (working_ && !working_->Done()) || (fitted_ && !fitted_->Done());
     }
 
     // The rows a short file lacks, in grey.
@@ -196,8 +196,7 @@ public:
         if (rowsSeen_ >= decoded_.height() || decoded_.isEmpty()) {
             return;
         }
-        std::vector<PackedColor> grey(static_cast<std::size_t>(decoded_.width()) *
-                                          detail::BandRows,
+        std::vector<PackedColor> grey(static_cast<std::size_t>(decoded_.width()) * detail::BandRows,
                                       detail::MissingGrey);
         const auto savedTransform = std::move(colorTransform_);
         colorTransform_.reset();
@@ -243,7 +242,7 @@ private:
             return 1;
         }
         int reduction = 1;
-        while (reduction < LargestJpegReduction &&
+        while (reduction < LargestFittedReduction &&
                plan.area.width / (reduction * 2) >= DecodedPixelsPerResult * plan.target.width &&
                plan.area.height / (reduction * 2) >= DecodedPixelsPerResult * plan.target.height) {
             reduction *= 2;
@@ -263,9 +262,8 @@ private:
         }
         workingGrid_.width = size.width();
         workingGrid_.height = size.height();
-        workingGrid_.pixels.assign(static_cast<std::size_t>(size.width()) *
-                                       static_cast<std::size_t>(size.height()),
-                                   0);
+        workingGrid_.pixels.assign(
+            static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()), 0);
         const SourceArea whole{0, 0, double(decoded_.width()), double(decoded_.height())};
         const TargetRect target{0, 0, size.width(), size.height()};
         working_ = header_.hasAlpha

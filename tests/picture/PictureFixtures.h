@@ -136,8 +136,8 @@ inline QImage photoLike(int width, int height, unsigned seed = 1) {
             const int red = 40 + 170 * x / width + grain;
             const int green = (edge ? 60 : 180) + 50 * y / height + grain;
             const int blue = 200 - 150 * (x + y) / (width + height) + grain;
-            line[x] = qRgb(std::clamp(red, 0, 255), std::clamp(green, 0, 255),
-                           std::clamp(blue, 0, 255));
+            line[x] =
+                qRgb(std::clamp(red, 0, 255), std::clamp(green, 0, 255), std::clamp(blue, 0, 255));
         }
     }
     return image;
@@ -168,7 +168,9 @@ inline QByteArray manySegments(int count) {
 // A grey colour profile with a strong curve (gamma 3), put into a JPEG as its profile.
 inline QByteArray withGrayProfile(const QByteArray& jpeg) {
     QByteArray profile(128, '\0');
-    auto put32 = [&profile](qsizetype at, quint32 value) { qToBigEndian(value, profile.data() + at); };
+    auto put32 = [&profile](qsizetype at, quint32 value) {
+        qToBigEndian(value, profile.data() + at);
+    };
     profile.replace(12, 4, "mntr");
     profile.replace(16, 4, "GRAY");
     profile.replace(20, 4, "XYZ ");

@@ -219,8 +219,7 @@ void TestPictureFit::hostileHeadersAreRefusedAsTooLargeWithTheirSize_data() {
         << claimingSize(encoded(patterned(16, 16), "JPEG", true), 8192, 8192)
         << "This file is too large (8192 x 8192 pixels).";
     // The decoder passes over what lies between markers; so does the judging of its need.
-    const QByteArray hostile =
-        claimingSize(encoded(patterned(16, 16), "JPEG", true), 30000, 30000);
+    const QByteArray hostile = claimingSize(encoded(patterned(16, 16), "JPEG", true), 30000, 30000);
     QTest::newRow("progressive JPEG after a stray byte")
         << beforeFrame(hostile, QByteArray(1, '\x00'))
         << "This file is too large (30000 x 30000 pixels).";
@@ -282,8 +281,7 @@ void TestPictureFit::peakMemoryStaysUnder150Megabytes_data() {
     QTest::newRow("sequential JPEG claiming 65500 x 65500")
         << claimingSize(encoded(patterned(16, 16), "JPEG"), 65500, 65500);
     QTest::newRow("16-bit PNG 3000 x 3000") << sixteenBitPng(3000, 3000, 0x1000, 0x2000, 0x3000);
-    const QByteArray hostile =
-        claimingSize(encoded(patterned(16, 16), "JPEG", true), 30000, 30000);
+    const QByteArray hostile = claimingSize(encoded(patterned(16, 16), "JPEG", true), 30000, 30000);
     QTest::newRow("progressive JPEG after a stray byte")
         << beforeFrame(hostile, QByteArray(1, '\x00'));
     QTest::newRow("progressive JPEG after 1.1 MB of segments")

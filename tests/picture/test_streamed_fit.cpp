@@ -76,8 +76,7 @@ void TestStreamedFit::fitOfTheFileIsTheWholePictureFit_data() {
     // Decoded at full size, so the same sums in the same order: equal.
     QTest::newRow("PNG fill") << encoded(photo, "PNG") << FitMode::Fill << 0;
     QTest::newRow("PNG fit") << encoded(photo, "PNG") << FitMode::Fit << 0;
-    QTest::newRow("JPEG stretch") << encoded(photoLike(300, 200), "JPEG") << FitMode::Stretch
-                                  << 0;
+    QTest::newRow("JPEG stretch") << encoded(photoLike(300, 200), "JPEG") << FitMode::Stretch << 0;
     QTest::newRow("large PNG fill") << encoded(large, "PNG") << FitMode::Fill << 0;
     // Turned: the same pixels summed in another order.
     QTest::newRow("JPEG turned a quarter")
@@ -86,8 +85,8 @@ void TestStreamedFit::fitOfTheFileIsTheWholePictureFit_data() {
         << withOrientation(encoded(photo, "JPEG"), 5) << FitMode::Fill << 1;
     // Decoded at a reduced scale: within one level.
     QTest::newRow("large JPEG fill") << encoded(large, "JPEG") << FitMode::Fill << 1;
-    QTest::newRow("large JPEG fit") << encoded(photoLike(6000, 4000, 3), "JPEG") << FitMode::Fit
-                                    << 1;
+    QTest::newRow("large JPEG fit")
+        << encoded(photoLike(6000, 4000, 3), "JPEG") << FitMode::Fit << 1;
 }
 
 void TestStreamedFit::fitOfTheFileIsTheWholePictureFit() {
@@ -109,13 +108,12 @@ void TestStreamedFit::largePicturesLoadForTheFit_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QRgb>("color");
-    QTest::newRow("16-bit PNG 6000 x 6000")
-        << sixteenBitPng(6000, 6000, 0xFFFF, 0x8080, 0x0000) << QSize(6000, 6000)
-        << qRgb(255, 128, 0);
+    QTest::newRow("16-bit PNG 6000 x 6000") << sixteenBitPng(6000, 6000, 0xFFFF, 0x8080, 0x0000)
+                                            << QSize(6000, 6000) << qRgb(255, 128, 0);
     QImage camera(6000, 4000, QImage::Format_RGB32);
     camera.fill(QColor(90, 120, 150));
-    QTest::newRow("PNG 6000 x 4000") << encoded(camera, "PNG") << QSize(6000, 4000)
-                                     << qRgb(90, 120, 150);
+    QTest::newRow("PNG 6000 x 4000")
+        << encoded(camera, "PNG") << QSize(6000, 4000) << qRgb(90, 120, 150);
 }
 
 void TestStreamedFit::largePicturesLoadForTheFit() {
