@@ -236,30 +236,6 @@ BandOutcome ReadJpegBands(std::FILE* file, const BandReading& reading, std::int6
     return decoding.outcome;
 }
 
-std::optional<JpegNeed> ReadJpegNeed(std::FILE* file) {
-    struct Reading {
-        jpeg_decompress_struct info{};
-        ErrorHandler handler;
-    } reading;
-    quietErrors(reading.info, reading.handler);
-    std::optional<JpegNeed> need;
-    if (setjmp(reading.handler.back) == 0) {
-        jpeg_create_decompress(&reading.info);
-        jpeg_stdio_src(&reading.info, file);
-        if (jpeg_read_header(&reading.info, TRUE) == JPEG_HEADER_OK) {
-            JpegNeed found;
-            found.size = QSize(static_cast<int>(reading.info.image_width),
-                               static_cast<int>(reading.info.image_height));
-            if (needsWholeBuffer(reading.info)) {
-                found.bytes = coefficientBytes(reading.info);
-            }
-            need = found;
-        }
-    }
-    jpeg_destroy_decompress(&reading.info);
-    return need;
-}
-
 QImageIOHandler::Transformations ExifTurn(const std::uint8_t* bytes, std::size_t size) {
     // A TIFF header ("II" or "MM", 42, where the first directory starts), then that
     // directory: a count and twelve-byte entries of tag, type, count and value.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 
 #include "picture/qt/JpegBands.h"
 #include "picture/qt/PictureReading.h"
+#include "picture/qt/PngBands.h"
 
 namespace tessarine {
 
@@ -102,28 +104,8 @@ std::optional<PictureProblem> OpenPicture(const QString& path, QFile& file, QIma
     return std::nullopt;
 }
 
-bool IsJpeg(const QImageReader& reader) {
-    return reader.format() == "jpeg";
-}
-
-std::int64_t DecodeNeed(const QString& path, const QImageReader& reader, QSize claimed,
-                        QSize decoded, int copies) {
-    if (IsJpeg(reader)) {
-        // The JPEG decoder writes the picture at its decoded size; a progressive file
-        // also keeps every coefficient of the full-size picture until its last scan. That
-        // need is read by the JPEG library itself, from the same markers it decodes.
-        std::int64_t need =
-            std::int64_t{decoded.width()} * decoded.height() * SmallestBytesPerPixel * copies;
-        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> head(
-            std::fopen(QFile::encodeName(path).constData(), "rb"), &std::fclose);
-        if (head) {
-            if (const auto frame = picture::detail::ReadJpegNeed(head.get())) {
-                need += frame->bytes;
-            }
-        }
-        return need;
-    }
-    // Every other reader decodes the whole picture at its own depth.
+std::int64_t DecodeNeed(const QImageReader& reader, QSize claimed, int copies) {
+    // Qt's readers decode the whole picture at its own depth.
     return pixelBytes(claimed, reader.imageFormat()) * copies;
 }
 
@@ -141,25 +123,77 @@ PictureProblem ProblemOfReadError(const QImageReader& reader) {
 
 } // namespace picture::detail
 
+namespace {
+
+// The top-left corner of a JPEG or PNG file, decoded band by band: only the rows of the
+// corner are decoded, so any size within the decoders' reach loads.
+SourcePicture cornerInBands(const QString& path, bool jpeg) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+        std::fopen(QFile::encodeName(path).constData(), "rb"), &std::fclose);
+    if (!file) {
+        return failure(PictureProblem::Unreadable);
+    }
+    QImage corner;
+    int rowsSeen = 0;
+    picture::detail::BandReading reading;
+    reading.header = [&corner](const picture::detail::BandHeader& header) {
+        const QSize side(SourcePicture::PreferredIconSide, SourcePicture::PreferredIconSide);
+        corner = QImage(header.stored.boundedTo(side),
+                        header.hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        return corner.isNull() ? 0 : 1;
+    };
+    reading.band = [&corner, &rowsSeen](int firstRow, const picture::PixelView& rows) {
+        for (int y = 0; y < rows.height && firstRow + y < corner.height(); ++y) {
+            std::memcpy(corner.scanLine(firstRow + y), rows.Row(y),
+                        static_cast<std::size_t>(corner.width()) * sizeof(picture::PackedColor));
+        }
+        rowsSeen = firstRow + rows.height;
+        return rowsSeen < corner.height();
+    };
+    const std::int64_t limit =
+        std::int64_t{SourcePicture::AllocationLimitMegabytes} * BytesPerMegabyte;
+    const picture::detail::BandOutcome outcome =
+        jpeg ? picture::detail::ReadJpegBands(file.get(), reading, limit)
+             : picture::detail::ReadPngBands(file.get(), reading, limit);
+    if (outcome.problem != PictureProblem::None) {
+        return failure(outcome.problem, outcome.claimed);
+    }
+    if (corner.isNull()) {
+        return failure(PictureProblem::Damaged);
+    }
+    SourcePicture result;
+    // Rows of the corner that the file lacks are grey.
+    for (int y = rowsSeen; y < corner.height(); ++y) {
+        std::fill_n(reinterpret_cast<QRgb*>(corner.scanLine(y)), corner.width(),
+                    picture::detail::MissingGrey);
+    }
+    result.endsEarly = outcome.endsEarly && rowsSeen < corner.height();
+    result.picture = corner;
+    result.size = outcome.claimed;
+    return result;
+}
+
+} // namespace
+
 SourcePicture SourcePicture::Load(const QString& path) {
     QFile file;
     QImageReader reader;
     if (const auto problem = picture::detail::OpenPicture(path, file, reader)) {
         return failure(*problem);
     }
+    if (reader.format() == "jpeg" || reader.format() == "png") {
+        return cornerInBands(path, reader.format() == "jpeg");
+    }
 
-    // The source box shows only the top-left 32 x 32 pixels, so only they are decoded.
+    // The source box shows only the top-left 32 x 32 pixels, so only they are kept.
     const QSize claimed = reader.size();
-    QSize decoded = claimed;
     if (claimed.isValid()) {
-        const QRect needed =
-            QRect(0, 0, PreferredIconSide, PreferredIconSide) & QRect(QPoint(0, 0), claimed);
-        reader.setClipRect(needed);
-        decoded = needed.size();
+        reader.setClipRect(QRect(0, 0, PreferredIconSide, PreferredIconSide) &
+                           QRect(QPoint(0, 0), claimed));
     }
     // Refuse a picture that would need too much memory before read() reserves any.
-    if (claimed.isValid() && picture::detail::ExceedsAllocationLimit(
-                                 picture::detail::DecodeNeed(path, reader, claimed, decoded, 1))) {
+    if (claimed.isValid() &&
+        picture::detail::ExceedsAllocationLimit(picture::detail::DecodeNeed(reader, claimed, 1))) {
         return failure(PictureProblem::TooLarge, claimed);
     }
 

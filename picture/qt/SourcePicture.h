@@ -19,15 +19,16 @@ enum class PictureProblem {
     Cancelled,   // the user stopped the loading
 };
 
-// A source picture read from a file with Qt's image reader, or the reason why not.
-// The decoder never needs more than AllocationLimitMegabytes for one picture: before any
-// pixel memory is reserved, the need is worked out from the header (the pixels at their
-// decoded depth, or the coefficient buffer of a progressive JPEG) and a picture that
-// needs more is refused as too large.
+// A source picture read from a file, or the reason why not. The decoder never needs more
+// than AllocationLimitMegabytes for one picture. JPEG and PNG files are decoded in bands of
+// rows, under the JPEG library's own cap on its memory (a progressive JPEG keeps every
+// coefficient of the whole picture; an interlaced PNG is held whole); the other formats go
+// through Qt's image reader, whose need is worked out from the header before any pixel
+// memory is reserved. A picture that needs more is refused as too large.
 struct SourcePicture {
-    // 80 MB holds a 20-megapixel picture at four bytes per pixel (JPEG photos of any
-    // size decode at a reduced size for the fit), and keeps the whole program below
-    // 150 MB whatever a file's header claims.
+    // 80 MB holds a 20-megapixel picture at four bytes per pixel (JPEG and PNG photos of
+    // any size are decoded in bands), and keeps the whole program below 150 MB whatever a
+    // file's header claims.
     static constexpr int AllocationLimitMegabytes = 80;
     // Icon files hold several pictures; the one of this side matches the source box.
     static constexpr int PreferredIconSide = 32;
