@@ -38,6 +38,10 @@ public:
     // Makes the result again from the picture, the mode and the selection.
     void UpdateResult();
 
+    // Shows a note under the picture's size (that the file ended early, say); hidden
+    // while empty.
+    void SetNote(const QString& text);
+
 private:
     QImage picture_;
     QRgb backColor_;
@@ -48,6 +52,7 @@ private:
     QLabel* actualSize_ = nullptr;
     QLabel* enlarged_ = nullptr;
     QLabel* selectionText_ = nullptr;
+    QLabel* note_ = nullptr;
     double toWhole_ = 1.0; // picture pixels to pixels of the whole picture
 };
 

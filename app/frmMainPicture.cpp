@@ -10,8 +10,10 @@
 #include <QUrl>
 
 #include "app/FitWindow.h"
+#include "app/PictureLoading.h"
 #include "app/frmMain.h"
 #include "picture/qt/PictureFit.h"
+#include "picture/qt/StreamedFit.h"
 #include "platform/qt/PictureBox.h"
 
 namespace tessarine {
@@ -75,13 +77,23 @@ void frmMain::FitSourcePicture() {
     QImage decoded;
     QSize wholeSize;
     QString name = SourceFileName;
+    bool endsEarly = false;
     if (SourceFileName.isEmpty()) {
         // The built-in picture, or a picture fitted before: what the box shows.
         decoded = picTureD(0)->Surface();
         wholeSize = decoded.size();
         name = QStringLiteral("the built-in picture");
     } else {
-        const SourcePicture read = picture::LoadForFit(SourceFileName);
+        const SourcePicture read =
+            PictureLoading::Run([path = SourceFileName](const std::atomic<bool>& cancel) {
+                picture::FitFileRequest request;
+                request.cancel = &cancel;
+                return picture::FitFile(path, request).source;
+            });
+        if (read.problem == PictureProblem::Cancelled) {
+            return;
+        }
+        endsEarly = read.endsEarly;
         if (!read.loaded()) {
             tellUser(PictureProblemMessage(SourceFileName, read));
             return;
@@ -91,6 +103,9 @@ void frmMain::FitSourcePicture() {
         name = QFileInfo(SourceFileName).fileName();
     }
     FitWindow window(decoded, wholeSize, name, back, this);
+    if (endsEarly) {
+        window.SetNote(PictureEndsEarlyMessage());
+    }
     if (window.exec() != QDialog::Accepted) {
         return;
     }

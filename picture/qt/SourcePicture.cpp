@@ -167,7 +167,7 @@ SourcePicture cornerInBands(const QString& path, bool jpeg) {
         std::fill_n(reinterpret_cast<QRgb*>(corner.scanLine(y)), corner.width(),
                     picture::detail::MissingGrey);
     }
-    result.endsEarly = outcome.endsEarly && rowsSeen < corner.height();
+    result.endsEarly = outcome.endsEarly;
     result.picture = corner;
     result.size = outcome.claimed;
     return result;
