@@ -4,14 +4,14 @@
 #include <QDir>
 #include <QMessageBox>
 
+#include "picture/qt/PictureFit.h"
+#include "picture/qt/SourcePicture.h"
 #include "app/PictureLoading.h"
 #include "app/SourcePictureSystem.h"
 #include "app/frmMain.h"
 #include "dialogs/CdlgEx.h"
 #include "dialogs/DialogError.h"
 #include "dialogs/qt/QtSystem.h"
-#include "picture/qt/PictureFit.h"
-#include "picture/qt/SourcePicture.h"
 #include "platform/qt/PictureBox.h"
 
 namespace tessarine {
@@ -51,8 +51,8 @@ void frmMain::LoadSourcePicture() {
     } catch (const dialogs::DialogError& error) {
         // With CancelError false only a file name that the dialog cannot be given raises;
         // the picture stays and the program goes on.
-        tellUser(
-            tr("The file dialog could not be opened: %1.").arg(QString::fromUtf8(error.what())));
+        tellUser(tr("The file dialog could not be opened: %1.")
+                     .arg(QString::fromUtf8(error.what())));
         return;
     }
 
@@ -84,8 +84,8 @@ void frmMain::LoadSourcePicture() {
 }
 
 bool frmMain::LoadSourcePictureFile(const QString& path) {
-    const SourcePicture loaded =
-        PictureLoading::Run([path](const std::atomic<bool>&) { return SourcePicture::Load(path); });
+    const SourcePicture loaded = PictureLoading::Run(
+        [path](const std::atomic<bool>&) { return SourcePicture::Load(path); });
     if (loaded.problem == PictureProblem::Cancelled) {
         return false; // Escape: the source picture stays as it was, without a word
     }
