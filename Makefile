@@ -2,7 +2,7 @@
 # runs every test, in the normal build and in the sanitizer build. Both install the
 # Debian packages they need first, when any are missing. `make fresh-check` tries both
 # on a new minimal Debian 12 root (needs root and the Debian mirror).
-.PHONY: run test deps build build-asan build-release bench format fresh-check fuzz fuzz-ci build-fuzz
+.PHONY: run test deps build build-asan build-release bench format format-check fresh-check fuzz fuzz-ci build-fuzz
 
 deps:
 	@scripts/install-deps.sh
@@ -36,6 +36,11 @@ bench: build build-release
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# Fails when a file is not as clang-format would write it.
+format-check:
+	@scripts/install-deps.sh --with-format
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 # The fuzz targets, built with clang: `make fuzz` runs each for FUZZ_SECONDS (ten minutes
 # unless told), `make fuzz-ci` for a minute each. A crash fails either.

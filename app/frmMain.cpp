@@ -13,7 +13,9 @@
 #include <QStylePainter>
 
 #include "dialogs/CdlgEx.h"
+#include "job/JobCommands.h"
 #include "palette/Color.h"
+#include "palette/Mappings.h"
 #include "platform/RandomGenerator.h"
 #include "platform/Twips.h"
 #include "platform/qt/PictureBox.h"
@@ -124,7 +126,11 @@ private:
 
 } // namespace
 
-frmMain::frmMain(QWidget* parent) : QWidget(parent) {
+frmMain::frmMain(QWidget* parent)
+    : QWidget(parent), session_(std::make_shared<job::JobSession>()),
+      PaletteColors(session_->Current().Palettes()), ColorChoice(session_->Current().Charts()),
+      PaletteError(session_->Current().Errors()), MappingName(session_->Current().MappingName()),
+      SourceFileName(sourceFileName_) {
     initialiseTessarineResources();
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(tr("Tessarine"));
@@ -137,10 +143,14 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent) {
     fitCaptionGroups();
     setUpAccessibility();
     createCompareMenus();
+    createEditChartShortcut();
     Form_Load();
+    observeJob();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+    session_->Current().Forget(jobObserver_);
+}
 
 void frmMain::createControls() {
     // Every control keeps the place the window's description gives it; there is no layout,
@@ -268,12 +278,23 @@ RGBValue frmMain::RGBPlus(RGBValue RGBValue1, std::int32_t AddAmount) const {
 }
 
 void frmMain::RandomPalettes() {
-    palette::RandomPalettes(PaletteColors, platform::ProgramRandom());
+    palette::PaletteTable table = PaletteColors;
+    palette::RandomPalettes(table, platform::ProgramRandom());
+    session_->Do(std::make_unique<job::PalettesCommand>(session_->Current(), table,
+                                                        tr("Random Palettes").toStdString()));
 }
 
 void frmMain::Form_Load() {
     platform::ProgramRandom().ReseedFromClock();
-    palette::FillStartupPalettes(PaletteColors);
+    palette::PaletteTable table;
+    palette::FillStartupPalettes(table);
+    // The job starts with the built-in picture and the sixteen palettes; neither is a step
+    // that could be undone.
+    job::Job& job = session_->Current();
+    job.SetPalettes(table);
+    job::SourcePicture builtIn;
+    builtIn.pixels = palette::ReadSourcePixels(*picTureD(0));
+    job.SetSource(builtIn);
 }
 
 void frmMain::picTureD_Click(int Index) {

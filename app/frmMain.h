@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "job/qt/JobSession.h"
 #include "palette/Mapping.h"
 #include "palette/PaletteTable.h"
 #include "platform/ColorValue.h"
@@ -37,6 +39,13 @@ namespace tessarine {
 class frmMain : public QWidget {
     Q_OBJECT
 
+    // The job this window shows, with its undo history. It comes first so that the fields
+    // below, which read it, can be bound to it. Other windows share it and may outlive this
+    // one.
+    std::shared_ptr<job::JobSession> session_;
+    // The source picture's file, kept in the form the windows name it.
+    QString sourceFileName_;
+
 public:
     explicit frmMain(QWidget* parent = nullptr);
     ~frmMain() override;
@@ -54,6 +63,13 @@ public:
     void Form_Load();
     void picTureD_Click(int Index);
 
+    // Before a mapping replaces charts edited by hand, asks whether to go on; true when
+    // nothing is edited or the user chose to map.
+    bool MayReplaceEdits();
+    // Where that question goes: a question box over the window unless something else
+    // answers (a test).
+    std::function<bool(const QString& text)> on_question;
+
     // Makes the picture in the file the source picture, as a choice in the file dialog
     // does, or tells the user why not and keeps the picture. Returns whether it loaded.
     // Dropped files and the file named on the command line come in here too.
@@ -67,6 +83,10 @@ public:
     void OpenCompareWindow();
     void UseMapping(const palette::MappingRequest& request, const palette::MappingResult& result);
     [[nodiscard]] QWidget* CompareWindowShown() const { return compareWindow_; }
+    // The "Edit Chart" window of palette 1..16 (frmMainEditor.cpp), opened from a preview's
+    // right-click menu, the Design View's, or Ctrl+E on a preview with the focus. Nothing
+    // happens before the first mapping.
+    void OpenEditChart(int palette);
 
     // Picture box 0 is the source, 1..16 the previews of palettes 1..16.
     platform::PictureBox* picTureD(int Index) const;
@@ -92,13 +112,19 @@ public:
     QCheckBox* chkNumbers = nullptr;
     QCheckBox* chkQuarters = nullptr;
 
+    // The job and its undo history, shared with every window that shows it.
+    [[nodiscard]] job::JobSession& Session() const { return *session_; }
+    [[nodiscard]] const std::shared_ptr<job::JobSession>& SharedSession() const { return session_; }
+
     // The window's state. An empty optional is a field that nothing has written yet:
     // no mapping has run, no chart has been built, no file dialog has been needed.
     // PaletteColors is the exception: the load step fills it inside the constructor, so no
-    // reader ever meets it unset (until then every entry is 0).
-    palette::PaletteTable PaletteColors;
-    std::optional<palette::ColorChoiceTable> ColorChoice;
-    std::optional<palette::PaletteErrorList> PaletteError;
+    // reader ever meets it unset. The palette table, the colour choices, the errors and
+    // the names of where they come from are the job's, read here and changed only by the
+    // job's commands (ColorChoice holds each palette's chart as edited).
+    const palette::PaletteTable& PaletteColors;
+    const std::optional<palette::ColorChoiceTable>& ColorChoice;
+    const std::optional<palette::PaletteErrorList>& PaletteError;
     std::optional<double> CellSide;
     std::optional<double> CellFontSize;
     std::optional<double> CellBetween;
@@ -108,8 +134,8 @@ public:
     // mapping that made ColorChoice ("Closest Color", "Semi-Random (Speckly)", ...; empty
     // before the first mapping), and the file of the source picture (empty while the
     // built-in picture is shown).
-    std::string MappingName;
-    QString SourceFileName;
+    const std::string& MappingName;
+    const QString& SourceFileName;
 
 protected:
     // A picture file dropped on the window loads as one chosen in the file dialog.
@@ -123,8 +149,27 @@ private:
     // The sixteen preview boxes as the mappings' drawing surfaces, palette 1 first.
     [[nodiscard]] std::array<platform::PixelSurface*, palette::PaletteCount>
     previewSurfaces() const;
-    // Keeps what a mapping produced: the colour choices and the palette errors.
-    void storeMapping(const palette::MappingResult& result);
+    // Makes what a mapping produced the job's current mapping, as one undoable step. A
+    // mapping command has drawn the previews as it ran; one handed over has not.
+    enum class Previews { Drawn, ToDraw };
+    void storeMapping(const palette::MappingRequest& request, std::string name,
+                      const palette::MappingResult& result, const palette::SourcePixels& source,
+                      Previews previews);
+    // Shows what the job holds as it changes: the source picture, the previews and the
+    // sentence.
+    void observeJob();
+    void showJobChange(const job::Change& change);
+    void showSource();
+    void showPreviews();
+    void showCells(int palette, const std::vector<int>& cells);
+    void storeSettings();
+    void showSettings();
+    // A new source picture, as one undoable step; the box already shows it.
+    void storeSource(job::SourcePicture source, const char* text);
+    // Set while a mapping's previews are drawn as it runs, so that the job's news of it
+    // draws them no second time.
+    bool previewsShown_ = false;
+    int jobObserver_ = 0;
     // Names the two palettes with the least error in lblBest.
     void showRecommendation();
     // Builds the chart for palette 1..16 (the click on a preview).
@@ -151,7 +196,11 @@ private:
 
     // The right-click menus that open the "Compare Palettes" window.
     void createCompareMenus();
-    void showCompareMenu(const QPoint& globalPosition);
+    // `palette` is the preview's, 0 for the recommendation.
+    void showCompareMenu(const QPoint& globalPosition, int palette = 0);
+    // Ctrl+E, and the Design View's way to the editor.
+    void createEditChartShortcut();
+    void offerEditChart(class frmTemplate& chart);
     QPointer<QWidget> compareWindow_;
 };
 

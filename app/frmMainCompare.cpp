@@ -7,6 +7,7 @@
 
 #include "app/CompareWindow.h"
 #include "app/frmMain.h"
+#include "job/qt/UndoActions.h"
 #include "palette/Mappings.h"
 #include "platform/qt/PictureBox.h"
 
@@ -17,20 +18,28 @@ void frmMain::createCompareMenus() {
     for (int p = 1; p <= palette::PaletteCount; ++p) {
         platform::PictureBox* box = picTureD(p);
         box->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(
-            box, &QWidget::customContextMenuRequested, this,
-            [this, box](const QPoint& position) { showCompareMenu(box->mapToGlobal(position)); });
+        connect(box, &QWidget::customContextMenuRequested, this,
+                [this, box, p](const QPoint& position) {
+                    showCompareMenu(box->mapToGlobal(position), p);
+                });
     }
     lblBest->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lblBest, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& position) { showCompareMenu(lblBest->mapToGlobal(position)); });
 }
 
-void frmMain::showCompareMenu(const QPoint& globalPosition) {
+void frmMain::showCompareMenu(const QPoint& globalPosition, int palette) {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("mnuCompare"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(QStringLiteral("&Compare Palettes..."), this, &frmMain::OpenCompareWindow);
+    if (palette >= 1) {
+        QAction* edit = menu->addAction(QStringLiteral("&Edit Chart..."), this,
+                                        [this, palette] { OpenEditChart(palette); });
+        edit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+        edit->setEnabled(ColorChoice.has_value());
+    }
+    job::AddUndoItems(*this, *menu);
     menu->popup(globalPosition);
 }
 
@@ -56,13 +65,14 @@ void frmMain::OpenCompareWindow() {
 
 void frmMain::UseMapping(const palette::MappingRequest& request,
                          const palette::MappingResult& result) {
-    storeMapping(result);
-    const auto previews = previewSurfaces();
-    palette::DrawPreviews(PaletteColors, *ColorChoice, previews);
-    MappingName = palette::MappingTitle(request);
-    // The sentence names the two palettes of least error total, as after either command, so
-    // that it always describes PaletteError; the score's ranking is the Compare window's.
-    showRecommendation();
+    if (!MayReplaceEdits()) {
+        return;
+    }
+    // The job's news of the mapping draws the previews and the sentence, which names the
+    // two palettes of least error total, as after either command, so that it always
+    // describes PaletteError; the score's ranking is the Compare window's.
+    storeMapping(request, palette::MappingTitle(request), result,
+                 palette::ReadSourcePixels(*picTureD(0)), Previews::ToDraw);
 }
 
 } // namespace tessarine

@@ -4,14 +4,15 @@
 #include <QDir>
 #include <QMessageBox>
 
-#include "picture/qt/PictureFit.h"
-#include "picture/qt/SourcePicture.h"
 #include "app/PictureLoading.h"
 #include "app/SourcePictureSystem.h"
 #include "app/frmMain.h"
 #include "dialogs/CdlgEx.h"
 #include "dialogs/DialogError.h"
 #include "dialogs/qt/QtSystem.h"
+#include "palette/Mappings.h"
+#include "picture/qt/PictureFit.h"
+#include "picture/qt/SourcePicture.h"
 #include "platform/qt/PictureBox.h"
 
 namespace tessarine {
@@ -51,8 +52,8 @@ void frmMain::LoadSourcePicture() {
     } catch (const dialogs::DialogError& error) {
         // With CancelError false only a file name that the dialog cannot be given raises;
         // the picture stays and the program goes on.
-        tellUser(tr("The file dialog could not be opened: %1.")
-                     .arg(QString::fromUtf8(error.what())));
+        tellUser(
+            tr("The file dialog could not be opened: %1.").arg(QString::fromUtf8(error.what())));
         return;
     }
 
@@ -98,8 +99,12 @@ bool frmMain::LoadSourcePictureFile(const QString& path) {
     // left them.
     picTureD(0)->SetPicture(
         picture::SourceBoxPicture(loaded.picture, picTureD(0)->BackColor().rgb()));
-    SourceFileName = path;
-    showSourcePictureHint(loaded.size);
+    job::SourcePicture source;
+    source.pixels = palette::ReadSourcePixels(*picTureD(0));
+    source.originalPath = path.toStdString();
+    source.originalWidth = loaded.size.width();
+    source.originalHeight = loaded.size.height();
+    storeSource(std::move(source), "Load Picture");
     if (loaded.endsEarly) {
         tellUser(PictureEndsEarlyMessage());
     }

@@ -1,9 +1,14 @@
 // The mapping aspect of the main window: the two mapping commands and the recommendation
 // that ends each of them.
 
+#include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 
 #include "app/frmMain.h"
+#include "job/JobCommands.h"
+#include "palette/Mappings.h"
 #include "palette/Recommendation.h"
 #include "platform/RandomGenerator.h"
 #include "platform/qt/PictureBox.h"
@@ -18,9 +23,19 @@ std::array<platform::PixelSurface*, palette::PaletteCount> frmMain::previewSurfa
     return previews;
 }
 
-void frmMain::storeMapping(const palette::MappingResult& result) {
-    ColorChoice = result.ColorChoice;
-    PaletteError = result.PaletteError;
+void frmMain::storeMapping(const palette::MappingRequest& request, std::string name,
+                           const palette::MappingResult& result,
+                           const palette::SourcePixels& source, Previews previews) {
+    job::MappingRecord record{
+        .request = request,
+        .name = std::move(name),
+        .result = result,
+        .source = source,
+        .pictureName = QFileInfo(SourceFileName).fileName().toStdString(),
+    };
+    previewsShown_ = previews == Previews::Drawn;
+    session_->Do(std::make_unique<job::MappingCommand>(session_->Current(), std::move(record)));
+    previewsShown_ = false;
 }
 
 void frmMain::showRecommendation() {
@@ -31,28 +46,72 @@ void frmMain::showRecommendation() {
     describePreviews();
 }
 
+bool frmMain::MayReplaceEdits() {
+    const std::vector<int> edited = session_->Current().EditedPalettes();
+    if (edited.empty()) {
+        return true;
+    }
+    QStringList numbers;
+    for (const int p : edited) {
+        numbers << QString::number(p);
+    }
+    QString list = numbers.join(QStringLiteral(", "));
+    if (numbers.size() > 1) {
+        list = QStringList(numbers.mid(0, numbers.size() - 1)).join(QStringLiteral(", ")) +
+               tr(" and ") + numbers.constLast();
+    }
+    const QString text = edited.size() == 1
+                             ? tr("Mapping again replaces your edits of palette %1.").arg(list)
+                             : tr("Mapping again replaces your edits of palettes %1.").arg(list);
+    if (on_question) {
+        return on_question(text);
+    }
+    QMessageBox box(QMessageBox::Question, tr("Tessarine"), text, QMessageBox::NoButton, this);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* map = box.addButton(tr("Map"), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(map);
+    box.exec();
+    return box.clickedButton() == map;
+}
+
 // Each preview is drawn and repainted as soon as its palette is done, inside the mapping.
 void frmMain::TheActualStuff() {
     const auto previews = previewSurfaces();
-    storeMapping(palette::MapClosest(PaletteColors, *picTureD(0), previews));
+    const palette::SourcePixels source = palette::ReadSourcePixels(*picTureD(0));
+    const palette::MappingResult result =
+        palette::MapClosest(PaletteColors, *picTureD(0), previews);
+    storeMapping({.method = palette::Method::Closest, .metric = palette::Metric::Rgb},
+                 "Closest Color", result, source, Previews::Drawn);
 }
 
 void frmMain::TheAlternateStuff() {
     const auto previews = previewSurfaces();
-    storeMapping(
-        palette::MapSemiRandom(PaletteColors, *picTureD(0), previews, platform::ProgramRandom()));
+    const palette::SourcePixels source = palette::ReadSourcePixels(*picTureD(0));
+    // The generator's place before the draws, so that the job can say exactly which
+    // speckle this was.
+    platform::RandomGenerator& random = platform::ProgramRandom();
+    const palette::MappingRequest request{.method = palette::Method::Speckle,
+                                          .metric = palette::Metric::Rgb,
+                                          .seed = random.SeedGiven(),
+                                          .skip = random.DrawsSinceSeed()};
+    const palette::MappingResult result =
+        palette::MapSemiRandom(PaletteColors, *picTureD(0), previews, random);
+    storeMapping(request, "Semi-Random (Speckly)", result, source, Previews::Drawn);
 }
 
 void frmMain::cmdClosest_Click() {
+    if (!MayReplaceEdits()) {
+        return;
+    }
     TheActualStuff();
-    MappingName = "Closest Color";
-    showRecommendation();
 }
 
 void frmMain::cmdClosestTwo_Click() {
+    if (!MayReplaceEdits()) {
+        return;
+    }
     TheAlternateStuff();
-    MappingName = "Semi-Random (Speckly)";
-    showRecommendation();
 }
 
 } // namespace tessarine

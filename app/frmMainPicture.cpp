@@ -12,6 +12,8 @@
 #include "app/FitWindow.h"
 #include "app/PictureLoading.h"
 #include "app/frmMain.h"
+#include "job/qt/UndoActions.h"
+#include "palette/Mappings.h"
 #include "picture/qt/PictureFit.h"
 #include "picture/qt/StreamedFit.h"
 #include "platform/qt/PictureBox.h"
@@ -53,6 +55,7 @@ void frmMain::showSourcePictureMenu(const QPoint& position) {
             [this] { picTureD_Click(0); });
     connect(menu.addAction(QString::fromUtf8(FitPictureCommand)), &QAction::triggered, this,
             &frmMain::FitSourcePicture);
+    job::AddUndoItems(*this, menu);
     menu.exec(picTureD(0)->mapToGlobal(position));
 }
 
@@ -110,7 +113,20 @@ void frmMain::FitSourcePicture() {
         return;
     }
     picTureD(0)->SetPicture(window.Result());
-    showSourcePictureHint(window.Result().size());
+    job::SourcePicture source;
+    source.pixels = palette::ReadSourcePixels(*picTureD(0));
+    source.originalPath = SourceFileName.toStdString();
+    source.originalWidth = wholeSize.width();
+    source.originalHeight = wholeSize.height();
+    // The square in the whole picture's pixels, whatever size the window worked at.
+    const double toWhole =
+        decoded.width() > 0 ? static_cast<double>(wholeSize.width()) / decoded.width() : 1.0;
+    const QRectF square = window.Selection();
+    source.fit = job::FitRecord{.mode = window.Mode(),
+                                .squareLeft = square.left() * toWhole,
+                                .squareTop = square.top() * toWhole,
+                                .squareSide = square.width() * toWhole};
+    storeSource(std::move(source), "Fit Picture");
 }
 
 void frmMain::dragEnterEvent(QDragEnterEvent* event) {

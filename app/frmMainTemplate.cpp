@@ -1,5 +1,4 @@
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QLineEdit>
 
 #include "app/frmMain.h"
@@ -11,7 +10,7 @@ namespace tessarine {
 
 void frmMain::BuildTemplate(int palette) {
     // Before the first mapping there are no colour numbers to chart: the click shows nothing.
-    if (!ColorChoice.has_value()) {
+    if (!ColorChoice.has_value() || palette < 1 || palette > palette::PaletteCount) {
         return;
     }
     // The texts stay alive for the whole build; the builder only reads them.
@@ -34,23 +33,18 @@ void frmMain::BuildTemplate(int palette) {
         .quarters = chkQuarters->isChecked() ? chart::Quarters::On : chart::Quarters::Off,
     };
 
+    // The builder lays the window out from the job's document of the chart, the same one
+    // that saving and printing use, which names the picture the numbers came from.
+    const chart::ChartDocument& document = session_->Current().Chart(palette);
     frmTemplateHost host;
-    const std::optional<chart::TemplateSettings> settings =
-        chart::BuildTemplate(host, palette, texts, options, PaletteColors, *ColorChoice);
-    if (!settings.has_value()) {
-        return;
-    }
-    CellSide = settings->CellSide;
-    CellFontSize = settings->CellFontSize;
-    CellBetween = settings->CellBetween;
-    TemplateBackColor = settings->TemplateBackColor;
-
-    // The window's commands save and print the document of the same results; the picture
-    // goes by its file name alone, empty for the built-in one.
+    const chart::TemplateSettings settings = chart::BuildTemplate(host, document, texts, options);
+    CellSide = settings.CellSide;
+    CellFontSize = settings.CellFontSize;
+    CellBetween = settings.CellBetween;
+    TemplateBackColor = settings.TemplateBackColor;
     if (frmTemplate* shown = frmTemplate::Existing()) {
-        const QByteArray pictureName = QFileInfo(SourceFileName).fileName().toUtf8();
-        shown->Commands().SetDocument(chart::MakeChartDocument(
-            PaletteColors, *ColorChoice, palette, MappingName, pictureName.toStdString()));
+        shown->FollowJob(session_, palette, settings, options);
+        offerEditChart(*shown);
     }
 }
 

@@ -53,6 +53,22 @@ void SemiRandomClick(benchmark::State& state) {
 }
 BENCHMARK(SemiRandomClick)->Unit(benchmark::kMicrosecond);
 
+// Taking a mapping back and making it again: each iteration is one undo and one redo, each
+// of which brings back the colour numbers, the errors, the sixteen previews with their
+// repaints and the sentence.
+void UndoAndRedoMapping(benchmark::State& state) {
+    auto window = shownWindow();
+    window->cmdClosest->click();
+    window->cmdClosestTwo->click();
+    QUndoStack& history = window->Session().UndoStack();
+    for (auto _ : state) {
+        history.undo();
+        history.redo();
+    }
+    benchmark::DoNotOptimize(window->PaletteError);
+}
+BENCHMARK(UndoAndRedoMapping)->Unit(benchmark::kMicrosecond);
+
 // The sixteen synchronous repaints alone, the part of a click that the window adds.
 void SixteenPreviewRepaints(benchmark::State& state) {
     auto window = shownWindow();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ struct ChartDocument {
     std::array<LegendEntry, palette::ColorsPerPalette> legend{};
     ChartCaption caption;
     CopyPlan plan;
+    // Cells marked as copied (index as for `numbers`), which a page shows struck through;
+    // none unless whoever writes the chart asks for them.
+    std::bitset<GridCells> copied{};
 
     // Row and column 1..32.
     [[nodiscard]] int NumberAt(int row, int column) const {

@@ -23,6 +23,17 @@ public:
     }
     bool operator==(const ColorChoiceTable&) const = default;
 
+    // The 1024 choices of one palette, row by row from the top left.
+    [[nodiscard]] std::span<const std::int16_t, PictureSide * PictureSide>
+    Palette(int palette) const {
+        return std::span<const std::int16_t, PictureSide * PictureSide>(
+            choices_.data() + index(palette, 1, 1), PictureSide * PictureSide);
+    }
+    [[nodiscard]] std::span<std::int16_t, PictureSide * PictureSide> Palette(int palette) {
+        return std::span<std::int16_t, PictureSide * PictureSide>(
+            choices_.data() + index(palette, 1, 1), PictureSide * PictureSide);
+    }
+
 private:
     static constexpr int index(int palette, int column, int row) {
         return ((palette - 1) * PictureSide + (row - 1)) * PictureSide + (column - 1);

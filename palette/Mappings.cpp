@@ -77,11 +77,12 @@ MappingResult mapClosest(const PaletteTable& palettes, const SourcePixels& sourc
 }
 
 MappingResult mapSpeckle(const PaletteTable& palettes, const SourcePixels& source, Metric metric,
-                         std::uint64_t seed) {
+                         std::uint64_t seed, std::uint64_t skip) {
     MappingResult result;
     // The draws in the order of the "Semi-Random (Speckly)" command (palette, row, column),
     // taken before the palettes are spread over threads.
     platform::RandomGenerator random(seed);
+    random.Skip(skip);
     std::vector<float> draws(static_cast<std::size_t>(PaletteCount * PixelCount));
     for (float& u : draws) {
         u = random.NextUniform();
@@ -219,6 +220,7 @@ MappingResult MapPicture(const PaletteTable& palettes, const SourcePixels& sourc
     }
     if (request.metric == Metric::Rgb && request.method == Method::Speckle) {
         platform::RandomGenerator random(request.seed);
+        random.Skip(request.skip);
         return MapSemiRandom(palettes, PixelArraySurface(source), NoPreviews, random);
     }
     MappingResult result;
@@ -227,7 +229,7 @@ MappingResult MapPicture(const PaletteTable& palettes, const SourcePixels& sourc
         result = mapClosest(palettes, source, request.metric);
         break;
     case Method::Speckle:
-        result = mapSpeckle(palettes, source, request.metric, request.seed);
+        result = mapSpeckle(palettes, source, request.metric, request.seed, request.skip);
         break;
     case Method::FloydSteinberg:
         result = mapDiffused(palettes, source, request.metric, clampedStrength(request.strength),

@@ -40,6 +40,9 @@ struct MappingRequest {
     Metric metric = Metric::Rgb;
     double strength = 1.0;  // error diffusion, 0..1; outside it is brought into it
     std::uint64_t seed = 0; // speckle
+    // Speckle: values the generator hands out unused after its seeding, so that a speckle
+    // drawn from a generator that had already drawn can be drawn again.
+    std::uint64_t skip = 0;
 };
 
 // 32 x 32 source colours, row-major (index = row * 32 + column, from 0), RGBValue layout.

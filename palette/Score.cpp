@@ -58,50 +58,75 @@ double CombinedScore(double meanDeltaE, double p95DeltaE, double chromaRatio) {
     return meanDeltaE + WorstPatchWeight * p95DeltaE + colour;
 }
 
+namespace {
+
+// The source in CIELAB and its mean chroma, which every palette's score reads.
+struct SourceLab {
+    std::array<Lab, PixelCount> pixels{};
+    double chroma = 0;
+};
+
+SourceLab sourceLabOf(const SourcePixels& source) {
+    SourceLab lab;
+    for (int i = 0; i < PixelCount; ++i) {
+        lab.pixels[static_cast<std::size_t>(i)] = ToLab(source[static_cast<std::size_t>(i)]);
+        lab.chroma += Chroma(lab.pixels[static_cast<std::size_t>(i)]);
+    }
+    lab.chroma /= PixelCount;
+    return lab;
+}
+
+// Every figure but the error total, which the mapping measured.
+PaletteScore scoreOf(const PaletteTable& palettes, const SourceLab& source,
+                     const ColorChoiceTable& choices, int p) {
+    std::array<double, PixelCount> differences{};
+    std::array<Lab, ColorsPerPalette> colours{};
+    std::array<double, ColorsPerPalette> chromas{};
+    for (int k = 0; k < ColorsPerPalette; ++k) {
+        colours[static_cast<std::size_t>(k)] = ToLab(palettes(p, k + 1));
+        chromas[static_cast<std::size_t>(k)] = Chroma(colours[static_cast<std::size_t>(k)]);
+    }
+    double resultChroma = 0;
+    for (int i = 0; i < PixelCount; ++i) {
+        const auto k =
+            static_cast<std::size_t>(choices(p, i % PictureSide + 1, i / PictureSide + 1) - 1);
+        differences[static_cast<std::size_t>(i)] =
+            Ciede2000(source.pixels[static_cast<std::size_t>(i)], colours[k]);
+        resultChroma += chromas[k];
+    }
+    resultChroma /= PixelCount;
+
+    PaletteScore score;
+    score.meanDeltaE = std::accumulate(differences.begin(), differences.end(), 0.0) / PixelCount;
+    std::nth_element(differences.begin(),
+                     differences.begin() + static_cast<std::ptrdiff_t>(PercentileRank),
+                     differences.end());
+    score.p95DeltaE = differences[PercentileRank];
+    score.chromaRatio = source.chroma < GreyPictureChroma ? 1.0 : resultChroma / source.chroma;
+    score.score = CombinedScore(score.meanDeltaE, score.p95DeltaE, score.chromaRatio);
+    score.switches = switchesOf(choices, p);
+    score.isolatedCells = isolatedOf(choices, p);
+    return score;
+}
+
+} // namespace
+
 std::array<PaletteScore, PaletteCount> ScorePalettes(const PaletteTable& palettes,
                                                      const SourcePixels& source,
                                                      const MappingResult& result) {
-    std::array<Lab, PixelCount> sourceLab{};
-    double sourceChroma = 0;
-    for (int i = 0; i < PixelCount; ++i) {
-        sourceLab[static_cast<std::size_t>(i)] = ToLab(source[static_cast<std::size_t>(i)]);
-        sourceChroma += Chroma(sourceLab[static_cast<std::size_t>(i)]);
-    }
-    sourceChroma /= PixelCount;
-
+    const SourceLab sourceLab = sourceLabOf(source);
     std::array<PaletteScore, PaletteCount> scores{};
     ForEachPalette([&](int p) {
-        std::array<double, PixelCount> differences{};
-        std::array<Lab, ColorsPerPalette> colours{};
-        std::array<double, ColorsPerPalette> chromas{};
-        for (int k = 0; k < ColorsPerPalette; ++k) {
-            colours[static_cast<std::size_t>(k)] = ToLab(palettes(p, k + 1));
-            chromas[static_cast<std::size_t>(k)] = Chroma(colours[static_cast<std::size_t>(k)]);
-        }
-        double resultChroma = 0;
-        for (int i = 0; i < PixelCount; ++i) {
-            const auto k = static_cast<std::size_t>(
-                result.ColorChoice(p, i % PictureSide + 1, i / PictureSide + 1) - 1);
-            differences[static_cast<std::size_t>(i)] =
-                Ciede2000(sourceLab[static_cast<std::size_t>(i)], colours[k]);
-            resultChroma += chromas[k];
-        }
-        resultChroma /= PixelCount;
-
         PaletteScore& score = scores[static_cast<std::size_t>(p - 1)];
+        score = scoreOf(palettes, sourceLab, result.ColorChoice, p);
         score.errorTotal = result.PaletteError(p);
-        score.meanDeltaE =
-            std::accumulate(differences.begin(), differences.end(), 0.0) / PixelCount;
-        std::nth_element(differences.begin(),
-                         differences.begin() + static_cast<std::ptrdiff_t>(PercentileRank),
-                         differences.end());
-        score.p95DeltaE = differences[PercentileRank];
-        score.chromaRatio = sourceChroma < GreyPictureChroma ? 1.0 : resultChroma / sourceChroma;
-        score.score = CombinedScore(score.meanDeltaE, score.p95DeltaE, score.chromaRatio);
-        score.switches = switchesOf(result.ColorChoice, p);
-        score.isolatedCells = isolatedOf(result.ColorChoice, p);
     });
     return scores;
+}
+
+PaletteScore ScoreChart(const PaletteTable& palettes, const SourcePixels& source,
+                        const ColorChoiceTable& choices, int palette) {
+    return scoreOf(palettes, sourceLabOf(source), choices, palette);
 }
 
 std::array<int, PaletteCount> RankByScore(const std::array<PaletteScore, PaletteCount>& scores) {

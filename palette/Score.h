@@ -43,6 +43,12 @@ std::array<PaletteScore, PaletteCount> ScorePalettes(const PaletteTable& palette
                                                      const SourcePixels& source,
                                                      const MappingResult& result);
 
+// The figures of one palette's chart as it stands (edited by hand, say), against the source
+// pixels its mapping read: the same as ScorePalettes gives, but errorTotal, which only the
+// mapping measures, is 0.
+PaletteScore ScoreChart(const PaletteTable& palettes, const SourcePixels& source,
+                        const ColorChoiceTable& choices, int palette);
+
 // The score from its parts, as above.
 double CombinedScore(double meanDeltaE, double p95DeltaE, double chromaRatio);
 

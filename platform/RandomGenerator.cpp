@@ -23,6 +23,8 @@ constexpr float TwoToMinus24 = 1.0f / 16777216.0f;
 } // namespace
 
 void RandomGenerator::Seed(std::uint64_t seed) {
+    seed_ = seed;
+    draws_ = 0;
     for (auto& word : state_) {
         word = splitMix64(seed);
     }
@@ -34,7 +36,14 @@ void RandomGenerator::ReseedFromClock() {
 }
 
 // xoshiro256** by Blackman and Vigna.
+void RandomGenerator::Skip(std::uint64_t count) {
+    for (std::uint64_t i = 0; i < count; ++i) {
+        next64();
+    }
+}
+
 std::uint64_t RandomGenerator::next64() {
+    ++draws_;
     const std::uint64_t result = rotateLeft(state_[1] * 5, 7) * 9;
     const std::uint64_t shifted = state_[1] << 17;
     state_[2] ^= state_[0];

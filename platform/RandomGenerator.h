@@ -24,10 +24,19 @@ public:
     void Seed(std::uint64_t seed);
     // Reseeds from the clock, so every start of the program draws another sequence.
     void ReseedFromClock();
+    // Where the generator stands: the seed it was last given and how many values it has
+    // handed out since. A generator seeded with SeedGiven() that skips DrawsSinceSeed()
+    // values draws on exactly as this one will.
+    [[nodiscard]] std::uint64_t SeedGiven() const { return seed_; }
+    [[nodiscard]] std::uint64_t DrawsSinceSeed() const { return draws_; }
+    // Hands out `count` values unseen.
+    void Skip(std::uint64_t count);
 
 private:
     std::uint64_t next64();
     std::uint64_t state_[4]{};
+    std::uint64_t seed_ = 0;
+    std::uint64_t draws_ = 0;
 };
 
 // The one generator that the whole program draws from.

@@ -21,6 +21,10 @@ for option in "$@"; do
         # Running the program needs a display; the X server plug-in comes with qt6-qpa-plugins.
         packages+=(libxkbcommon-x11-0)
         ;;
+    --with-format)
+        # The format check compares every file with what clang-format would write.
+        packages+=(clang-format)
+        ;;
     --with-fuzz)
         # The fuzz targets need clang and its libFuzzer and sanitizer runtimes.
         packages+=(clang libclang-rt-14-dev)

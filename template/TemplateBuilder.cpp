@@ -206,7 +206,13 @@ std::optional<TemplateSettings> BuildTemplate(TemplateWindowHost& host, int pale
     if (palette < 1 || palette > PaletteCount || !choicesAreColorNumbers(ColorChoice, palette)) {
         return std::nullopt;
     }
+    return BuildTemplate(host, MakeChartDocument(PaletteColors, ColorChoice, palette, {}, {}),
+                         texts, options);
+}
 
+TemplateSettings BuildTemplate(TemplateWindowHost& host, const ChartDocument& document,
+                               const SettingsTexts& texts, ChartOptions options) {
+    const int palette = document.caption.palette;
     const TemplateSettings settings = CaptureSettings(texts);
     const LayoutSizes sizes = UsableSizes(settings);
     const double side = sizes.side;
@@ -232,12 +238,12 @@ std::optional<TemplateSettings> BuildTemplate(TemplateWindowHost& host, int pale
     for (int row = 1; row <= PictureSide; ++row) {
         for (int column = 1; column <= PictureSide; ++column) {
             const LabelId cell = cellAt(row, column);
-            const int n = ColorChoice(palette, column, row);
+            const int n = document.NumberAt(row, column);
             window.SetWidth(cell, single(side));
             window.SetHeight(cell, single(side));
             window.SetLeft(cell, single(column * pitch));
             window.SetTop(cell, single(row * pitch));
-            colourAndNumber(window, cell, PaletteColors(palette, n), n, options, fontSize);
+            colourAndNumber(window, cell, document.ColorOf(n), n, options, fontSize);
         }
     }
 
@@ -265,7 +271,7 @@ std::optional<TemplateSettings> BuildTemplate(TemplateWindowHost& host, int pale
         window.SetHeight(legend, single(LegendHeightInCells * side));
         window.SetLeft(legend, single(LegendColumn * pitch));
         window.SetTop(legend, single((k + 0.5) * LegendHeightInCells * side));
-        colourAndNumber(window, legend, PaletteColors(palette, k), k, options, fontSize);
+        colourAndNumber(window, legend, document.ColorOf(k), k, options, fontSize);
     }
 
     const LabelId caption = LabelId::Colors(0);
@@ -284,7 +290,7 @@ std::optional<TemplateSettings> BuildTemplate(TemplateWindowHost& host, int pale
     for (int row = 1; row <= PictureSide; ++row) {
         for (int column = 1; column <= PictureSide; ++column) {
             window.SetPicturePixel(column - 1, row - 1,
-                                   PaletteColors(palette, ColorChoice(palette, column, row)));
+                                   document.ColorOf(document.NumberAt(row, column)));
         }
     }
     window.RefreshPicture();
@@ -317,6 +323,23 @@ std::optional<TemplateSettings> BuildTemplate(TemplateWindowHost& host, int pale
 
     window.ShowModeless();
     return settings;
+}
+
+void RebuildTemplateCells(TemplateWindow& window, const ChartDocument& document,
+                          const TemplateSettings& settings, ChartOptions options,
+                          const std::vector<int>& cells) {
+    const float fontSize = single(UsableSizes(settings).fontSize);
+    for (const int cell : cells) {
+        if (cell < 0 || cell >= PictureSide * PictureSide) {
+            continue;
+        }
+        const int row = cell / PictureSide + 1;
+        const int column = cell % PictureSide + 1;
+        const int n = document.NumberAt(row, column);
+        colourAndNumber(window, cellAt(row, column), document.ColorOf(n), n, options, fontSize);
+        window.SetPicturePixel(column - 1, row - 1, document.ColorOf(n));
+    }
+    window.RefreshPicture();
 }
 
 } // namespace tessarine::chart

@@ -2,7 +2,9 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
+#include "chart/ChartDocument.h"
 #include "palette/Mapping.h"
 #include "palette/PaletteTable.h"
 #include "platform/ColorValue.h"
@@ -77,5 +79,18 @@ std::optional<TemplateSettings> BuildTemplate(TemplateWindowHost& host, int pale
                                               const SettingsTexts& texts, ChartOptions options,
                                               const palette::PaletteTable& PaletteColors,
                                               const palette::ColorChoiceTable& ColorChoice);
+
+// The same from a chart document, the one that saved and printed charts are made from too:
+// its palette number, its cells' numbers and its colours. Every document's numbers are
+// colour numbers, so it always builds.
+TemplateSettings BuildTemplate(TemplateWindowHost& host, const ChartDocument& document,
+                               const SettingsTexts& texts, ChartOptions options);
+
+// Colours and numbers the cells (index (row - 1) * 32 + column - 1) of a chart built with
+// these settings and options anew from the document, and their pixels in the small
+// picture, as a build would; nothing else of the window changes.
+void RebuildTemplateCells(TemplateWindow& window, const ChartDocument& document,
+                          const TemplateSettings& settings, ChartOptions options,
+                          const std::vector<int>& cells);
 
 } // namespace tessarine::chart

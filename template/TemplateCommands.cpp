@@ -58,6 +58,24 @@ TemplateCommands::TemplateCommands(QWidget& window) : QObject(&window), window_(
     connect(preview_, &QAction::triggered, this, [this] { PreviewChart(); });
     connect(copy_, &QAction::triggered, this, [this] { CopyChart(); });
     connect(plan_, &QAction::triggered, this, [this] { ShowCopyPlan(); });
+    edit_ = makeAction(QStringLiteral("Edit Chart..."), QKeySequence(Qt::CTRL | Qt::Key_E));
+    connect(edit_, &QAction::triggered, this, [this] {
+        if (openEditor_ && document_.has_value()) {
+            openEditor_(document_->caption.palette);
+        }
+    });
+
+    copyMode_ = makeAction(QStringLiteral("Copy Mode..."), QKeySequence(Qt::CTRL | Qt::Key_M));
+    connect(copyMode_, &QAction::triggered, this, [this] {
+        if (openCopyMode_ && document_.has_value()) {
+            openCopyMode_(document_->caption.palette);
+        }
+    });
+
+    markCopied_ = new QAction(QStringLiteral("Mark Copied Cells"), &window_);
+    markCopied_->setCheckable(true);
+    markCopied_->setToolTip(
+        QStringLiteral("Saved, printed and copied charts strike through the cells marked done"));
 
     menu_ = new QMenu(&window_);
     menu_->addAction(save_);
@@ -69,7 +87,21 @@ TemplateCommands::TemplateCommands(QWidget& window) : QObject(&window), window_(
     menu_->addAction(plan_);
     menu_->addSeparator();
     menu_->addAction(symbols_);
+    menu_->addAction(markCopied_);
     updateEnabled();
+}
+
+void TemplateCommands::SetCopiedCells(std::function<std::bitset<chart::GridCells>()> copied) {
+    copied_ = std::move(copied);
+    updateEnabled();
+}
+
+chart::ChartDocument TemplateCommands::Outgoing() const {
+    chart::ChartDocument document = *document_;
+    if (markCopied_->isChecked() && copied_) {
+        document.copied = copied_();
+    }
+    return document;
 }
 
 TemplateCommands::~TemplateCommands() = default;
@@ -90,6 +122,37 @@ void TemplateCommands::SetDocument(chart::ChartDocument document) {
     updateEnabled();
 }
 
+void TemplateCommands::SetEditChart(std::function<void(int palette)> open) {
+    if (open && !openEditor_) {
+        menu_->insertAction(menu_->actions().value(0), edit_);
+        menu_->insertSeparator(menu_->actions().value(1));
+    }
+    openEditor_ = std::move(open);
+    updateEnabled();
+}
+
+void TemplateCommands::SetCopyMode(std::function<void(int palette)> open) {
+    if (open && !openCopyMode_) {
+        menu_->insertAction(plan_, copyMode_);
+    }
+    openCopyMode_ = std::move(open);
+    if (copyPlan_) {
+        copyPlan_->SetCopyMode(copyPlanOpener());
+    }
+    updateEnabled();
+}
+
+std::function<void()> TemplateCommands::copyPlanOpener() {
+    if (!openCopyMode_) {
+        return {};
+    }
+    return [this] {
+        if (openCopyMode_ && document_.has_value()) {
+            openCopyMode_(document_->caption.palette);
+        }
+    };
+}
+
 const chart::ChartDocument* TemplateCommands::Document() const {
     return document_.has_value() ? &*document_ : nullptr;
 }
@@ -102,6 +165,9 @@ void TemplateCommands::updateEnabled() {
     for (QAction* action : {save_, print_, preview_, copy_, plan_}) {
         action->setEnabled(document_.has_value());
     }
+    edit_->setEnabled(document_.has_value() && openEditor_ != nullptr);
+    copyMode_->setEnabled(document_.has_value() && openCopyMode_ != nullptr);
+    markCopied_->setEnabled(copied_ != nullptr);
 }
 
 void TemplateCommands::tell(const QString& title, const QString& text) {
@@ -179,7 +245,7 @@ bool TemplateCommands::SaveChartTo(const QString& typed, const QString& selected
     const auto [path, format] = ResolveSaveName(typed, selectedFilter);
     QString error;
     const chart::ChartFileOptions options{.format = format, .marks = Marks()};
-    if (!chart::WriteChartFile(*document_, path, options, &error)) {
+    if (!chart::WriteChartFile(Outgoing(), path, options, &error)) {
         tell(QStringLiteral("Save Chart"), error);
         return false;
     }
@@ -190,7 +256,7 @@ void TemplateCommands::PrintChart() {
     if (!document_) {
         return;
     }
-    const chart::PrintOutcome outcome = chart::PrintChartWithDialog(&window_, *document_, Marks());
+    const chart::PrintOutcome outcome = chart::PrintChartWithDialog(&window_, Outgoing(), Marks());
     const QString message = chart::PrintOutcomeMessage(outcome);
     if (!message.isEmpty()) {
         tell(QStringLiteral("Print Chart"), message);
@@ -204,7 +270,7 @@ void TemplateCommands::PreviewChart() {
     if (previewDialog_) {
         previewDialog_->close();
     }
-    previewDialog_ = chart::MakeChartPreview(&window_, *document_, Marks());
+    previewDialog_ = chart::MakeChartPreview(&window_, Outgoing(), Marks());
     previewDialog_->resize(760, 900);
     previewDialog_->open();
 }
@@ -214,7 +280,7 @@ void TemplateCommands::CopyChart() {
         return;
     }
     QGuiApplication::clipboard()->setImage(
-        chart::RenderChartImage(*document_, Marks(), ClipboardDpi));
+        chart::RenderChartImage(Outgoing(), Marks(), ClipboardDpi));
 }
 
 void TemplateCommands::ShowCopyPlan() {
@@ -225,6 +291,10 @@ void TemplateCommands::ShowCopyPlan() {
         copyPlan_ = new chart::CopyPlanWindow(&window_);
         copyPlan_->setAttribute(Qt::WA_DeleteOnClose);
         copyPlan_->SetDocument(*document_);
+        copyPlan_->SetCopyMode(copyPlanOpener());
+        if (on_copy_plan) {
+            on_copy_plan(*copyPlan_);
+        }
     }
     copyPlan_->show();
     copyPlan_->raise();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -47,6 +48,25 @@ public:
     [[nodiscard]] QAction* CopyAction() const { return copy_; }
     [[nodiscard]] QAction* PlanAction() const { return plan_; }
     [[nodiscard]] QAction* SymbolsAction() const { return symbols_; }
+    // "Edit Chart..." (Ctrl+E): opens the chart's editor through `open`, which gets the
+    // chart's palette. The window that opened the chart sets it; until then the menu has no
+    // such item.
+    void SetEditChart(std::function<void(int palette)> open);
+    [[nodiscard]] QAction* EditAction() const { return edit_; }
+    // "Copy Mode..." (Ctrl+M) on the menu and in the Copy Plan window, opening Copy Mode on
+    // the chart's palette; as with the editor, the window that opened the chart sets it.
+    void SetCopyMode(std::function<void(int palette)> open);
+    [[nodiscard]] QAction* CopyModeAction() const { return copyMode_; }
+    // The cells marked as copied in the job, for "Mark Copied Cells"; the window that
+    // follows the job sets it, and without it the item stays off.
+    void SetCopiedCells(std::function<std::bitset<chart::GridCells>()> copied);
+    [[nodiscard]] QAction* MarkCopiedAction() const { return markCopied_; }
+    // The document as saving, printing and copying write it: with the copied cells when
+    // "Mark Copied Cells" is ticked.
+    [[nodiscard]] chart::ChartDocument Outgoing() const;
+    // Called with the Copy Plan window when it is made, so that its ticks can be joined to
+    // the job's progress.
+    std::function<void(chart::CopyPlanWindow& window)> on_copy_plan;
 
     // Asks for a file name (Qt's own dialog) and saves the chart there.
     void SaveChartAs();
@@ -89,6 +109,13 @@ private:
     QAction* copy_ = nullptr;
     QAction* plan_ = nullptr;
     QAction* symbols_ = nullptr;
+    QAction* edit_ = nullptr;
+    std::function<void(int palette)> openEditor_;
+    std::function<void()> copyPlanOpener();
+    QAction* copyMode_ = nullptr;
+    QAction* markCopied_ = nullptr;
+    std::function<std::bitset<chart::GridCells>()> copied_;
+    std::function<void(int palette)> openCopyMode_;
     QPointer<chart::CopyPlanWindow> copyPlan_;
     QPointer<QPrintPreviewDialog> previewDialog_;
     QString lastFolder_;

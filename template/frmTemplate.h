@@ -13,10 +13,16 @@
 #include <QString>
 #include <QWidget>
 
+#include "job/qt/JobSession.h"
+#include "template/TemplateBuilder.h"
 #include "template/TemplateCommands.h"
 #include "template/TemplateWindow.h"
 
 class QScrollBar;
+
+namespace tessarine::chart {
+class CopyPlanWindow;
+}
 
 namespace tessarine {
 
@@ -91,6 +97,16 @@ public:
     // Saving, printing, copying and the copy plan of the chart shown (frmTemplateCommands.cpp).
     [[nodiscard]] TemplateCommands& Commands() const { return *commands_; }
 
+    // The chart just built is palette `palette`'s chart of the job, laid out with these
+    // settings and options (frmTemplateJob.cpp). Until the next build the window follows
+    // that chart's edits, cell by cell, as long as it still comes from the same mapping;
+    // saving and printing use the job's document of it. The job's undo and redo are the
+    // window's too.
+    void FollowJob(std::shared_ptr<job::JobSession> session, int palette,
+                   const chart::TemplateSettings& settings, chart::ChartOptions options);
+    // The palette whose chart the window follows, 0 when none.
+    [[nodiscard]] int FollowedPalette() const { return followedPalette_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -120,6 +136,18 @@ private:
     [[nodiscard]] QRect chartViewport() const;
     [[nodiscard]] QPoint scrollOffset() const;
     void placeScrollBars();
+
+    void stopFollowing();
+    void showJobChange(const job::Change& change);
+    // Whether the chart shown is still the job's current chart of its palette.
+    [[nodiscard]] bool followsCurrentChart() const;
+    void joinProgress(chart::CopyPlanWindow& plan);
+    std::shared_ptr<job::JobSession> session_;
+    int jobObserver_ = 0;
+    int followedPalette_ = 0;
+    std::uint64_t followedGeneration_ = 0;
+    chart::TemplateSettings followedSettings_;
+    chart::ChartOptions followedOptions_;
 
     RGBValue backColor_ = 0;
     std::vector<TemplateLabel> cells_;

@@ -122,7 +122,9 @@ void frmTemplate::StampsDeleter::operator()(LabelStamps* stamps) const {
     delete stamps;
 }
 
-frmTemplate::~frmTemplate() = default;
+frmTemplate::~frmTemplate() {
+    stopFollowing();
+}
 
 void frmTemplate::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);

@@ -222,6 +222,23 @@ void ChartPainter::PaintChart(QPainter& painter) const {
         }
     }
 
+    // Cells marked as copied: struck through corner to corner, in the ink that reads on
+    // them, so that a printed page shows where the copying stands.
+    if (document_.copied.any()) {
+        for (int row = 1; row <= GridSide; ++row) {
+            for (int column = 1; column <= GridSide; ++column) {
+                const auto index = static_cast<std::size_t>((row - 1) * GridSide + column - 1);
+                if (!document_.copied.test(index)) {
+                    continue;
+                }
+                const QRectF area = units(layout.Cell(row, column));
+                const RGBValue colour = document_.ColorOf(document_.NumberAt(row, column));
+                painter.setPen(units.Pen(ToColor(InkColor(LegibleInk(colour))), ThinLine * 2));
+                painter.drawLine(area.topLeft(), area.bottomRight());
+            }
+        }
+    }
+
     // The lines: thin between cells, bold every eighth, strongest at the middle and around.
     painter.setRenderHint(QPainter::Antialiasing, false);
     const auto line = [&](int index, bool vertical) {

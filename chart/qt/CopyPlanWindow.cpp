@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace tessarine::chart {
@@ -117,8 +118,16 @@ CopyPlanWindow::CopyPlanWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     right->addWidget(summary_);
     right->addWidget(steps_, 2);
     right->addWidget(runs_, 1);
+    copyMode_ = new QPushButton(QStringLiteral("Copy &Mode..."), this);
+    copyMode_->setVisible(false);
+    connect(copyMode_, &QPushButton::clicked, this, [this] {
+        if (openCopyMode_) {
+            openCopyMode_();
+        }
+    });
     auto* left = new QVBoxLayout;
     left->addWidget(grid_);
+    left->addWidget(copyMode_);
     left->addStretch();
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left);
@@ -126,7 +135,34 @@ CopyPlanWindow::CopyPlanWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     resize(760, 440);
 
     connect(steps_, &QListWidget::currentRowChanged, this, [this] { showChosen(); });
-    connect(steps_, &QListWidget::itemChanged, this, [this] { updateDone(); });
+    connect(steps_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        updateDone();
+        const int step = steps_->row(item);
+        if (on_colour_done && step >= 0 && step < static_cast<int>(document_.plan.steps.size())) {
+            on_colour_done(document_.plan.steps[static_cast<std::size_t>(step)].number,
+                           item->checkState() == Qt::Checked);
+        }
+    });
+}
+
+void CopyPlanWindow::SetDoneCells(const std::bitset<GridCells>& done) {
+    {
+        const QSignalBlocker blocker(steps_);
+        for (int step = 0; step < steps_->count(); ++step) {
+            const int number = document_.plan.steps[static_cast<std::size_t>(step)].number;
+            bool all = true;
+            for (std::size_t cell = 0; cell < document_.numbers.size(); ++cell) {
+                all = all && (document_.numbers[cell] != number || done.test(cell));
+            }
+            steps_->item(step)->setCheckState(all ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    updateDone();
+}
+
+void CopyPlanWindow::SetCopyMode(std::function<void()> open) {
+    openCopyMode_ = std::move(open);
+    copyMode_->setVisible(static_cast<bool>(openCopyMode_));
 }
 
 void CopyPlanWindow::SetDocument(const ChartDocument& document) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <bitset>
+#include <functional>
 #include <vector>
 
 #include <QWidget>
@@ -10,6 +12,7 @@ class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QPlainTextEdit;
+class QPushButton;
 
 namespace tessarine::chart {
 
@@ -63,6 +66,15 @@ public:
     [[nodiscard]] QString RunsText() const;
     [[nodiscard]] const ChartDocument& Document() const { return document_; }
 
+    // The cells marked as copied: a step is ticked when every cell of its colour is.
+    void SetDoneCells(const std::bitset<GridCells>& done);
+    // A tick the user set or cleared, for colour `number`; without a listener the tick
+    // stays the window's own.
+    std::function<void(int number, bool done)> on_colour_done;
+    // Shows a "Copy Mode..." button that calls `open`, or hides it for an empty function.
+    void SetCopyMode(std::function<void()> open);
+    [[nodiscard]] QPushButton* CopyModeButton() const { return copyMode_; }
+
 private:
     void showChosen();
     void updateDone();
@@ -72,6 +84,8 @@ private:
     QListWidget* steps_ = nullptr;
     QPlainTextEdit* runs_ = nullptr;
     CopyPlanGrid* grid_ = nullptr;
+    QPushButton* copyMode_ = nullptr;
+    std::function<void()> openCopyMode_;
 };
 
 } // namespace tessarine::chart

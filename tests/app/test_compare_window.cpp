@@ -38,11 +38,17 @@ QMenu* rightClick(QWidget* target) {
 
 CompareWindow* openFromMenu(frmMain& window, QWidget* target) {
     QMenu* menu = rightClick(target);
-    if (menu == nullptr || menu->actions().size() != 1) {
+    if (menu == nullptr) {
         return nullptr;
     }
-    QAction* compare = menu->actions().front();
-    if (compare->text() != QStringLiteral("&Compare Palettes...")) {
+    // The menu also carries the job's undo and redo, and the other commands of a preview.
+    QAction* compare = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == QStringLiteral("&Compare Palettes...")) {
+            compare = action;
+        }
+    }
+    if (compare == nullptr) {
         return nullptr;
     }
     compare->trigger();

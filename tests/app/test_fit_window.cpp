@@ -135,8 +135,11 @@ void TestFitWindow::sourceMenuOffersOpenAndFit() {
         dialog->reject();
     });
     const QStringList commands = useSourceMenu(*window, QStringLiteral("Open Picture..."));
-    QCOMPARE(commands, (QStringList{QStringLiteral("Open Picture..."),
-                                    QStringLiteral("Fit Picture to 32 x 32...")}));
+    // The menu carries the job's undo and redo and other commands too; these two stand
+    // together, Open first.
+    const qsizetype open = commands.indexOf(QStringLiteral("Open Picture..."));
+    QVERIFY(open >= 0);
+    QCOMPARE(commands.value(open + 1), QStringLiteral("Fit Picture to 32 x 32..."));
     QTRY_VERIFY(dialogOpened);
     QVERIFY(window->FileDialog != nullptr);
 }

@@ -133,7 +133,8 @@ private slots:
         }
         QCOMPARE(menuTexts,
                  QStringList({"Save Chart As...", "Print...", "Print Preview...", "Copy Chart",
-                              "Copy Plan...", "Symbols Instead of Numbers"}));
+                              "Copy Plan...", "Symbols Instead of Numbers",
+                              "Mark Copied Cells"}));
         for (const Expected& item : expected) {
             QCOMPARE(item.action->text(), QString::fromLatin1(item.text));
             QCOMPARE(item.action->shortcut(), item.shortcut);

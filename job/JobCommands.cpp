@@ -1,0 +1,229 @@
+#include "job/JobCommands.h"
+
+#include <utility>
+
+namespace tessarine::job {
+
+namespace {
+
+constexpr int Side = palette::PictureSide;
+
+std::size_t sourceBytes(const SourcePicture& source) {
+    return sizeof(source) + source.originalPath.capacity();
+}
+
+} // namespace
+
+SourceCommand::SourceCommand(const Job& job, SourcePicture after, std::string text)
+    : before_(job.Source()), after_(std::move(after)), text_(std::move(text)) {}
+
+void SourceCommand::Redo(Job& job) {
+    job.SetSource(after_);
+}
+
+void SourceCommand::Undo(Job& job) {
+    job.SetSource(before_);
+}
+
+std::size_t SourceCommand::Bytes() const {
+    return sourceBytes(before_) + sourceBytes(after_) + text_.capacity();
+}
+
+MappingCommand::MappingCommand(const Job& job, std::optional<MappingRecord> after) {
+    before_.mapping = pack(job.Mapping());
+    for (const int p : job.EditedPalettes()) {
+        before_.edits.emplace(p, job.Edits(p));
+    }
+    before_.done = job.AllDone();
+    after_.mapping = pack(std::move(after));
+}
+
+std::optional<MappingCommand::PackedMapping>
+MappingCommand::pack(std::optional<MappingRecord> mapping) {
+    if (!mapping.has_value()) {
+        return std::nullopt;
+    }
+    PackedMapping kept{.request = mapping->request,
+                       .name = std::move(mapping->name),
+                       .errors = mapping->result.PaletteError,
+                       .source = mapping->source,
+                       .pictureName = std::move(mapping->pictureName),
+                       .packed = {},
+                       .unpacked = {}};
+    const palette::ColorChoiceTable& choices = mapping->result.ColorChoice;
+    bool packable = true;
+    for (int p = 1; p <= palette::PaletteCount; ++p) {
+        for (const std::int16_t number : choices.Palette(p)) {
+            packable = packable && number >= 0 && number <= 15;
+        }
+    }
+    if (!packable) {
+        for (int p = 1; p <= palette::PaletteCount; ++p) {
+            const auto numbers = choices.Palette(p);
+            kept.unpacked.insert(kept.unpacked.end(), numbers.begin(), numbers.end());
+        }
+        return kept;
+    }
+    kept.packed.resize(static_cast<std::size_t>(palette::PaletteCount * CellCount / 2));
+    std::uint8_t* out = kept.packed.data();
+    for (int p = 1; p <= palette::PaletteCount; ++p) {
+        const auto numbers = choices.Palette(p);
+        for (std::size_t i = 0; i < numbers.size(); i += 2) {
+            *out++ = static_cast<std::uint8_t>(numbers[i] | (numbers[i + 1] << 4));
+        }
+    }
+    return kept;
+}
+
+std::optional<MappingRecord> MappingCommand::unpack(const std::optional<PackedMapping>& mapping) {
+    if (!mapping.has_value()) {
+        return std::nullopt;
+    }
+    MappingRecord record{.request = mapping->request,
+                         .name = mapping->name,
+                         .result = {},
+                         .source = mapping->source,
+                         .pictureName = mapping->pictureName};
+    record.result.PaletteError = mapping->errors;
+    std::size_t next = 0;
+    for (int p = 1; p <= palette::PaletteCount; ++p) {
+        const auto numbers = record.result.ColorChoice.Palette(p);
+        for (std::size_t i = 0; i < numbers.size(); i += 2) {
+            if (!mapping->unpacked.empty()) {
+                numbers[i] = mapping->unpacked[next * 2];
+                numbers[i + 1] = mapping->unpacked[next * 2 + 1];
+            } else {
+                const std::uint8_t both = mapping->packed[next];
+                numbers[i] = static_cast<std::int16_t>(both & 0x0F);
+                numbers[i + 1] = static_cast<std::int16_t>(both >> 4);
+            }
+            ++next;
+        }
+    }
+    return record;
+}
+
+void MappingCommand::apply(Job& job, const State& state) {
+    job.SetMapping(unpack(state.mapping), state.edits, state.done);
+}
+
+void MappingCommand::Redo(Job& job) {
+    apply(job, after_);
+}
+
+void MappingCommand::Undo(Job& job) {
+    apply(job, before_);
+}
+
+std::string MappingCommand::Text() const {
+    return after_.mapping.has_value() ? after_.mapping->name : std::string();
+}
+
+std::size_t MappingCommand::bytesOf(const State& state) {
+    std::size_t bytes = sizeof(state);
+    if (state.mapping.has_value()) {
+        const PackedMapping& mapping = *state.mapping;
+        bytes += sizeof(mapping) + mapping.packed.capacity() +
+                 mapping.unpacked.capacity() * sizeof(std::int16_t) + mapping.name.capacity() +
+                 mapping.pictureName.capacity();
+    }
+    for (const auto& [palette, changes] : state.edits) {
+        bytes += sizeof(palette) + changes.capacity() * sizeof(CellChange);
+    }
+    return bytes;
+}
+
+std::size_t MappingCommand::Bytes() const {
+    return bytesOf(before_) + bytesOf(after_);
+}
+
+CellsCommand::CellsCommand(int palette, std::vector<CellChange> changes, std::string text)
+    : palette_(palette), text_(std::move(text)) {
+    changes_.reserve(changes.size());
+    for (const CellChange& change : changes) {
+        if (change.before != change.after) {
+            changes_.push_back(change);
+        }
+    }
+}
+
+void CellsCommand::Redo(Job& job) {
+    job.SetCells(palette_, changes_, Job::Side::After);
+}
+
+void CellsCommand::Undo(Job& job) {
+    job.SetCells(palette_, changes_, Job::Side::Before);
+}
+
+std::size_t CellsCommand::Bytes() const {
+    return sizeof(*this) + changes_.capacity() * sizeof(CellChange) + text_.capacity();
+}
+
+PalettesCommand::PalettesCommand(const Job& job, const palette::PaletteTable& after,
+                                 std::string text)
+    : before_(job.Palettes()), after_(after), text_(std::move(text)) {}
+
+void PalettesCommand::Redo(Job& job) {
+    job.SetPalettes(after_);
+}
+
+void PalettesCommand::Undo(Job& job) {
+    job.SetPalettes(before_);
+}
+
+ProgressCommand::ProgressCommand(const Job& job, int palette, const DoneCells& after,
+                                 std::string text)
+    : palette_(palette), before_(job.Done(palette)), after_(after), text_(std::move(text)) {}
+
+void ProgressCommand::Redo(Job& job) {
+    job.SetDone(palette_, after_);
+}
+
+void ProgressCommand::Undo(Job& job) {
+    job.SetDone(palette_, before_);
+}
+
+void CommandGroup::Add(Job& job, std::unique_ptr<JobCommand> command) {
+    command->Redo(job);
+    commands_.push_back(std::move(command));
+}
+
+void CommandGroup::Redo(Job& job) {
+    if (made_) {
+        made_ = false;
+        return;
+    }
+    for (const std::unique_ptr<JobCommand>& command : commands_) {
+        command->Redo(job);
+    }
+}
+
+void CommandGroup::Undo(Job& job) {
+    for (auto command = commands_.rbegin(); command != commands_.rend(); ++command) {
+        (*command)->Undo(job);
+    }
+}
+
+std::size_t CommandGroup::Bytes() const {
+    std::size_t bytes = sizeof(*this) + text_.capacity();
+    for (const std::unique_ptr<JobCommand>& command : commands_) {
+        bytes += command->Bytes();
+    }
+    return bytes;
+}
+
+std::vector<CellChange> CellChanges(const palette::ColorChoiceTable& choices, int palette,
+                                    const std::vector<std::pair<int, int>>& cellNumbers) {
+    std::vector<CellChange> changes;
+    changes.reserve(cellNumbers.size());
+    for (const auto& [cell, number] : cellNumbers) {
+        const std::int16_t before = choices(palette, cell % Side + 1, cell / Side + 1);
+        const auto after = static_cast<std::int16_t>(number);
+        if (before != after) {
+            changes.push_back({cell, before, after});
+        }
+    }
+    return changes;
+}
+
+} // namespace tessarine::job

@@ -1,0 +1,170 @@
+// Copy Mode: following a chart run by run, marking what is done, in either order, with the
+// marks kept as the job's progress and shared with the Copy Plan window's ticks.
+#include <QAccessible>
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QtTest>
+
+#include "app/frmMain.h"
+#include "chart/qt/ChartPainter.h"
+#include "chart/qt/CopyPlanWindow.h"
+#include "editor/ChartGridView.h"
+#include "editor/CopyModeWindow.h"
+#include "platform/qt/PictureBox.h"
+#include "template/frmTemplate.h"
+#include "tests/support/DesignView.h"
+#include "tests/support/ShownMainWindow.h"
+
+using namespace tessarine;
+using editor::CopyModeWindow;
+
+namespace {
+
+constexpr int Palette = 6;
+
+std::size_t doneCount(const frmMain& window) {
+    return window.Session().Current().Done(Palette).count();
+}
+
+CopyModeWindow* openCopyMode(frmMain& window) {
+    QTest::mouseClick(window.cmdClosest, Qt::LeftButton);
+    CopyModeWindow* copy = CopyModeWindow::Open(window.SharedSession(), Palette);
+    copy->setAttribute(Qt::WA_DeleteOnClose, false);
+    return copy;
+}
+
+} // namespace
+
+class CopyModeTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { testing::CloseDesignView(); }
+
+    void marksRunsAndCellsAndTakesThemBack() {
+        auto window = testing::ShownMainWindow();
+        std::unique_ptr<CopyModeWindow> copy(openCopyMode(*window));
+        QVERIFY(copy->windowTitle().startsWith(QStringLiteral("Copy Mode")));
+        QVERIFY(copy->windowTitle().contains(QStringLiteral("6/16")));
+        QCOMPARE(copy->ProgressText(), QStringLiteral("0 of 1024 cells done"));
+
+        // Layered, by colour: the first run is the fill of the commonest colour.
+        const job::CopyRun first = copy->Route().front();
+        QVERIFY(first.wholeGrid);
+        QVERIFY(copy->RunText().startsWith(QStringLiteral("Colour %1: ").arg(first.number)));
+        QTest::keyClick(copy.get(), Qt::Key_Space);
+        QCOMPARE(doneCount(*window), first.cells.size());
+        QCOMPARE(copy->CurrentRun(), std::size_t{1});
+        QCOMPARE(copy->ProgressText(),
+                 QStringLiteral("%1 of 1024 cells done").arg(first.cells.size()));
+        // The label says so at once, to a screen reader too.
+        auto* progress = copy->findChild<QLabel*>(QStringLiteral("Progress"));
+        QCOMPARE(progress->accessibleName(), copy->ProgressText());
+
+        const job::CopyRun second = copy->Route()[1];
+        QTest::keyClick(copy.get(), Qt::Key_Return);
+        QCOMPARE(doneCount(*window), first.cells.size() + second.cells.size());
+        QTest::keyClick(copy.get(), Qt::Key_Backspace);
+        QCOMPARE(doneCount(*window), first.cells.size());
+        QCOMPARE(copy->CurrentRun(), std::size_t{1});
+
+        // A click on a cell marks it, a second click unmarks it.
+        editor::ChartGridView& grid = copy->Grid();
+        const editor::Cell cell = editor::Cell::At(second.cells.front());
+        QTest::mouseClick(&grid, Qt::LeftButton, {}, grid.CellRect(cell).center());
+        QCOMPARE(doneCount(*window), first.cells.size() + 1);
+        QTest::mouseClick(&grid, Qt::LeftButton, {}, grid.CellRect(cell).center());
+        QCOMPARE(doneCount(*window), first.cells.size());
+
+        // Marks are steps of the job: Ctrl+Z takes back the fill's mark.
+        QTest::keyClick(copy.get(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(copy.get(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(copy.get(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(copy.get(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(copy.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(doneCount(*window), std::size_t{0});
+        QVERIFY(window->ColorChoice.has_value());
+    }
+
+    void movesBetweenRunsAndColours() {
+        auto window = testing::ShownMainWindow();
+        std::unique_ptr<CopyModeWindow> copy(openCopyMode(*window));
+        copy->SetLayering(job::Layering::CellsOnly);
+        const std::vector<job::CopyRun>& route = copy->Route();
+        QVERIFY(route.size() > 3);
+        QTest::keyClick(copy.get(), Qt::Key_Right);
+        QCOMPARE(copy->CurrentRun(), std::size_t{1});
+        QTest::keyClick(copy.get(), Qt::Key_Left);
+        QCOMPARE(copy->CurrentRun(), std::size_t{0});
+        QTest::keyClick(copy.get(), Qt::Key_N);
+        const std::size_t nextColour = copy->CurrentRun();
+        QVERIFY(route[nextColour].number != route[0].number);
+        QCOMPARE(route[nextColour - 1].number, route[0].number);
+        QTest::keyClick(copy.get(), Qt::Key_P);
+        QCOMPARE(copy->CurrentRun(), std::size_t{0});
+    }
+
+    void readingOrderGoesAlongTheRows() {
+        auto window = testing::ShownMainWindow();
+        std::unique_ptr<CopyModeWindow> copy(openCopyMode(*window));
+        copy->SetOrder(job::CopyOrder::ReadingOrder);
+        const job::CopyRun& first = copy->Route().front();
+        QCOMPARE(first.row, 1);
+        QCOMPARE(first.first, 1);
+        QVERIFY(copy->RunText().contains(QStringLiteral("row 1, column")));
+        const chart::ChartDocument& chart = window->Session().Current().Chart(Palette);
+        for (const job::CopyRun& run : copy->Route()) {
+            for (int column = run.first; column <= run.last; ++column) {
+                QCOMPARE(chart.NumberAt(run.row, column), run.number);
+            }
+        }
+    }
+
+    // The Copy Plan's ticks are the same progress: a tick marks a whole colour, and a
+    // colour finished in Copy Mode shows ticked in the plan.
+    void theCopyPlansTicksAreTheSameProgress() {
+        auto window = testing::ShownMainWindow();
+        std::unique_ptr<CopyModeWindow> copy(openCopyMode(*window));
+        QTest::mouseClick(window->picTureD(Palette), Qt::LeftButton);
+        frmTemplate* chart = frmTemplate::Existing();
+        QVERIFY(chart != nullptr);
+        QAction* copyMode = chart->Commands().CopyModeAction();
+        QCOMPARE(copyMode->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
+        QVERIFY(chart->Commands().Menu()->actions().contains(copyMode));
+        chart->Commands().ShowCopyPlan();
+        chart::CopyPlanWindow* plan = chart->Commands().CopyPlan();
+        QVERIFY(plan != nullptr);
+        QVERIFY(plan->CopyModeButton()->isVisible());
+
+        const chart::ChartDocument& document = window->Session().Current().Chart(Palette);
+        const chart::CopyStep& last = document.plan.steps.back();
+        plan->SetStepDone(static_cast<int>(document.plan.steps.size()) - 1, true);
+        QCOMPARE(doneCount(*window), static_cast<std::size_t>(last.count));
+        QCOMPARE(copy->ProgressText(), QStringLiteral("%1 of 1024 cells done").arg(last.count));
+
+        // Copy Mode finishes the first colour; the plan ticks it.
+        QVERIFY(!plan->StepDone(0));
+        QTest::keyClick(copy.get(), Qt::Key_Space);
+        QVERIFY(plan->StepDone(0));
+        QTest::keyClick(copy.get(), Qt::Key_Backspace);
+        QVERIFY(!plan->StepDone(0));
+
+        // Saved and printed charts strike the marked cells through when asked to.
+        TemplateCommands& commands = chart->Commands();
+        QVERIFY(commands.Outgoing().copied.none());
+        commands.MarkCopiedAction()->setChecked(true);
+        QCOMPARE(commands.Outgoing().copied, window->Session().Current().Done(Palette));
+        const QImage marked =
+            chart::RenderChartImage(commands.Outgoing(), chart::CellMarks::Numbers, 72);
+        commands.MarkCopiedAction()->setChecked(false);
+        const QImage plain =
+            chart::RenderChartImage(commands.Outgoing(), chart::CellMarks::Numbers, 72);
+        QVERIFY(marked != plain);
+    }
+};
+
+QTEST_MAIN(CopyModeTest)
+#include "test_copy_mode.moc"
