@@ -172,7 +172,14 @@ struct AreaReducer::State {
     int nextResult = 0; // every result row above this one is written
     int endRow = 0;
 
+    int sourceWidth = 0;
+
+    [[nodiscard]] bool needs(int sourceRow) const;
     template <typename Reader> void addRow(int sourceRow, const PackedColor* line, const Reader&);
+    template <typename Reader> void reduceAcross(const PackedColor* line, const Reader&);
+    template <typename Reader> void distribute(int sourceRow);
+    template <typename Reader>
+    void addUniform(int firstRow, int count, PackedColor pixel, const Reader&);
     template <typename Reader> void finish(int resultRow);
     template <typename Reader> void passEmptyRows();
 };
@@ -200,10 +207,20 @@ template <typename Reader> void AreaReducer::State::passEmptyRows() {
 
 template <typename Reader>
 void AreaReducer::State::addRow(int sourceRow, const PackedColor* line, const Reader& linear) {
-    if (nextResult >= target.height ||
-        sourceRow < firstSource[static_cast<std::size_t>(nextResult)]) {
+    if (!needs(sourceRow)) {
         return;
     }
+    reduceAcross(line, linear);
+    distribute<Reader>(sourceRow);
+}
+
+bool AreaReducer::State::needs(int sourceRow) const {
+    return nextResult < target.height &&
+           sourceRow >= firstSource[static_cast<std::size_t>(nextResult)];
+}
+
+template <typename Reader>
+void AreaReducer::State::reduceAcross(const PackedColor* line, const Reader& linear) {
     const auto width = static_cast<std::size_t>(target.width);
     for (std::size_t column = 0; column < width; ++column) {
         const auto tapFirst = static_cast<std::size_t>(columns.first[column]);
@@ -231,6 +248,10 @@ void AreaReducer::State::addRow(int sourceRow, const PackedColor* line, const Re
         }
         across[column] = reduced;
     }
+}
+
+template <typename Reader> void AreaReducer::State::distribute(int sourceRow) {
+    const auto width = static_cast<std::size_t>(target.width);
     // Result rows finish in order: the ones under this source row start at nextResult.
     for (int resultRow = nextResult;
          resultRow < target.height && firstSource[static_cast<std::size_t>(resultRow)] <= sourceRow;
@@ -257,6 +278,24 @@ void AreaReducer::State::addRow(int sourceRow, const PackedColor* line, const Re
     }
 }
 
+template <typename Reader>
+void AreaReducer::State::addUniform(int firstRow, int count, PackedColor pixel,
+                                    const Reader& linear) {
+    // Every such row reduces across to the same sums: made once, added for each row.
+    bool reduced = false;
+    for (int row = firstRow; row < firstRow + count && nextResult < target.height; ++row) {
+        if (!needs(row)) {
+            continue;
+        }
+        if (!reduced) {
+            const std::vector<PackedColor> line(static_cast<std::size_t>(sourceWidth), pixel);
+            reduceAcross(line.data(), linear);
+            reduced = true;
+        }
+        distribute<Reader>(row);
+    }
+}
+
 AreaReducer::AreaReducer(std::unique_ptr<State> state) : state_(std::move(state)) {}
 AreaReducer::AreaReducer(AreaReducer&&) noexcept = default;
 AreaReducer& AreaReducer::operator=(AreaReducer&&) noexcept = default;
@@ -269,6 +308,7 @@ std::unique_ptr<AreaReducer::State> AreaReducer::planned(int sourceWidth, int so
     auto state = std::make_unique<AreaReducer::State>();
     state->target = target;
     state->result = &result;
+    state->sourceWidth = sourceWidth;
     if (target.width <= 0 || target.height <= 0 || sourceWidth <= 0 || sourceHeight <= 0) {
         state->target.height = 0; // nothing to write
         return state;
@@ -323,6 +363,15 @@ void AreaReducer::AddRows(int firstRow, const PixelView& rows) {
         for (int y = 0; y < rows.height && !Done(); ++y) {
             state.addRow(firstRow + y, rows.Row(y), reader);
         }
+    }
+}
+
+void AreaReducer::AddUniformRows(int firstRow, int count, PackedColor pixel) {
+    State& state = *state_;
+    if (state.keepsAlpha) {
+        state.addUniform(firstRow, count, pixel, PremultipliedReader());
+    } else {
+        state.addUniform(firstRow, count, pixel, LinearReader(state.backColor));
     }
 }
 

@@ -30,6 +30,9 @@ public:
     // Bands come in order, each starting where the one before ended; rows the result does
     // not read are passed over.
     void AddRows(int firstRow, const PixelView& rows);
+    // Adds count rows from firstRow on whose every pixel is pixel, at the cost of one row
+    // and a pass over the result's width for each.
+    void AddUniformRows(int firstRow, int count, PackedColor pixel);
 
     // One past the last source row the result reads: the decoding may stop there.
     [[nodiscard]] int EndRow() const;

@@ -215,6 +215,11 @@ bool decode(Decoding& decoding, std::FILE* file, std::int64_t limitBytes) {
         if (!decoding.reading->band(first, view)) {
             return true; // the rest is not needed
         }
+        if (decoding.handler.endedEarly && !jpeg_has_multiple_scans(&info)) {
+            // The data has run out: every row from here on is grey, and the caller makes
+            // them without decoding them one by one.
+            return true;
+        }
     }
     jpeg_finish_decompress(&info);
     return true;

@@ -193,20 +193,23 @@ public:
 
     // The rows a short file lacks, in grey.
     void fillMissingRows() {
-        if (rowsSeen_ >= decoded_.height() || decoded_.isEmpty()) {
+        const int missing = decoded_.height() - rowsSeen_;
+        if (missing <= 0 || decoded_.isEmpty()) {
             return;
         }
-        std::vector<PackedColor> grey(static_cast<std::size_t>(decoded_.width()) * detail::BandRows,
-                                      detail::MissingGrey);
-        const auto savedTransform = std::move(colorTransform_);
-        colorTransform_.reset();
-        while (rowsSeen_ < decoded_.height()) {
-            const int rows = std::min(detail::BandRows, decoded_.height() - rowsSeen_);
-            if (!add(rowsSeen_, {grey.data(), decoded_.width(), rows, decoded_.width()})) {
-                break;
+        if (!whole_.isNull()) {
+            for (int y = rowsSeen_; y < decoded_.height(); ++y) {
+                std::fill_n(reinterpret_cast<QRgb*>(whole_.scanLine(y)), whole_.width(),
+                            detail::MissingGrey);
             }
         }
-        colorTransform_ = savedTransform;
+        if (working_) {
+            working_->AddUniformRows(rowsSeen_, missing, detail::MissingGrey);
+        }
+        if (fitted_) {
+            fitted_->AddUniformRows(rowsSeen_, missing, detail::MissingGrey);
+        }
+        rowsSeen_ = decoded_.height();
     }
 
     FittedFile result() const {

@@ -95,3 +95,30 @@ TEST(AreaReducer, StopsNeedingRowsBelowTheArea) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(AreaReducer, UniformRowsAreRowsOfThatPixel) {
+    // The top of a picture, then grey to the bottom, as a short file leaves it.
+    constexpr int Width = 90;
+    constexpr int Height = 70;
+    constexpr int Read = 23;
+    constexpr PackedColor Grey = PackColor(128, 128, 128);
+    std::vector<PackedColor> pixels = noise(Width, Height, false);
+    std::fill(pixels.begin() + Read * Width, pixels.end(), Grey);
+    const auto grid = [] {
+        return PixelGrid{FittedSide, FittedSide, std::vector<PackedColor>(FittedSide * FittedSide)};
+    };
+    const SourceArea area{10, 0, 70, 70};
+    PixelGrid expected = grid();
+    ResampleArea({pixels.data(), Width, Height, Width}, area, Back, {0, 0, 32, 32}, expected);
+    PixelGrid result = grid();
+    AreaReducer reducer =
+        AreaReducer::OverBackColor(Width, Height, area, Back, {0, 0, 32, 32}, result);
+    reducer.AddRows(0, {pixels.data(), Width, Read, Width});
+    reducer.AddUniformRows(Read, Height - Read, Grey);
+    EXPECT_TRUE(reducer.Done());
+    EXPECT_EQ(result.pixels, expected.pixels);
+}
+
+} // namespace
