@@ -102,6 +102,11 @@ void TestStreamedFit::fitOfTheFileIsTheWholePictureFit() {
     QCOMPARE(result.fitted.size(), expected.size());
     const int difference = largestDifference(result.fitted, expected);
     QVERIFY2(difference <= tolerance, qPrintable(QString::number(difference)));
+    // The fit window's route, through its picture of at most WorkingSide, as the fit was
+    // always made: within one level.
+    const QImage windowFit = FitPicture(LoadForFit(path).picture, mode, Back);
+    const int fromWindow = largestDifference(result.fitted, windowFit);
+    QVERIFY2(fromWindow <= 1, qPrintable(QString::number(fromWindow)));
 }
 
 void TestStreamedFit::largePicturesLoadForTheFit_data() {
