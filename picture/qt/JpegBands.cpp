@@ -35,7 +35,11 @@ struct ErrorHandler {
 
 void onMessage(j_common_ptr info, int level) {
     auto* handler = reinterpret_cast<ErrorHandler*>(info->err);
-    if (level < 0 && handler->library.msg_code == JWRN_JPEG_EOF) {
+    // The data of the picture ends: at the end of the file, or at a marker where the
+    // picture's data should go on. Either way the library gives no more than grey (or
+    // the last colour again) from there on.
+    const int code = handler->library.msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) {
         handler->endedEarly = true;
     }
     // Warnings and notes go nowhere: a damaged stream is judged by what it decodes to.
