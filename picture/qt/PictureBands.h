@@ -4,8 +4,10 @@
 // not for callers outside picture/qt.
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 #include <QByteArray>
 #include <QImageIOHandler>
@@ -48,6 +50,16 @@ struct BandOutcome {
     bool endsEarly = false; // the data ended before the last row; the rest is grey
     bool cancelled = false;
 };
+
+// The formats with a band decoder.
+enum class BandFormat { Jpeg, Png, Bmp };
+
+// The band format of a format as Qt's reader names it ("jpeg", "png", "bmp"), if any.
+std::optional<BandFormat> BandFormatOf(const QByteArray& readerFormat);
+
+// Reads the stream in file with the band decoder of its format, within limitBytes.
+BandOutcome ReadBands(BandFormat format, std::FILE* file, const BandReading& reading,
+                      std::int64_t limitBytes);
 
 // The grey that the decoders give to the rows a short file lacks.
 inline constexpr PackedColor MissingGrey = PackColor(128, 128, 128);

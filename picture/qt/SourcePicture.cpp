@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include "picture/qt/BmpBands.h"
 #include "picture/qt/JpegBands.h"
 #include "picture/qt/PictureReading.h"
 #include "picture/qt/PngBands.h"
@@ -127,12 +128,7 @@ namespace {
 
 // The top-left corner of a JPEG or PNG file, decoded band by band: only the rows of the
 // corner are decoded, so any size within the decoders' reach loads.
-SourcePicture cornerInBands(const QString& path, bool jpeg) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
-        std::fopen(QFile::encodeName(path).constData(), "rb"), &std::fclose);
-    if (!file) {
-        return failure(PictureProblem::Unreadable);
-    }
+SourcePicture cornerInBands(std::FILE* file, picture::detail::BandFormat format) {
     QImage corner;
     int rowsSeen = 0;
     picture::detail::BandReading reading;
@@ -153,8 +149,7 @@ SourcePicture cornerInBands(const QString& path, bool jpeg) {
     const std::int64_t limit =
         std::int64_t{SourcePicture::AllocationLimitMegabytes} * BytesPerMegabyte;
     const picture::detail::BandOutcome outcome =
-        jpeg ? picture::detail::ReadJpegBands(file.get(), reading, limit)
-             : picture::detail::ReadPngBands(file.get(), reading, limit);
+        picture::detail::ReadBands(format, file, reading, limit);
     if (outcome.problem != PictureProblem::None) {
         return failure(outcome.problem, outcome.claimed);
     }
@@ -181,8 +176,16 @@ SourcePicture SourcePicture::Load(const QString& path) {
     if (const auto problem = picture::detail::OpenPicture(path, file, reader)) {
         return failure(*problem);
     }
-    if (reader.format() == "jpeg" || reader.format() == "png") {
-        return cornerInBands(path, reader.format() == "jpeg");
+    if (const auto banded = picture::detail::BandFormatOf(reader.format())) {
+        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> bands(
+            std::fopen(QFile::encodeName(path).constData(), "rb"), &std::fclose);
+        if (!bands) {
+            return failure(PictureProblem::Unreadable);
+        }
+        if (*banded != picture::detail::BandFormat::Bmp ||
+            picture::detail::IsBandedBmp(bands.get())) {
+            return cornerInBands(bands.get(), *banded);
+        }
     }
 
     // The source box shows only the top-left 32 x 32 pixels, so only they are kept.

@@ -13,6 +13,7 @@
 #include <QTransform>
 
 #include "picture/AreaReducer.h"
+#include "picture/qt/BmpBands.h"
 #include "picture/qt/JpegBands.h"
 #include "picture/qt/PictureFit.h"
 #include "picture/qt/PictureReading.h"
@@ -317,12 +318,7 @@ FittedFile refused(PictureProblem problem, QSize claimed = {}) {
     return file;
 }
 
-FittedFile fitInBands(const QString& path, bool jpeg, const FitFileRequest& request) {
-    const std::unique_ptr<std::FILE, FileCloser> file(
-        std::fopen(QFile::encodeName(path).constData(), "rb"));
-    if (!file) {
-        return refused(PictureProblem::Unreadable);
-    }
+FittedFile fitInBands(std::FILE* file, detail::BandFormat format, const FitFileRequest& request) {
     FitPass pass(request);
     BandReading reading;
     reading.header = [&pass](const BandHeader& header) { return pass.begin(header); };
@@ -330,8 +326,7 @@ FittedFile fitInBands(const QString& path, bool jpeg, const FitFileRequest& requ
         return pass.add(firstRow, rows);
     };
     reading.cancel = request.cancel;
-    const BandOutcome outcome = jpeg ? detail::ReadJpegBands(file.get(), reading, LimitBytes)
-                                     : detail::ReadPngBands(file.get(), reading, LimitBytes);
+    const BandOutcome outcome = detail::ReadBands(format, file, reading, LimitBytes);
     if (outcome.cancelled) {
         return refused(PictureProblem::Cancelled);
     }
@@ -361,8 +356,15 @@ FittedFile FitFile(const QString& path, const FitFileRequest& request) {
         }
         format = QString::fromLatin1(reader.format());
     }
-    if (format == QLatin1String("jpeg") || format == QLatin1String("png")) {
-        return fitInBands(path, format == QLatin1String("jpeg"), request);
+    if (const auto banded = detail::BandFormatOf(format.toLatin1())) {
+        const std::unique_ptr<std::FILE, FileCloser> file(
+            std::fopen(QFile::encodeName(path).constData(), "rb"));
+        if (!file) {
+            return refused(PictureProblem::Unreadable);
+        }
+        if (*banded != detail::BandFormat::Bmp || detail::IsBandedBmp(file.get())) {
+            return fitInBands(file.get(), *banded, request);
+        }
     }
     // Formats without a band decoder are decoded whole within the limit.
     FittedFile result;

@@ -289,6 +289,7 @@ void TestPictureFit::peakMemoryStaysUnder150Megabytes_data() {
     QImage camera(6000, 4000, QImage::Format_RGB32);
     camera.fill(QColor(90, 120, 150));
     QTest::newRow("PNG 6000 x 4000") << encoded(camera, "PNG");
+    QTest::newRow("BMP 6000 x 4000") << encoded(camera, "BMP");
     // Just under the limit: decoded whole, then reduced for the fit.
     QImage large(4500, 4500, QImage::Format_RGB32);
     large.fill(QColor(90, 120, 150));

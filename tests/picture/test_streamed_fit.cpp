@@ -63,6 +63,7 @@ private slots:
     void largePicturesLoadForTheFit();
     void shortFileLoadsWithTheRestGrey_data();
     void shortFileLoadsWithTheRestGrey();
+    void sixteenBitBmpReadsAsQtReadsIt();
     void profileForOtherPixelsIsIgnored();
     void cancelledLoadingStops();
 };
@@ -78,6 +79,9 @@ void TestStreamedFit::fitOfTheFileIsTheWholePictureFit_data() {
     QTest::newRow("PNG fit") << encoded(photo, "PNG") << FitMode::Fit << 0;
     QTest::newRow("JPEG stretch") << encoded(photoLike(300, 200), "JPEG") << FitMode::Stretch << 0;
     QTest::newRow("large PNG fill") << encoded(large, "PNG") << FitMode::Fill << 0;
+    QTest::newRow("BMP fit") << encoded(photo, "BMP") << FitMode::Fit << 0;
+    QTest::newRow("BMP of a palette")
+        << encoded(photo.convertToFormat(QImage::Format_Indexed8), "BMP") << FitMode::Fill << 0;
     // Turned: the same pixels summed in another order.
     QTest::newRow("JPEG turned a quarter")
         << withOrientation(encoded(photo, "JPEG"), 6) << FitMode::Fit << 1;
@@ -119,6 +123,8 @@ void TestStreamedFit::largePicturesLoadForTheFit_data() {
     camera.fill(QColor(90, 120, 150));
     QTest::newRow("PNG 6000 x 4000")
         << encoded(camera, "PNG") << QSize(6000, 4000) << qRgb(90, 120, 150);
+    QTest::newRow("BMP 6000 x 4000")
+        << encoded(camera, "BMP") << QSize(6000, 4000) << qRgb(90, 120, 150);
 }
 
 void TestStreamedFit::largePicturesLoadForTheFit() {
@@ -139,25 +145,69 @@ void TestStreamedFit::largePicturesLoadForTheFit() {
 
 void TestStreamedFit::shortFileLoadsWithTheRestGrey_data() {
     QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("readRow");    // a row that the short file holds
+    QTest::addColumn<int>("missingRow"); // one that it lacks
     const QImage photo = photoLike(600, 400);
     const QByteArray jpeg = encoded(photo, "JPEG");
     const QByteArray png = encoded(photo, "PNG");
-    QTest::newRow("JPEG cut to 30%") << jpeg.left(jpeg.size() * 3 / 10);
-    QTest::newRow("PNG cut to 30%") << png.left(png.size() * 3 / 10);
+    QTest::newRow("JPEG cut to 30%") << jpeg.left(jpeg.size() * 3 / 10) << 5 << 390;
+    QTest::newRow("PNG cut to 30%") << png.left(png.size() * 3 / 10) << 5 << 390;
+    // A BMP stores its rows from the bottom up, so a short one lacks the top.
+    const QByteArray bmp = encoded(photo, "BMP");
+    QTest::newRow("BMP cut to 30%") << bmp.left(bmp.size() * 3 / 10) << 390 << 5;
 }
 
 void TestStreamedFit::shortFileLoadsWithTheRestGrey() {
     QFETCH(QByteArray, content);
+    QFETCH(int, readRow);
+    QFETCH(int, missingRow);
     QTemporaryDir folder;
     const QString path = written(folder, QStringLiteral("short.img"), content);
     const SourcePicture decoded = LoadForFit(path);
     QCOMPARE(decoded.problem, PictureProblem::None);
     QVERIFY(decoded.endsEarly);
     QCOMPARE(decoded.size, QSize(600, 400));
-    QVERIFY(qAbs(qRed(decoded.picture.pixel(300, 390)) - 128) <= 1);
-    QVERIFY(qAbs(qBlue(decoded.picture.pixel(590, 390)) - 128) <= 1);
-    QVERIFY(decoded.picture.pixel(5, 5) != decoded.picture.pixel(300, 390));
+    QVERIFY(qAbs(qRed(decoded.picture.pixel(300, missingRow)) - 128) <= 1);
+    QVERIFY(qAbs(qBlue(decoded.picture.pixel(590, missingRow)) - 128) <= 1);
+    QVERIFY(decoded.picture.pixel(5, readRow) != decoded.picture.pixel(300, missingRow));
     QVERIFY(fitted(path, FitMode::Fill).source.endsEarly);
+}
+
+void TestStreamedFit::sixteenBitBmpReadsAsQtReadsIt() {
+    // 5 bits a channel, stored top down, written by hand: Qt writes no such BMP.
+    constexpr int Width = 6;
+    constexpr int Height = 3;
+    QByteArray bmp("BM", 2);
+    auto put = [&bmp](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            bmp.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+        }
+    };
+    const int stride = (Width * 16 + 31) / 32 * 4;
+    put(14 + 40 + stride * Height, 4);
+    put(0, 4);
+    put(14 + 40, 4);
+    put(40, 4);
+    put(Width, 4);
+    put(static_cast<quint32>(-Height), 4);
+    put(1, 2);
+    put(16, 2);
+    for (int i = 0; i < 6; ++i) {
+        put(0, 4);
+    }
+    for (int y = 0; y < Height; ++y) {
+        for (int x = 0; x < Width; ++x) {
+            put(static_cast<quint32>((x * 6) << 10 | (y * 15) << 5 | (31 - x * 5)), 2);
+        }
+        put(0, stride - Width * 2);
+    }
+    QTemporaryDir folder;
+    const QString path = written(folder, QStringLiteral("deep.bmp"), bmp);
+    QImage expected(path);
+    QVERIFY(!expected.isNull());
+    expected.convertTo(QImage::Format_RGB32);
+    QCOMPARE(LoadForFit(path).picture, expected);
+    QCOMPARE(SourcePicture::Load(path).picture, expected);
 }
 
 void TestStreamedFit::profileForOtherPixelsIsIgnored() {
