@@ -85,8 +85,8 @@ void frmMain::LoadSourcePicture() {
 }
 
 bool frmMain::LoadSourcePictureFile(const QString& path) {
-    const SourcePicture loaded =
-        PictureLoading::Run([path](const std::atomic<bool>&) { return SourcePicture::Load(path); });
+    const SourcePicture loaded = PictureLoading::Run(
+        [path](const std::atomic<bool>& cancel) { return SourcePicture::Load(path, &cancel); });
     if (loaded.problem == PictureProblem::Cancelled) {
         return false; // Escape: the source picture stays as it was, without a word
     }

@@ -4,6 +4,7 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 // The JPEG library's header needs the standard types first.
@@ -102,11 +103,73 @@ bool needsWholeBuffer(const jpeg_decompress_struct& info) {
     return info.progressive_mode || info.comps_in_scan < info.num_components;
 }
 
+// The stream's bytes from the file, a buffer at a time, where the loading can be stopped:
+// the library may pass over any number of bytes between markers while it looks for the
+// next one.
+constexpr std::size_t SourceBufferBytes = 64 * 1024;
+constexpr JOCTET FakeEndOfImage[] = {0xFF, JPEG_EOI};
+
+struct FileSource {
+    jpeg_source_mgr library{};
+    std::FILE* file = nullptr;
+    const std::atomic<bool>* cancel = nullptr;
+    bool cancelled = false;
+    JOCTET buffer[SourceBufferBytes];
+};
+
+void startSource(j_decompress_ptr) {}
+
+boolean fillSource(j_decompress_ptr info) {
+    auto* source = reinterpret_cast<FileSource*>(info->src);
+    if (source->cancel != nullptr && source->cancel->load()) {
+        source->cancelled = true;
+        ERREXIT(info, JERR_FILE_READ);
+    }
+    const std::size_t got = std::fread(source->buffer, 1, SourceBufferBytes, source->file);
+    if (got == 0) {
+        // The end: the library is given an end-of-image marker and warns of it.
+        WARNMS(info, JWRN_JPEG_EOF);
+        source->library.next_input_byte = FakeEndOfImage;
+        source->library.bytes_in_buffer = sizeof(FakeEndOfImage);
+        return TRUE;
+    }
+    source->library.next_input_byte = source->buffer;
+    source->library.bytes_in_buffer = got;
+    return TRUE;
+}
+
+void skipSource(j_decompress_ptr info, long count) {
+    auto* source = reinterpret_cast<FileSource*>(info->src);
+    while (count > static_cast<long>(source->library.bytes_in_buffer)) {
+        count -= static_cast<long>(source->library.bytes_in_buffer);
+        fillSource(info);
+    }
+    if (count > 0) {
+        source->library.next_input_byte += count;
+        source->library.bytes_in_buffer -= static_cast<std::size_t>(count);
+    }
+}
+
+void endSource(j_decompress_ptr) {}
+
+void useFile(jpeg_decompress_struct& info, FileSource& source, std::FILE* file,
+             const std::atomic<bool>* cancel) {
+    source.file = file;
+    source.cancel = cancel;
+    source.library.init_source = startSource;
+    source.library.fill_input_buffer = fillSource;
+    source.library.skip_input_data = skipSource;
+    source.library.resync_to_restart = jpeg_resync_to_restart;
+    source.library.term_source = endSource;
+    info.src = &source.library;
+}
+
 // The decoding itself, apart from any object with a destructor, since an error jumps
 // straight back into it.
 struct Decoding {
     jpeg_decompress_struct info{};
     ErrorHandler handler;
+    FileSource* source = nullptr;
     std::vector<std::uint8_t>* samples = nullptr;
     std::vector<PackedColor>* pixels = nullptr;
     const BandReading* reading = nullptr;
@@ -134,7 +197,9 @@ bool decode(Decoding& decoding, std::FILE* file, std::int64_t limitBytes) {
     jpeg_decompress_struct& info = decoding.info;
     if (setjmp(decoding.handler.back) != 0) {
         const int code = decoding.handler.library.msg_code;
-        if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY) {
+        if (decoding.source->cancelled) {
+            decoding.outcome.cancelled = true;
+        } else if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY) {
             decoding.outcome.problem = PictureProblem::TooLarge;
         } else if (decoding.nextRow > 0) {
             decoding.outcome.endsEarly = true; // what was read stands
@@ -147,7 +212,7 @@ bool decode(Decoding& decoding, std::FILE* file, std::int64_t limitBytes) {
     // The library's own cap on what it may allocate; with no backing store a buffer beyond
     // it is an error, never an allocation.
     info.mem->max_memory_to_use = static_cast<long>(limitBytes);
-    jpeg_stdio_src(&info, file);
+    useFile(info, *decoding.source, file, decoding.reading->cancel);
     jpeg_save_markers(&info, ExifMarker, LongestMarker);
     jpeg_save_markers(&info, JPEG_APP0 + 2, LongestMarker); // the colour profile
     jpeg_read_header(&info, TRUE);
@@ -234,7 +299,9 @@ bool decode(Decoding& decoding, std::FILE* file, std::int64_t limitBytes) {
 BandOutcome ReadJpegBands(std::FILE* file, const BandReading& reading, std::int64_t limitBytes) {
     std::vector<std::uint8_t> samples;
     std::vector<PackedColor> pixels;
+    const auto source = std::make_unique<FileSource>();
     Decoding decoding;
+    decoding.source = source.get();
     quietErrors(decoding.info, decoding.handler);
     decoding.samples = &samples;
     decoding.pixels = &pixels;

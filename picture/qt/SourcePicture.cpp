@@ -128,10 +128,12 @@ namespace {
 
 // The top-left corner of a JPEG or PNG file, decoded band by band: only the rows of the
 // corner are decoded, so any size within the decoders' reach loads.
-SourcePicture cornerInBands(std::FILE* file, picture::detail::BandFormat format) {
+SourcePicture cornerInBands(std::FILE* file, picture::detail::BandFormat format,
+                            const std::atomic<bool>* cancel) {
     QImage corner;
     int rowsSeen = 0;
     picture::detail::BandReading reading;
+    reading.cancel = cancel;
     reading.header = [&corner](const picture::detail::BandHeader& header) {
         const QSize side(SourcePicture::PreferredIconSide, SourcePicture::PreferredIconSide);
         corner = QImage(header.stored.boundedTo(side),
@@ -150,6 +152,9 @@ SourcePicture cornerInBands(std::FILE* file, picture::detail::BandFormat format)
         std::int64_t{SourcePicture::AllocationLimitMegabytes} * BytesPerMegabyte;
     const picture::detail::BandOutcome outcome =
         picture::detail::ReadBands(format, file, reading, limit);
+    if (outcome.cancelled) {
+        return failure(PictureProblem::Cancelled);
+    }
     if (outcome.problem != PictureProblem::None) {
         return failure(outcome.problem, outcome.claimed);
     }
@@ -170,7 +175,7 @@ SourcePicture cornerInBands(std::FILE* file, picture::detail::BandFormat format)
 
 } // namespace
 
-SourcePicture SourcePicture::Load(const QString& path) {
+SourcePicture SourcePicture::Load(const QString& path, const std::atomic<bool>* cancel) {
     QFile file;
     QImageReader reader;
     if (const auto problem = picture::detail::OpenPicture(path, file, reader)) {
@@ -184,7 +189,7 @@ SourcePicture SourcePicture::Load(const QString& path) {
         }
         if (*banded != picture::detail::BandFormat::Bmp ||
             picture::detail::IsBandedBmp(bands.get())) {
-            return cornerInBands(bands.get(), *banded);
+            return cornerInBands(bands.get(), *banded, cancel);
         }
     }
 

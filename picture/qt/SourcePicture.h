@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include <QImage>
@@ -54,7 +55,9 @@ struct SourcePicture {
     // Reads the picture in the file at path (a local path; no shell or URL handling) for
     // the source box, which shows it unscaled at its top left: only the top-left 32 x 32
     // pixels are decoded (a JPEG decoder skips the rest), so picture holds at most those.
-    static SourcePicture Load(const QString& path);
+    // Setting cancel from another thread stops a JPEG, PNG or BMP file's loading (the
+    // result is then Cancelled).
+    static SourcePicture Load(const QString& path, const std::atomic<bool>* cancel = nullptr);
 };
 
 // The reason in plain words, to follow "This file is ": "damaged", "too large", ...

@@ -220,13 +220,21 @@ void TestStreamedFit::profileForOtherPixelsIsIgnored() {
 }
 
 void TestStreamedFit::cancelledLoadingStops() {
+    // Starts like a JPEG, then 64 MB of nothing (a sparse file): the decoder would look
+    // through all of it for its next marker.
     QTemporaryDir folder;
-    const QString path =
-        written(folder, QStringLiteral("photo.png"), encoded(photoLike(300, 200), "PNG"));
+    const QString path = folder.filePath(QStringLiteral("sparse.jpg"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\xFF\xD8", 2));
+    QVERIFY(file.resize(64 * 1024 * 1024));
+    file.close();
     const std::atomic<bool> cancel{true};
     FitFileRequest request;
     request.cancel = &cancel;
     QCOMPARE(FitFile(path, request).source.problem, PictureProblem::Cancelled);
+    QCOMPARE(SourcePicture::Load(path, &cancel).problem, PictureProblem::Cancelled);
+    QCOMPARE(SourcePicture::Load(path).problem, PictureProblem::Damaged);
 }
 
 QTEST_MAIN(TestStreamedFit)
