@@ -127,7 +127,7 @@ void PrintCommandLineText(const CommandLine& command) {
 
 void ApplyCommandLine(frmMain& window, const CommandLine& command) {
     if (!command.picture.isEmpty()) {
-        window.LoadSourcePictureFile(command.picture);
+        window.OpenPictureFile(command.picture);
     }
 }
 

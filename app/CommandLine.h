@@ -38,8 +38,9 @@ CommandLine ParseCommandLineBeforeStart(int argc, char** argv);
 // Prints the text of an Exit command line where it belongs.
 void PrintCommandLineText(const CommandLine& command);
 
-// Loads the named picture into the window exactly as one chosen in the file dialog, with
-// the same message for a file that cannot be loaded. Without a picture, does nothing.
+// Loads the named picture into the window as a dropped one: a picture that is not 32 x 32
+// opens the fit window first. A file that cannot be loaded gives the file dialog's
+// message. Without a picture, does nothing.
 void ApplyCommandLine(frmMain& window, const CommandLine& command);
 
 } // namespace tessarine

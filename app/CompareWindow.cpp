@@ -1,5 +1,6 @@
 #include "app/CompareWindow.h"
 
+#include <cmath>
 #include <vector>
 
 #include <QComboBox>
@@ -11,12 +12,16 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "palette/PaletteWorkers.h"
+#include "palette/Recommendation.h"
 #include "platform/qt/PictureBox.h"
 
 namespace tessarine {
@@ -38,6 +43,8 @@ constexpr int TilesPerRow = 4;
 constexpr int PercentTop = 100;
 constexpr int LargestSeed = 2147483647;
 constexpr int FirstSeed = 1;
+// What the window frame and the desktop's margins take beside the window's own area.
+constexpr int FrameRoom = 48;
 
 QPixmap magnified(const std::function<RGBValue(int column, int row)>& colourAt) {
     QImage image(palette::PictureSide, palette::PictureSide, QImage::Format_RGB32);
@@ -48,6 +55,51 @@ QPixmap magnified(const std::function<RGBValue(int column, int row)>& colourAt) 
     }
     return QPixmap::fromImage(
         image.scaled(ShownSide, ShownSide, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+}
+
+// Each choice as the lists show it, in plain words, and as its tooltip explains it with
+// the words of the trade.
+struct PlainName {
+    const char* shown;
+    const char* explained;
+};
+
+PlainName plainName(Method method) {
+    switch (method) {
+    case Method::Closest:
+        return {"Closest Color", "Each pixel gets the nearest of the palette's colours"};
+    case Method::Speckle:
+        return {"Semi-Random (Speckly)",
+                "Each pixel gets the nearest or the second nearest colour, at random"};
+    case Method::FloydSteinberg:
+        return {"Floyd-Steinberg", "Error diffusion: each pixel's difference is passed on to "
+                                   "the pixels right of it and below, by Floyd and Steinberg's "
+                                   "weights"};
+    case Method::Atkinson:
+        return {"Atkinson", "Error diffusion: three quarters of each pixel's difference are "
+                            "passed on to six neighbours, by Atkinson's weights"};
+    case Method::Bayer4:
+        return {"Ordered dither 4 x 4", "Ordered dithering by a 4 x 4 Bayer matrix"};
+    case Method::Bayer8:
+        return {"Ordered dither 8 x 8", "Ordered dithering by an 8 x 8 Bayer matrix"};
+    }
+    return {"", ""};
+}
+
+PlainName plainName(Metric metric) {
+    switch (metric) {
+    case Metric::Rgb:
+        return {"RGB numbers", "Colours compared by their red, green and blue numbers, as the "
+                               "main window's two buttons compare them"};
+    case Metric::Ciede2000:
+        return {"Colour difference", "Colours compared by how different they look: the "
+                                     "CIEDE2000 colour difference (\u0394E)"};
+    case Metric::Oklab:
+        return {"Colour difference, simpler",
+                "Colours compared by how different they look, by distance in the OKLab colour "
+                "space: quicker than CIEDE2000 and a little less exact"};
+    }
+    return {"", ""};
 }
 
 bool takesStrength(Method method) {
@@ -67,6 +119,16 @@ CompareWindow::CompareWindow(const palette::PaletteTable& palettes, SourceReader
     Refresh();
 }
 
+void CompareWindow::showEvent(QShowEvent* event) {
+    // Sized once, when first shown: by then the style and the fonts have set every
+    // control's size, and the screen the window is on is known.
+    if (!sized_) {
+        sized_ = true;
+        fitToScreen();
+    }
+    QWidget::showEvent(event);
+}
+
 CompareWindow::~CompareWindow() = default;
 
 void CompareWindow::createControls() {
@@ -75,15 +137,21 @@ void CompareWindow::createControls() {
     auto* choices = new QHBoxLayout;
     cmbMapping = new QComboBox(this);
     cmbMapping->setObjectName(QStringLiteral("cmbMapping"));
+    cmbMapping->setAccessibleName(QStringLiteral("Mapping"));
     for (Method method : Methods) {
-        cmbMapping->addItem(QString::fromStdString(palette::MethodName(method)),
-                            static_cast<int>(method));
+        const PlainName name = plainName(method);
+        cmbMapping->addItem(QString::fromUtf8(name.shown), static_cast<int>(method));
+        cmbMapping->setItemData(cmbMapping->count() - 1, QString::fromUtf8(name.explained),
+                                Qt::ToolTipRole);
     }
     cmbMeasure = new QComboBox(this);
     cmbMeasure->setObjectName(QStringLiteral("cmbMeasure"));
+    cmbMeasure->setAccessibleName(QStringLiteral("Measure"));
     for (Metric metric : Metrics) {
-        cmbMeasure->addItem(QString::fromStdString(palette::MetricName(metric)),
-                            static_cast<int>(metric));
+        const PlainName name = plainName(metric);
+        cmbMeasure->addItem(QString::fromUtf8(name.shown), static_cast<int>(metric));
+        cmbMeasure->setItemData(cmbMeasure->count() - 1, QString::fromUtf8(name.explained),
+                                Qt::ToolTipRole);
     }
     // The perceptual measure first: it is what the comparison is for.
     cmbMeasure->setCurrentIndex(1);
@@ -92,10 +160,14 @@ void CompareWindow::createControls() {
     spnStrength->setRange(0, PercentTop);
     spnStrength->setValue(PercentTop);
     spnStrength->setSuffix(QStringLiteral("%"));
+    spnStrength->setToolTip(QStringLiteral("How much of each pixel's difference Floyd-Steinberg "
+                                           "and Atkinson pass on to its neighbours"));
     spnSeed = new QSpinBox(this);
     spnSeed->setObjectName(QStringLiteral("spnSeed"));
     spnSeed->setRange(0, LargestSeed);
     spnSeed->setValue(FirstSeed);
+    spnSeed->setToolTip(QStringLiteral("The start of the random choices of Semi-Random; the "
+                                       "same seed gives the same speckle"));
     const auto labelled = [this, choices](const char* caption, QWidget* control) {
         auto* label = new QLabel(QString::fromUtf8(caption), this);
         label->setBuddy(control);
@@ -109,34 +181,57 @@ void CompareWindow::createControls() {
     choices->addStretch();
     layout->addLayout(choices);
 
-    auto* body = new QHBoxLayout;
+    // The two rankings side by side, in plain words: the main window's sentence goes by
+    // the RGB numbers, the order of the results here by how the colours look.
+    lblRankings = new QLabel(this);
+    lblRankings->setObjectName(QStringLiteral("lblRankings"));
+    lblRankings->setWordWrap(true);
+    lblRankings->setTextFormat(Qt::PlainText);
+    lblRankings->setToolTip(QStringLiteral(
+        "Closest in RGB numbers: the least root of the summed squared differences of red, "
+        "green and blue, as the main window's sentence ranks.\nLooks closest to the eye: the "
+        "least score, from the CIEDE2000 colour difference (\u0394E), as the results here "
+        "are ordered."));
+    layout->addWidget(lblRankings);
+
+    // Everything between the choices and the buttons scrolls, so that the window fits a
+    // small screen and its buttons always stay in view.
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("compareContent"));
+    auto* body = new QHBoxLayout(content);
     auto* left = new QVBoxLayout;
-    auto* sourceCaption = new QLabel(QStringLiteral("Source"), this);
+    auto* sourceCaption = new QLabel(QStringLiteral("Source"), content);
     left->addWidget(sourceCaption);
-    sourceImage_ = new QLabel(this);
+    sourceImage_ = new QLabel(content);
     sourceImage_->setObjectName(QStringLiteral("sourceImage"));
     sourceImage_->setFixedSize(ShownSide, ShownSide);
     sourceImage_->setAccessibleName(QStringLiteral("Source picture"));
     left->addWidget(sourceImage_);
-    left->addWidget(new QLabel(QStringLiteral("Best palette and score\nof every mapping:"), this));
-    tblBest =
-        new QTableWidget(static_cast<int>(Methods.size()), static_cast<int>(Metrics.size()), this);
+    left->addWidget(
+        new QLabel(QStringLiteral("Best palette and score\nof every mapping:"), content));
+    tblBest = new QTableWidget(static_cast<int>(Methods.size()), static_cast<int>(Metrics.size()),
+                               content);
     tblBest->setObjectName(QStringLiteral("tblBest"));
+    tblBest->setAccessibleName(QStringLiteral("Best palette and score of every mapping"));
     tblBest->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblBest->setSelectionMode(QAbstractItemView::SingleSelection);
     for (std::size_t m = 0; m < Methods.size(); ++m) {
-        tblBest->setVerticalHeaderItem(
-            static_cast<int>(m),
-            new QTableWidgetItem(QString::fromStdString(palette::MethodName(Methods[m]))));
+        const PlainName name = plainName(Methods[m]);
+        auto* header = new QTableWidgetItem(QString::fromUtf8(name.shown));
+        header->setToolTip(QString::fromUtf8(name.explained));
+        tblBest->setVerticalHeaderItem(static_cast<int>(m), header);
     }
     for (std::size_t m = 0; m < Metrics.size(); ++m) {
-        tblBest->setHorizontalHeaderItem(
-            static_cast<int>(m),
-            new QTableWidgetItem(QString::fromStdString(palette::MetricName(Metrics[m]))));
+        const PlainName name = plainName(Metrics[m]);
+        // Two lines at most, so that the table leaves room for the results beside it.
+        auto* header = new QTableWidgetItem(
+            QString::fromUtf8(name.shown).replace(QStringLiteral(", "), QStringLiteral(",\n")));
+        header->setToolTip(QString::fromUtf8(name.explained));
+        tblBest->setHorizontalHeaderItem(static_cast<int>(m), header);
     }
     tblBest->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     tblBest->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    // The whole table shows, without scroll bars.
+    // The whole table shows, without scroll bars of its own.
     tblBest->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     tblBest->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tblBest->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -147,7 +242,7 @@ void CompareWindow::createControls() {
 
     auto* tiles = new QGridLayout;
     for (int rank = 0; rank < palette::PaletteCount; ++rank) {
-        auto* tile = new QFrame(this);
+        auto* tile = new QFrame(content);
         tile->setObjectName(QStringLiteral("tile%1").arg(rank + 1));
         tile->setFrameShape(QFrame::StyledPanel);
         auto* tileLayout = new QVBoxLayout(tile);
@@ -156,6 +251,12 @@ void CompareWindow::createControls() {
         image->setFixedSize(ShownSide, ShownSide);
         auto* text = new QLabel(tile);
         text->setObjectName(QStringLiteral("tileText"));
+        text->setToolTip(QStringLiteral(
+            "Score: the mean CIEDE2000 colour difference (\u0394E) + a quarter of its 95th "
+            "percentile + up to 10 for colour lost (5 for colour added); lower is better.\n"
+            "Colour difference: the mean \u0394E of the cells, and up to: the \u0394E that 95 "
+            "of 100 cells stay within.\nSwitches: changes of colour when copying row by row. "
+            "Isolated: cells with no neighbour of their colour."));
         tileLayout->addWidget(image, 0, Qt::AlignHCenter);
         tileLayout->addWidget(text);
         tiles->addWidget(tile, rank / TilesPerRow, rank % TilesPerRow);
@@ -163,14 +264,20 @@ void CompareWindow::createControls() {
         tileTexts_[static_cast<std::size_t>(rank)] = text;
     }
     body->addLayout(tiles);
-    layout->addLayout(body);
+    scroller_ = new QScrollArea(this);
+    scroller_->setObjectName(QStringLiteral("compareScroller"));
+    scroller_->setWidget(content);
+    scroller_->setWidgetResizable(true);
+    scroller_->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(scroller_, 1);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(new QLabel(
-        QStringLiteral("Score: mean CIEDE2000 + a quarter of its 95th percentile + up to 10 "
-                       "for colour lost (5 for colour added); lower is better."),
-        this));
-    buttons->addStretch();
+    auto* scoreText = new QLabel(
+        QStringLiteral("Score: how different the chart looks from the picture; lower is better."),
+        this);
+    scoreText->setWordWrap(true);
+    scoreText->setToolTip(tileTexts_.front()->toolTip());
+    buttons->addWidget(scoreText, 1);
     cmdUseMapping = new QPushButton(QStringLiteral("&Use This Mapping"), this);
     cmdUseMapping->setObjectName(QStringLiteral("cmdUseMapping"));
     auto* refresh = new QPushButton(QStringLiteral("&Refresh"), this);
@@ -193,6 +300,38 @@ void CompareWindow::createControls() {
     connect(cmdUseMapping, &QPushButton::clicked, this, &CompareWindow::UseShownMapping);
     connect(refresh, &QPushButton::clicked, this, &CompareWindow::Refresh);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void CompareWindow::fitToScreen() {
+    // As large as the whole content wants, but never beyond the screen's free area; what
+    // does not fit scrolls.
+    const QScreen* shownOn = screen();
+    if (shownOn == nullptr) {
+        return;
+    }
+    // The texts set since the layouts last ran have only marked them for a later update;
+    // the sizes are needed now.
+    scroller_->widget()->layout()->invalidate();
+    scroller_->widget()->layout()->activate();
+    layout()->invalidate();
+    layout()->activate();
+    const QSize room = shownOn->availableGeometry().size() - QSize(FrameRoom, FrameRoom);
+    resize(sizeHint().boundedTo(room));
+}
+
+QSize CompareWindow::sizeHint() const {
+    // The layout's own hint counts the scroll area at a small size of its own; the window
+    // would like the whole content.
+    const QSize outer = QWidget::sizeHint();
+    const QSize scrollerHint = scroller_->sizeHint();
+    const QSize whole = scroller_->widget()->sizeHint();
+    const QMargins margins = layout()->contentsMargins();
+    // Room for a vertical scroll bar too, which a screen lower than the content brings.
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller_);
+    return {std::max(outer.width(), whole.width() + margins.left() + margins.right() + scrollBar +
+                                        2 * scroller_->frameWidth()),
+            outer.height() - scrollerHint.height() +
+                std::max(whole.height(), scrollerHint.height())};
 }
 
 palette::MappingRequest CompareWindow::requestFor(Method method, Metric metric) const {
@@ -277,16 +416,18 @@ void CompareWindow::showChosen() {
     for (int rank = 0; rank < palette::PaletteCount; ++rank) {
         const int p = mapped.order[static_cast<std::size_t>(rank)];
         const palette::PaletteScore& score = mapped.scores[static_cast<std::size_t>(p - 1)];
+        // In the lists' plain words, as a screen reader user chose them.
         tileImages_[static_cast<std::size_t>(rank)]->setAccessibleName(
-            QStringLiteral("Palette %1 by %2")
+            QStringLiteral("Palette %1 by %2, %3")
                 .arg(p)
-                .arg(QString::fromStdString(palette::MappingTitle(request))));
+                .arg(QString::fromUtf8(plainName(request.method).shown),
+                     QString::fromUtf8(plainName(request.metric).shown).toLower()));
         tileImages_[static_cast<std::size_t>(rank)]->setPixmap(
             magnified([this, &mapped, p](int column, int row) {
                 return palettes_(p, mapped.result.ColorChoice(p, column + 1, row + 1));
             }));
         tileTexts_[static_cast<std::size_t>(rank)]->setText(
-            QStringLiteral("%1. Palette %2: score %3\nmean \u0394E %4, 95%: %5\n"
+            QStringLiteral("%1. Palette %2: score %3\ncolour difference %4\n(up to %5)\n"
                            "switches %6, isolated %7")
                 .arg(rank + 1)
                 .arg(p)
@@ -296,6 +437,15 @@ void CompareWindow::showChosen() {
                 .arg(score.switches)
                 .arg(score.isolatedCells));
     }
+    const palette::PalettePair byNumbers = palette::BestPalettes(mapped.result.PaletteError);
+    lblRankings->setText(
+        QStringLiteral("Closest in RGB numbers: palette %1 or %2, as the main window's sentence "
+                       "names them for this mapping.\nLooks closest to the eye: palette %3 or "
+                       "%4, the first two results below.")
+            .arg(byNumbers.best)
+            .arg(byNumbers.second)
+            .arg(mapped.order[0])
+            .arg(mapped.order[1]));
     const auto row = std::distance(Methods.begin(), std::ranges::find(Methods, request.method));
     const auto column = std::distance(Metrics.begin(), std::ranges::find(Metrics, request.metric));
     const QSignalBlocker blocker(tblBest);
@@ -322,6 +472,18 @@ void CompareWindow::Choose(Method method, Metric metric) {
         cmbMeasure->setCurrentIndex(cmbMeasure->findData(static_cast<int>(metric)));
     }
     showChosen();
+}
+
+void CompareWindow::ShowMapping(const palette::MappingRequest& request) {
+    // The strength and the seed first: a change of either maps again what takes it.
+    if (takesStrength(request.method)) {
+        spnStrength->setValue(static_cast<int>(std::lround(request.strength * PercentTop)));
+    }
+    if (request.method == Method::Speckle &&
+        request.seed <= static_cast<std::uint64_t>(LargestSeed)) {
+        spnSeed->setValue(static_cast<int>(request.seed));
+    }
+    Choose(request.method, request.metric);
 }
 
 void CompareWindow::UseShownMapping() {

@@ -15,6 +15,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
 class QTableWidget;
 
@@ -22,7 +23,10 @@ namespace tessarine {
 
 // "Compare Palettes": the source picture maps onto the sixteen palettes by a chosen mapping
 // and measure, and the sixteen results stand side by side at four times their size, best
-// score first, each with its score, mean CIEDE2000, colour switches and isolated cells. A
+// score first, each with its score, mean CIEDE2000, colour switches and isolated cells.
+// Above them, in plain words, the two palettes the main window's sentence would name for
+// the mapping (closest in RGB numbers) beside the first two by score (closest to the eye);
+// the words of the trade are in the tooltips. A
 // table gives the best palette and score of every mapping and measure, so the two lists can
 // be weighed against each other; a click on a cell of it chooses that mapping. "Use This
 // Mapping" hands the shown mapping to the window that opened this one.
@@ -53,8 +57,14 @@ public:
     [[nodiscard]] const std::array<int, palette::PaletteCount>& Order() const;
     // Chooses the mapping and measure, as the two lists do.
     void Choose(palette::Method method, palette::Metric metric);
+    // Shows the given mapping, with its strength and seed, as if chosen in the lists: the
+    // window opens on the mapping the main window uses.
+    void ShowMapping(const palette::MappingRequest& request);
     // "Use This Mapping".
     void UseShownMapping();
+
+    // As large as the whole content, which scrolls where the window is smaller.
+    [[nodiscard]] QSize sizeHint() const override;
 
     QComboBox* cmbMapping = nullptr;
     QComboBox* cmbMeasure = nullptr;
@@ -62,6 +72,11 @@ public:
     QSpinBox* spnSeed = nullptr;
     QPushButton* cmdUseMapping = nullptr;
     QTableWidget* tblBest = nullptr;
+    // The two rankings in plain words: the sentence's, by RGB numbers, and the score's.
+    QLabel* lblRankings = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Mapped {
@@ -72,6 +87,8 @@ private:
     using Key = std::pair<palette::Method, palette::Metric>;
 
     void createControls();
+    // Sizes the window to its content, but never beyond the screen it is shown on.
+    void fitToScreen();
     [[nodiscard]] palette::MappingRequest requestFor(palette::Method method,
                                                      palette::Metric metric) const;
     void mapOne(palette::Method method, palette::Metric metric);
@@ -88,6 +105,8 @@ private:
     palette::SourcePixels source_{};
     std::map<Key, Mapped> mapped_;
 
+    QScrollArea* scroller_ = nullptr;
+    bool sized_ = false;
     QLabel* sourceImage_ = nullptr;
     std::array<QLabel*, palette::PaletteCount> tileImages_{};
     std::array<QLabel*, palette::PaletteCount> tileTexts_{};

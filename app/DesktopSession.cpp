@@ -7,6 +7,9 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "platform/qt/ContextMenuKey.h"
+#include "platform/qt/EnglishPlurals.h"
+
 namespace tessarine {
 
 namespace {
@@ -39,7 +42,11 @@ void JoinDesktop(QApplication& application) {
                      QSize(side, side));
     }
     QApplication::setWindowIcon(icon);
+    platform::ContextMenuKey::InstallForProgram();
 
+    // The English plural forms first, so that every translation installed after it is
+    // asked before it.
+    platform::EnglishPlurals::InstallForProgram();
     installTranslation(application, QStringLiteral("qtbase"),
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     installTranslation(application, QStringLiteral("tessarine"),

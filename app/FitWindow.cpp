@@ -14,6 +14,7 @@
 
 #include "app/PictureSelector.h"
 #include "picture/qt/PictureFit.h"
+#include "platform/qt/VisibleChildrenAccessible.h"
 
 namespace tessarine {
 
@@ -38,6 +39,8 @@ FitWindow::FitWindow(const QImage& picture, QSize wholeSize, const QString& name
                      QWidget* parent)
     : QDialog(parent), picture_(picture), backColor_(backColor) {
     setObjectName(QStringLiteral("FitWindow"));
+    // The drag hint, hidden in the modes without a square, leaves what a screen reader sees.
+    platform::VisibleChildrenAccessible::UseFor(staticMetaObject, QAccessible::Dialog);
     setWindowTitle(QStringLiteral("Fit Picture to 32 x 32"));
     if (wholeSize.isValid() && picture.width() > 0) {
         toWhole_ = double(wholeSize.width()) / picture.width();
@@ -45,6 +48,9 @@ FitWindow::FitWindow(const QImage& picture, QSize wholeSize, const QString& name
 
     selector_ = new PictureSelector(this);
     selector_->setObjectName(QStringLiteral("fitPicture"));
+    selector_->setAccessibleName(QStringLiteral("Picture to fit"));
+    selector_->setAccessibleDescription(
+        QStringLiteral("The whole picture with the square that Fill takes from it"));
     selector_->SetPicture(picture_);
 
     auto* about = new QLabel(QStringLiteral("%1, %2 x %3 pixels")
@@ -84,10 +90,11 @@ FitWindow::FitWindow(const QImage& picture, QSize wholeSize, const QString& name
     enlarged_ = resultLabel("fitResult8x", picture::FittedSide * Enlargement, this);
     auto* actualCaption = new QLabel(QStringLiteral("Actual size:"), this);
     auto* enlargedCaption = new QLabel(QStringLiteral("Eight times:"), this);
-    auto* hint = new QLabel(QStringLiteral("Drag the square to move it, drag a corner to "
-                                           "resize it; arrow keys move it, + and - resize it."),
-                            this);
-    hint->setWordWrap(true);
+    hint_ = new QLabel(QStringLiteral("Drag the square to move it, drag a corner to "
+                                      "resize it; arrow keys move it, + and - resize it."),
+                       this);
+    hint_->setObjectName(QStringLiteral("fitHint"));
+    hint_->setWordWrap(true);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("fitButtons"));
@@ -101,7 +108,7 @@ FitWindow::FitWindow(const QImage& picture, QSize wholeSize, const QString& name
     left->addWidget(about);
     left->addWidget(note_);
     left->addWidget(selectionText_);
-    left->addWidget(hint);
+    left->addWidget(hint_);
     auto* right = new QVBoxLayout;
     right->addWidget(modeBox);
     right->addWidget(actualCaption);
@@ -128,6 +135,8 @@ void FitWindow::SetMode(picture::FitMode mode) {
     }
     // Only Fill takes a part of the picture; the other modes take all of it.
     selector_->SetSelectionEnabled(mode == picture::FitMode::Fill);
+    // The hint speaks of the square, which only Fill has.
+    hint_->setVisible(mode == picture::FitMode::Fill);
     UpdateResult();
 }
 

@@ -52,6 +52,7 @@ private:
     QLabel* actualSize_ = nullptr;
     QLabel* enlarged_ = nullptr;
     QLabel* selectionText_ = nullptr;
+    QLabel* hint_ = nullptr;
     QLabel* note_ = nullptr;
     double toWhole_ = 1.0; // picture pixels to pixels of the whole picture
 };

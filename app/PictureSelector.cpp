@@ -223,8 +223,11 @@ void PictureSelector::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
         return;
     }
-    const double step =
-        keyStep() * (event->modifiers().testFlag(Qt::ShiftModifier) ? FastSteps : 1.0);
+    // "+" is Shift and "=" on most keyboards, so Shift makes no fast step of it: it grows
+    // the square by one step, as "-" shrinks it.
+    const bool fast =
+        event->modifiers().testFlag(Qt::ShiftModifier) && event->key() != Qt::Key_Plus;
+    const double step = keyStep() * (fast ? FastSteps : 1.0);
     const QPointF centre = selection_.center();
     auto resizedBy = [&](double change) {
         const double side = std::max(smallestSide(), selection_.width() + change);

@@ -12,10 +12,12 @@
 
 #include "job/qt/JobSession.h"
 #include "palette/Mapping.h"
+#include "palette/Mappings.h"
 #include "palette/PaletteTable.h"
 #include "platform/ColorValue.h"
 
 class QCheckBox;
+class QImage;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -26,11 +28,10 @@ class PictureBox;
 namespace tessarine::dialogs {
 class CdlgEx;
 }
-namespace tessarine::palette {
-struct MappingRequest;
-}
 
 namespace tessarine {
+
+class CompareWindow;
 
 // The main window: the source picture, the sixteen previews, the two mapping commands,
 // the recommendation and the template settings. It owns every table that the mappings
@@ -77,12 +78,30 @@ public:
     // Opens the fit window on the source picture (the right-click command beside "Open
     // Picture..."); OK there makes its 32 x 32 result the source picture.
     void FitSourcePicture();
+    // A picture dropped, named on the command line or chosen by the right-click "Open
+    // Picture...": one of 32 x 32 loads as LoadSourcePictureFile does; any other opens the
+    // fit window, where OK takes the fit and Cancel keeps the top-left 32 x 32.
+    void OpenPictureFile(const QString& path);
+    // The right-click "Open Picture...": a file dialog that starts in the folder used last
+    // (otherwise in the Pictures folder) and lists the readable types first.
+    void OpenPictureFromMenu();
     // The comparing aspect (frmMainCompare.cpp): the "Compare Palettes" window, opened from
     // the right-click menu of the previews and of lblBest, and the mapping it hands back,
     // which becomes the current one as a mapping command's would.
     void OpenCompareWindow();
     void UseMapping(const palette::MappingRequest& request, const palette::MappingResult& result);
     [[nodiscard]] QWidget* CompareWindowShown() const { return compareWindow_; }
+    // The palettes aspect (frmMainPalettes.cpp): the "Palettes" window (its current cell on
+    // the given palette) and the palette files, from the right-click menu of the previews.
+    void OpenPalettesWindow(int palette);
+    [[nodiscard]] QWidget* PalettesWindowShown() const { return palettesWindow_; }
+    void ImportPaletteFile(int suggestedPalette);
+    void ExportPaletteFile();
+    // Makes the table the job's palette table as one undoable step named name. When a
+    // mapping has run, the step maps its source again by the same mapping over the new
+    // table, so that the previews, the sentence and the charts follow; that first asks
+    // whether edited charts may be replaced. Returns whether the table was replaced.
+    bool ReplacePalettes(const palette::PaletteTable& table, const QString& name);
     // The "Edit Chart" window of palette 1..16 (frmMainEditor.cpp), opened from a preview's
     // right-click menu, the Design View's, or Ctrl+E on a preview with the focus. Nothing
     // happens before the first mapping.
@@ -180,6 +199,12 @@ private:
     void setUpSourcePicture();
     void showSourcePictureMenu(const QPoint& position);
     void showSourcePictureHint(QSize pictureSize);
+    // Runs the fit window on a decoded picture; OK makes the result the source picture.
+    // path is the picture's file, empty for the built-in picture; note, if any, shows in
+    // the fit window.
+    bool fitIntoSource(const QImage& decoded, QSize wholeSize, const QString& name,
+                       const QString& path, const QString& note = QString());
+    QString openPictureFolder_;
     void tellUser(const QString& text);
 
     // What screen readers and keyboard users need: names, descriptions, label buddies and
@@ -196,12 +221,17 @@ private:
 
     // The right-click menus that open the "Compare Palettes" window.
     void createCompareMenus();
-    // `palette` is the preview's, 0 for the recommendation.
+    // `palette` is the preview's, 0 for the recommendation; a preview's menu also offers the
+    // Edit Chart window and the palette commands.
     void showCompareMenu(const QPoint& globalPosition, int palette = 0);
+    // Shows in the Compare window the mapping that made the current results; before the
+    // first mapping it keeps its own choice.
+    void showMappingInUse(CompareWindow& window) const;
     // Ctrl+E, and the Design View's way to the editor.
     void createEditChartShortcut();
     void offerEditChart(class frmTemplate& chart);
     QPointer<QWidget> compareWindow_;
+    QPointer<QWidget> palettesWindow_;
 };
 
 } // namespace tessarine

@@ -1,6 +1,7 @@
 // The comparing aspect of the main window: a right-click on a preview or on the
 // recommendation offers the "Compare Palettes" window, and the mapping chosen there becomes
-// the current mapping, as if a mapping command had made it.
+// the current mapping, as if a mapping command had made it. A preview's menu also offers
+// the palette commands (frmMainPalettes.cpp).
 
 #include <QLabel>
 #include <QMenu>
@@ -25,7 +26,7 @@ void frmMain::createCompareMenus() {
     }
     lblBest->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lblBest, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& position) { showCompareMenu(lblBest->mapToGlobal(position)); });
+            [this](const QPoint& position) { showCompareMenu(lblBest->mapToGlobal(position), 0); });
 }
 
 void frmMain::showCompareMenu(const QPoint& globalPosition, int palette) {
@@ -38,6 +39,11 @@ void frmMain::showCompareMenu(const QPoint& globalPosition, int palette) {
                                         [this, palette] { OpenEditChart(palette); });
         edit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
         edit->setEnabled(ColorChoice.has_value());
+        menu->addSeparator();
+        menu->addAction(tr("&Palettes..."), this, [this, palette] { OpenPalettesWindow(palette); });
+        menu->addAction(tr("&Import Palettes..."), this,
+                        [this, palette] { ImportPaletteFile(palette); });
+        menu->addAction(tr("&Export Palettes..."), this, &frmMain::ExportPaletteFile);
     }
     job::AddUndoItems(*this, *menu);
     menu->popup(globalPosition);
@@ -58,9 +64,26 @@ void frmMain::OpenCompareWindow() {
     } else {
         window->Refresh();
     }
+    showMappingInUse(*window);
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+void frmMain::showMappingInUse(CompareWindow& window) const {
+    const std::optional<job::MappingRecord>& mapping = Session().Current().Mapping();
+    if (!mapping.has_value()) {
+        return;
+    }
+    // The two buttons' mappings by method and measure (their random draws have no seed of
+    // the window's); one handed over from the window with its strength and seed too.
+    for (const palette::Method method : {palette::Method::Closest, palette::Method::Speckle}) {
+        if (mapping->name == palette::MethodName(method)) {
+            window.Choose(method, palette::Metric::Rgb);
+            return;
+        }
+    }
+    window.ShowMapping(mapping->request);
 }
 
 void frmMain::UseMapping(const palette::MappingRequest& request,

@@ -73,9 +73,7 @@ void frmMain::showJobChange(const job::Change& change) {
             showRecommendation();
         } else {
             lblBest->clear();
-            for (int p = 1; p <= palette::PaletteCount; ++p) {
-                picTureD(p)->setAccessibleDescription(QString());
-            }
+            describePreviews();
         }
     }
     if (change.Has(job::ChangeKind::Settings)) {

@@ -1,6 +1,7 @@
 // The source picture's additions to the main window: its right-click menu ("Open
 // Picture..." and "Fit Picture to 32 x 32..."), the hint in its tooltip when a picture is
-// not 32 x 32, and picture files dropped on the window.
+// not 32 x 32, and picture files dropped on the window. A picture that comes in by the
+// menu, a drop or the command line and is not 32 x 32 goes through the fit window.
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -11,6 +12,7 @@
 
 #include "app/FitWindow.h"
 #include "app/PictureLoading.h"
+#include "app/PictureOpenDialog.h"
 #include "app/frmMain.h"
 #include "job/qt/UndoActions.h"
 #include "palette/Mappings.h"
@@ -21,6 +23,19 @@
 namespace tessarine {
 
 namespace {
+
+// The fit window's picture, loaded off the window's thread; Escape stops it.
+SourcePicture loadForFitWindow(const QString& path) {
+    return PictureLoading::Run([path](const std::atomic<bool>& cancel) {
+        picture::FitFileRequest request;
+        request.cancel = &cancel;
+        return picture::FitFile(path, request).source;
+    });
+}
+
+QString noteOf(const SourcePicture& read) {
+    return read.endsEarly ? PictureEndsEarlyMessage() : QString();
+}
 
 constexpr const char* OpenPictureCommand = "&Open Picture...";
 constexpr const char* FitPictureCommand = "&Fit Picture to 32 x 32...";
@@ -52,7 +67,7 @@ void frmMain::showSourcePictureMenu(const QPoint& position) {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("sourcePictureMenu"));
     connect(menu.addAction(QString::fromUtf8(OpenPictureCommand)), &QAction::triggered, this,
-            [this] { picTureD_Click(0); });
+            &frmMain::OpenPictureFromMenu);
     connect(menu.addAction(QString::fromUtf8(FitPictureCommand)), &QAction::triggered, this,
             &frmMain::FitSourcePicture);
     job::AddUndoItems(*this, menu);
@@ -76,46 +91,36 @@ void frmMain::showSourcePictureHint(QSize pictureSize) {
 }
 
 void frmMain::FitSourcePicture() {
-    const QRgb back = picTureD(0)->BackColor().rgb();
-    QImage decoded;
-    QSize wholeSize;
-    QString name = SourceFileName;
-    bool endsEarly = false;
     if (SourceFileName.isEmpty()) {
         // The built-in picture, or a picture fitted before: what the box shows.
-        decoded = picTureD(0)->Surface();
-        wholeSize = decoded.size();
-        name = QStringLiteral("the built-in picture");
-    } else {
-        const SourcePicture read =
-            PictureLoading::Run([path = SourceFileName](const std::atomic<bool>& cancel) {
-                picture::FitFileRequest request;
-                request.cancel = &cancel;
-                return picture::FitFile(path, request).source;
-            });
-        if (read.problem == PictureProblem::Cancelled) {
-            return;
-        }
-        endsEarly = read.endsEarly;
-        if (!read.loaded()) {
-            tellUser(PictureProblemMessage(SourceFileName, read));
-            return;
-        }
-        decoded = read.picture;
-        wholeSize = read.size;
-        name = QFileInfo(SourceFileName).fileName();
-    }
-    FitWindow window(decoded, wholeSize, name, back, this);
-    if (endsEarly) {
-        window.SetNote(PictureEndsEarlyMessage());
-    }
-    if (window.exec() != QDialog::Accepted) {
+        const QImage shown = picTureD(0)->Surface();
+        fitIntoSource(shown, shown.size(), QStringLiteral("the built-in picture"), QString());
         return;
+    }
+    // A copy: the job's name changes with the fitted picture.
+    const QString path = SourceFileName;
+    const SourcePicture read = loadForFitWindow(path);
+    if (read.problem == PictureProblem::Cancelled) {
+        return;
+    }
+    if (!read.loaded()) {
+        tellUser(PictureProblemMessage(path, read));
+        return;
+    }
+    fitIntoSource(read.picture, read.size, QFileInfo(path).fileName(), path, noteOf(read));
+}
+
+bool frmMain::fitIntoSource(const QImage& decoded, QSize wholeSize, const QString& name,
+                            const QString& path, const QString& note) {
+    FitWindow window(decoded, wholeSize, name, picTureD(0)->BackColor().rgb(), this);
+    window.SetNote(note);
+    if (window.exec() != QDialog::Accepted) {
+        return false;
     }
     picTureD(0)->SetPicture(window.Result());
     job::SourcePicture source;
     source.pixels = palette::ReadSourcePixels(*picTureD(0));
-    source.originalPath = SourceFileName.toStdString();
+    source.originalPath = path.toStdString();
     source.originalWidth = wholeSize.width();
     source.originalHeight = wholeSize.height();
     // The square in the whole picture's pixels, whatever size the window worked at.
@@ -127,6 +132,31 @@ void frmMain::FitSourcePicture() {
                                 .squareTop = square.top() * toWhole,
                                 .squareSide = square.width() * toWhole};
     storeSource(std::move(source), "Fit Picture");
+    return true;
+}
+
+void frmMain::OpenPictureFile(const QString& path) {
+    const SourcePicture read = loadForFitWindow(path);
+    if (read.problem == PictureProblem::Cancelled) {
+        return;
+    }
+    const QSize boxSize(picture::FittedSide, picture::FittedSide);
+    if (read.loaded() && read.size != boxSize &&
+        fitIntoSource(read.picture, read.size, QFileInfo(path).fileName(), path, noteOf(read))) {
+        return;
+    }
+    // A picture of 32 x 32, a fit the user cancelled, or a file the fit cannot read: the
+    // file loads as one chosen in the file dialog, top-left and with the same messages.
+    LoadSourcePictureFile(path);
+}
+
+void frmMain::OpenPictureFromMenu() {
+    const QString path = AskForPictureFile(this, openPictureFolder_);
+    if (path.isEmpty()) {
+        return;
+    }
+    openPictureFolder_ = QFileInfo(path).absolutePath();
+    OpenPictureFile(path);
 }
 
 void frmMain::dragEnterEvent(QDragEnterEvent* event) {
@@ -141,7 +171,7 @@ void frmMain::dropEvent(QDropEvent* event) {
         return;
     }
     event->acceptProposedAction();
-    LoadSourcePictureFile(path);
+    OpenPictureFile(path);
 }
 
 } // namespace tessarine

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include "palette/PaletteFiles.h"
 #include "palette/PaletteTable.h"
 
 namespace tessarine::cli {
@@ -69,8 +70,10 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("N"));
     const QCommandLineOption paletteOption(
         QStringLiteral("palette"),
-        QStringLiteral("Which palettes to chart: a number 1..16, best (the palette with the "
-                       "least error) or all. Default: best."),
+        QStringLiteral("Which palettes to chart: a number 1..16, best or all. best is the "
+                       "palette with the least RGB error (the main window's first) with "
+                       "--metric rgb, and the one with the best score (bestByScore) with "
+                       "--metric ciede2000 or oklab. Default: best."),
         QStringLiteral("N|best|all"), QStringLiteral("best"));
     const QCommandLineOption outOption(
         QStringLiteral("out"),
@@ -92,8 +95,23 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("N"));
     const QCommandLineOption quietOption(QStringLiteral("quiet"),
                                          QStringLiteral("Show no progress line on the terminal."));
+    const QCommandLineOption palettesOption(
+        QStringLiteral("palettes"),
+        QStringLiteral("Map onto the 240 colours of this palette file (GIMP .gpl, .hex, JASC "
+                       ".pal, Adobe .ase or .json) instead of the built-in palettes."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption writePalettesOption(
+        QStringLiteral("write-palettes"),
+        QStringLiteral("Write the palettes in use to this file, in the format its name ends "
+                       "in (.gpl, .hex, .pal, .ase or .json). Pictures are optional then."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption verboseOption(
+        QStringLiteral("verbose"),
+        QStringLiteral("Also pass on the notes of Qt and of the picture libraries (about the "
+                       "runtime folder, damaged JPEG data, ...) to the error stream."));
     parser.addOptions({fitOption, methodOption, metricOption, seedOption, paletteOption, outOption,
-                       formatOption, symbolsOption, jobsOption, quietOption});
+                       formatOption, symbolsOption, jobsOption, quietOption, verboseOption,
+                       palettesOption, writePalettesOption});
     parser.addPositionalArgument(QStringLiteral("PICTURE"),
                                  QStringLiteral("The picture files, one or more."),
                                  QStringLiteral("PICTURE..."));
@@ -201,9 +219,24 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     }
     settings.jobs = std::max(settings.jobs, 1);
     settings.quiet = parser.isSet(quietOption);
+    settings.verbose = parser.isSet(verboseOption);
+
+    if (parser.isSet(palettesOption)) {
+        settings.palettesFile = parser.values(palettesOption).constLast();
+        if (settings.palettesFile.isEmpty()) {
+            return usageError(QStringLiteral("--palettes takes the name of a palette file."));
+        }
+    }
+    if (parser.isSet(writePalettesOption)) {
+        settings.writePalettesFile = parser.values(writePalettesOption).constLast();
+        if (!palette::PaletteFileFormatOf(settings.writePalettesFile.toStdString())) {
+            return usageError(QStringLiteral("--write-palettes takes a file name ending in "
+                                             ".gpl, .hex, .pal, .ase or .json."));
+        }
+    }
 
     settings.pictures = parser.positionalArguments();
-    if (settings.pictures.isEmpty()) {
+    if (settings.pictures.isEmpty() && settings.writePalettesFile.isEmpty()) {
         return usageError(QStringLiteral("Give one or more picture files."));
     }
     return parsed;

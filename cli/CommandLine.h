@@ -27,6 +27,12 @@ struct RunSettings {
     CellMarkChoice marks = CellMarkChoice::Numbers;
     int jobs = 1;
     bool quiet = false;
+    // A palette file whose table replaces the built-in one, and a file to write the table
+    // in use to; empty when not given.
+    QString palettesFile;
+    QString writePalettesFile;
+    bool verbose = false; // Qt's and the libraries' own notes on the error stream
+    // May be empty when the run only writes the palettes.
     QStringList pictures;
 };
 

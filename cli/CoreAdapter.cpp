@@ -122,6 +122,16 @@ MeasurePalettes(const palette::PaletteTable& palettes, const SourcePixels& sourc
     return measures;
 }
 
+palette::PalettePair
+BestByScore(const std::array<PaletteMeasures, palette::PaletteCount>& measures) {
+    std::array<palette::PaletteScore, palette::PaletteCount> scores{};
+    for (std::size_t p = 0; p < scores.size(); ++p) {
+        scores[p].score = measures[p].score;
+    }
+    const std::array<int, palette::PaletteCount> order = palette::RankByScore(scores);
+    return {.best = order[0], .second = order[1]};
+}
+
 ChartOutcome ChartPalette(const palette::PaletteTable& palettes,
                           const palette::ColorChoiceTable& choices, int palette,
                           const std::string& mappingName, const QString& pictureName,

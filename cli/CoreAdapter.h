@@ -19,6 +19,7 @@
 #include "palette/Mapping.h"
 #include "palette/Mappings.h"
 #include "palette/PaletteTable.h"
+#include "palette/Recommendation.h"
 #include "picture/qt/SourcePicture.h"
 #include "platform/ColorValue.h"
 
@@ -70,6 +71,10 @@ struct PaletteMeasures {
 std::optional<std::array<PaletteMeasures, palette::PaletteCount>>
 MeasurePalettes(const palette::PaletteTable& palettes, const SourcePixels& source,
                 const palette::MappingResult& mapping);
+
+// The two palettes of the least score, best first; equal scores go by palette number.
+palette::PalettePair
+BestByScore(const std::array<PaletteMeasures, palette::PaletteCount>& measures);
 
 // What the chart of one palette holds beside the colour numbers themselves.
 struct ChartSummary {

@@ -26,10 +26,15 @@ SourcePixels sourcePixels(const QImage& fitted) {
     return pixels;
 }
 
-std::vector<int> chartedPalettes(const RunSettings& settings, palette::PalettePair best) {
+std::vector<int> chartedPalettes(const RunSettings& settings, const PictureResult& result) {
     switch (settings.charted) {
     case ChartedPalettes::Best:
-        return {best.best};
+        // Compared by how colours look, the best is the one that looks closest: the best
+        // score. By RGB numbers it is the least error, as the main window names it.
+        if (settings.metric != MetricChoice::Rgb && result.bestByScore) {
+            return {result.bestByScore->best};
+        }
+        return {result.best.best};
     case ChartedPalettes::One:
         return {settings.chartedPalette};
     case ChartedPalettes::All:
@@ -86,11 +91,14 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
         MapSource(context.palettes, source, settings.method, settings.metric, settings.seed);
     result.best = palette::BestPalettes(result.mapping.PaletteError);
     result.measures = MeasurePalettes(context.palettes, source, result.mapping);
+    if (result.measures) {
+        result.bestByScore = BestByScore(*result.measures);
+    }
 
     QStringList writeErrors;
     const QString pictureName = QFileInfo(task.path).fileName();
     const bool wantsFiles = !settings.outDirectory.isEmpty();
-    for (const int p : chartedPalettes(settings, result.best)) {
+    for (const int p : chartedPalettes(settings, result)) {
         ChartFileRequest request;
         if (wantsFiles) {
             request.path = chartFilePath(settings, task, p);

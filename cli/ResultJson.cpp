@@ -61,6 +61,10 @@ QJsonObject PictureJson(const PictureResult& result) {
     if (result.seed) {
         object.insert(QStringLiteral("seed"), QString::number(*result.seed));
     }
+    if (result.bestByScore) {
+        object.insert(QStringLiteral("bestByScore"),
+                      QJsonArray{result.bestByScore->best, result.bestByScore->second});
+    }
 
     QJsonArray palettes;
     for (int p = 1; p <= palette::PaletteCount; ++p) {

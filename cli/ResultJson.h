@@ -36,6 +36,7 @@ struct PictureResult {
     std::string mappingName;
     palette::MappingResult mapping;
     palette::PalettePair best;
+    std::optional<palette::PalettePair> bestByScore; // with the palette scores
     std::optional<std::array<PaletteMeasures, palette::PaletteCount>> measures;
     std::vector<ChartResult> charts;
     QString error;   // a chart file that could not be written; empty when all went well

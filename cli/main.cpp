@@ -2,6 +2,7 @@
 // results as JSON.
 
 #include <cstdio>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -11,13 +12,40 @@
 #include "cli/BatchRun.h"
 #include "cli/CommandLine.h"
 #include "cli/CoreAdapter.h"
+#include "cli/PaletteOptions.h"
 #include "cli/PictureJob.h"
 #include "palette/PaletteTable.h"
+#include "platform/qt/EnglishPlurals.h"
 
 using namespace tessarine;
 using namespace tessarine::cli;
 
 namespace {
+
+// The notes that Qt and the picture libraries write through Qt's message handler ("XDG_RUNTIME_DIR
+// not set", "Premature end of JPEG file", ...) are for whoever looks into a problem; the error
+// stream otherwise holds only the program's own lines, one per failed picture. A fatal
+// message still shows, since the program ends with it.
+void keepOnlyFatalNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+    }
+}
+
+// Whether --verbose stands among the options. The notes begin before the parser can run
+// (the application object itself makes some), so the arguments are looked at here first;
+// after "--" every argument is a picture.
+bool wantsVerbose(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) {
+            return false;
+        }
+        if (std::strcmp(argv[i], "--verbose") == 0) {
+            return true;
+        }
+    }
+    return false;
+}
 
 int usageFailure(const QString& reason) {
     std::fprintf(stderr, "tessarine-chart: %s\nTry 'tessarine-chart --help' for more.\n",
@@ -33,9 +61,14 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    if (!wantsVerbose(argc, argv)) {
+        qInstallMessageHandler(keepOnlyFatalNotes);
+    }
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("tessarine-chart"));
     QGuiApplication::setApplicationVersion(QStringLiteral(TESSARINE_VERSION));
+    // "1 colour" in the charts' captions.
+    platform::EnglishPlurals::InstallForProgram();
 
     const ParsedCommandLine parsed = ParseCommandLine(QGuiApplication::arguments());
     switch (parsed.outcome) {
@@ -49,14 +82,25 @@ int main(int argc, char** argv) {
         break;
     }
     const RunSettings& settings = parsed.settings;
+    JobContext context;
+    context.settings = &settings;
+    palette::FillStartupPalettes(context.palettes);
+    if (const QString problem = ReadPalettesOption(settings, context.palettes);
+        !problem.isEmpty()) {
+        return usageFailure(problem);
+    }
     if (!settings.outDirectory.isEmpty() && !QDir().mkpath(settings.outDirectory)) {
         return usageFailure(QStringLiteral("The folder %1 cannot be created.")
                                 .arg(QDir::toNativeSeparators(settings.outDirectory)));
     }
 
-    JobContext context;
-    context.settings = &settings;
-    palette::FillStartupPalettes(context.palettes);
+    if (const QString problem = WritePalettesOption(settings, context.palettes);
+        !problem.isEmpty()) {
+        return usageFailure(problem);
+    }
+    if (settings.pictures.isEmpty()) {
+        return AllSucceeded;
+    }
     context.backColor = SourceBackColor();
 
     const bool terminal = isatty(STDERR_FILENO) == 1;

@@ -25,6 +25,7 @@ constexpr int NumberedSide = 12;
 // Below this only every fourth row and column is numbered.
 constexpr int AllHeadingsSide = 14;
 const QColor GridLines(0x60, 0x60, 0x60);
+constexpr int ManyCells = 4 * Side;
 
 } // namespace
 
@@ -38,16 +39,42 @@ ChartGridView::ChartGridView(QWidget* parent) : QWidget(parent) {
 void ChartGridView::SetChart(const chart::ChartDocument& document) {
     numbers_ = document.numbers;
     colors_ = document.colors;
+    for (std::size_t k = 0; k < colors_.size(); ++k) {
+        shades_[k] = platform::ToQColor(colors_[k]);
+        inks_[k] = platform::ToQColor(chart::InkColor(chart::LegibleInk(colors_[k])));
+    }
     update();
 }
 
 void ChartGridView::SetCells(const ChartNumbers& numbers, const std::vector<int>& cells) {
+    // Past a few rows' worth of cells one repaint of the grid costs less than asking for
+    // each cell.
+    const bool many = cells.size() > static_cast<std::size_t>(ManyCells);
     for (const int index : cells) {
         if (index >= 0 && index < chart::GridCells) {
             numbers_[static_cast<std::size_t>(index)] = numbers[static_cast<std::size_t>(index)];
-            updateCell(Cell::At(index));
+            if (!many) {
+                updateCell(Cell::At(index));
+            }
         }
     }
+    if (many) {
+        update();
+    }
+}
+
+const QStaticText& ChartGridView::numberText(int number, const QFont& font) {
+    if (font.pixelSize() != numberPixelSize_) {
+        numberPixelSize_ = font.pixelSize();
+        for (int k = 1; k <= palette::ColorsPerPalette; ++k) {
+            QStaticText& text = numberTexts_[static_cast<std::size_t>(k - 1)];
+            text.setText(QString::number(k));
+            text.setTextFormat(Qt::PlainText);
+            text.prepare(QTransform(), font);
+        }
+    }
+    return numberTexts_[static_cast<std::size_t>(std::clamp(number, 1, palette::ColorsPerPalette) -
+                                                 1)];
 }
 
 void ChartGridView::SetCell(Cell cell, int number) {
@@ -155,38 +182,45 @@ void ChartGridView::paintEvent(QPaintEvent* event) {
     font.setPixelSize(std::max(6, side * 9 / 20));
     painter.setFont(font);
     const bool lines = side >= 6;
-    for (int row = firstRow; row <= lastRow; ++row) {
-        for (int column = firstColumn; column <= lastColumn; ++column) {
-            const Cell cell{row, column};
-            const QRect area = CellRect(cell);
-            if (!area.intersects(dirty)) {
-                continue;
-            }
-            const int number = NumberAt(cell);
-            const RGBValue colour = ColorOf(number);
-            painter.fillRect(area, lines ? GridLines : platform::ToQColor(colour));
-            if (lines) {
-                painter.fillRect(area.adjusted(1, 1, 0, 0), platform::ToQColor(colour));
-            }
-            if (numbered) {
-                painter.setPen(platform::ToQColor(chart::InkColor(chart::LegibleInk(colour))));
-                painter.drawText(area.adjusted(1, 1, 0, 0), Qt::AlignCenter,
-                                 QString::number(number));
-            }
-            if (marks_) {
-                painter.save();
-                painter.setClipRect(area);
-                marks_(painter, area, cell);
-                painter.restore();
+    // The lines between cells are what the cells leave of the grid's own colour.
+    const QRect grid(corner, QSize(side * Side + 1, side * Side + 1));
+    if (lines) {
+        painter.fillRect(dirty.intersected(grid), GridLines);
+    }
+    const auto eachCell = [&](const auto& paint) {
+        for (int row = firstRow; row <= lastRow; ++row) {
+            for (int column = firstColumn; column <= lastColumn; ++column) {
+                const Cell cell{row, column};
+                const QRect area = CellRect(cell);
+                if (area.intersects(dirty)) {
+                    paint(cell, area);
+                }
             }
         }
-    }
-    // The right and bottom edge of the last cells.
-    const QRect grid(corner, QSize(side * Side + 1, side * Side + 1));
-    if (lines && dirty.intersects(grid)) {
-        painter.setPen(GridLines);
-        painter.drawLine(grid.topRight(), grid.bottomRight());
-        painter.drawLine(grid.bottomLeft(), grid.bottomRight());
+    };
+    eachCell([&](Cell cell, const QRect& area) {
+        const int number = NumberAt(cell);
+        const auto k =
+            static_cast<std::size_t>(std::clamp(number, 1, palette::ColorsPerPalette) - 1);
+        painter.fillRect(lines ? area.adjusted(1, 1, 0, 0) : area, shades_[k]);
+        if (numbered) {
+            painter.setPen(inks_[k]);
+            const QStaticText& text = numberText(number, font);
+            const QSizeF size = text.size();
+            painter.drawStaticText(
+                QPointF(area.left() + 1 + (area.width() - 1 - size.width()) / 2,
+                        area.top() + 1 + (area.height() - 1 - size.height()) / 2),
+                text);
+        }
+    });
+    // The marks after every cell, each with the painter as it was and kept to its cell.
+    if (marks_) {
+        eachCell([&](Cell cell, const QRect& area) {
+            painter.save();
+            painter.setClipRect(area);
+            marks_(painter, area, cell);
+            painter.restore();
+        });
     }
     if (hasFocus()) {
         const QRect area = CellRect(cursor_);
@@ -215,11 +249,24 @@ void ChartGridView::paintHeadings(QPainter& painter, const QRect& dirty, int sid
         if (side < AllHeadingsSide && n != 1 && n % 4 != 0) {
             continue;
         }
-        const QString text = QString::number(n);
-        painter.drawText(QRect(top.x() + (n - 1) * side, top.y(), side, side), Qt::AlignCenter,
-                         text);
-        painter.drawText(QRect(left.x(), left.y() + (n - 1) * side, side - 2, side),
-                         Qt::AlignRight | Qt::AlignVCenter, text);
+        if (font.pixelSize() != headingPixelSize_) {
+            headingPixelSize_ = font.pixelSize();
+            for (int k = 1; k <= Side; ++k) {
+                QStaticText& text = headingTexts_[static_cast<std::size_t>(k - 1)];
+                text.setText(QString::number(k));
+                text.setTextFormat(Qt::PlainText);
+                text.prepare(QTransform(), font);
+            }
+        }
+        const QStaticText& text = headingTexts_[static_cast<std::size_t>(n - 1)];
+        const QSizeF size = text.size();
+        // Column numbers centred above their column, row numbers right-aligned beside their row.
+        painter.drawStaticText(QPointF(top.x() + (n - 1) * side + (side - size.width()) / 2,
+                                       top.y() + (side - size.height()) / 2),
+                               text);
+        painter.drawStaticText(QPointF(left.x() + side - 2 - size.width(),
+                                       left.y() + (n - 1) * side + (side - size.height()) / 2),
+                               text);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include <QStaticText>
 #include <QWidget>
 
 #include "chart/ChartDocument.h"
@@ -81,8 +82,18 @@ private:
     void updateCell(Cell cell);
     void tellCursor();
 
+    // The fifteen numbers laid out once for the font of the cells' size.
+    const QStaticText& numberText(int number, const QFont& font);
+    std::array<QStaticText, palette::ColorsPerPalette> numberTexts_;
+    int numberPixelSize_ = 0;
+    std::array<QStaticText, chart::GridSide> headingTexts_;
+    int headingPixelSize_ = 0;
+
     ChartNumbers numbers_{};
     std::array<RGBValue, palette::ColorsPerPalette> colors_{};
+    // The colours as painted, and the ink of their numbers.
+    std::array<QColor, palette::ColorsPerPalette> shades_{};
+    std::array<QColor, palette::ColorsPerPalette> inks_{};
     MarkPainter marks_;
     Cell cursor_{1, 1};
     bool pressed_ = false;

@@ -21,6 +21,8 @@
 
 #include "editor/ChartGridAccessible.h"
 #include "editor/ChartGridView.h"
+#include "editor/ChartScrollArea.h"
+#include "editor/ChartWindowList.h"
 #include "job/qt/UndoActions.h"
 #include "platform/qt/QtColors.h"
 
@@ -28,17 +30,10 @@ namespace tessarine::editor {
 
 namespace {
 
-constexpr int SmallestSide = 4;
-constexpr int LargestSide = 96;
 // The source picture beside the grid: each pixel a square of this side.
 constexpr int SourceZoom = 6;
 // How much of a cell the source's pixel covers in the overlay.
 constexpr double OverlayOpacity = 0.6;
-
-QList<QPointer<EditChartWindow>>& openWindows() {
-    static QList<QPointer<EditChartWindow>> windows;
-    return windows;
-}
 
 struct ToolInfo {
     EditChartWindow::Tool tool;
@@ -78,15 +73,9 @@ EditChartWindow::EditChartWindow(std::shared_ptr<job::JobSession> session, int p
     setObjectName(QStringLiteral("EditChartWindow"));
     job::AddUndoActions(*session_, *this);
 
-    grid_ = new ChartGridView;
+    scroll_ = new ChartScrollArea;
+    grid_ = &scroll_->Grid();
     grid_->setObjectName(QStringLiteral("ChartGrid"));
-    grid_->installEventFilter(this);
-    scroll_ = new QScrollArea;
-    scroll_->setWidget(grid_);
-    scroll_->setWidgetResizable(false);
-    scroll_->setAlignment(Qt::AlignCenter);
-    scroll_->viewport()->installEventFilter(this);
-    scroll_->setFocusProxy(grid_);
 
     createPanel();
     createTools();
@@ -120,15 +109,6 @@ EditChartWindow::EditChartWindow(std::shared_ptr<job::JobSession> session, int p
     connect(grid_, &ChartGridView::cellActivated, this, [this](int row, int column) {
         applyAt({row, column});
     });
-    grid_->SetMarkPainter([this](QPainter& painter, const QRect& area, Cell cell) {
-        if (!overlay_->isChecked() || !hasChart()) {
-            return;
-        }
-        const RGBValue pixel =
-            session_->Current().Mapping()->source[static_cast<std::size_t>(cell.Index())];
-        painter.setOpacity(OverlayOpacity);
-        painter.fillRect(area, platform::ToQColor(pixel));
-    });
 
     observer_ =
         session_->Current().Observe([this](const job::Change& change) { showJobChange(change); });
@@ -142,26 +122,12 @@ EditChartWindow::~EditChartWindow() {
 }
 
 EditChartWindow* EditChartWindow::Existing(const job::JobSession& session, int palette) {
-    for (const QPointer<EditChartWindow>& window : openWindows()) {
-        if (window && window->session_.get() == &session && window->palette_ == palette) {
-            return window.data();
-        }
-    }
-    return nullptr;
+    return ChartWindowList<EditChartWindow>::Find(session, palette);
 }
 
 EditChartWindow* EditChartWindow::Open(const std::shared_ptr<job::JobSession>& session,
                                        int palette) {
-    EditChartWindow* window = Existing(*session, palette);
-    if (window == nullptr) {
-        window = new EditChartWindow(session, palette);
-        openWindows().removeAll(nullptr);
-        openWindows().append(window);
-    }
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return window;
+    return ChartWindowList<EditChartWindow>::Open(session, palette);
 }
 
 void EditChartWindow::createPanel() {
@@ -175,6 +141,8 @@ void EditChartWindow::createPanel() {
     colours_->setAccessibleName(tr("Colours"));
     colours_->setIconSize(QSize(20, 20));
     colours_->setMinimumWidth(220);
+    // Every item is one line: a new count lays out no item but its own.
+    colours_->setUniformItemSizes(true);
     for (int k = 1; k <= palette::ColorsPerPalette; ++k) {
         auto* item = new QListWidgetItem(colours_);
         item->setData(Qt::AccessibleTextRole, tr("colour %1").arg(k));
@@ -188,8 +156,14 @@ void EditChartWindow::createPanel() {
 
     figuresText_ = new QLabel;
     figuresText_->setObjectName(QStringLiteral("Figures"));
-    figuresText_->setWordWrap(true);
-    figuresText_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    // Three lines of a fixed height, so that new figures never lay the window out again.
+    figuresText_->setFixedHeight(figuresText_->fontMetrics().lineSpacing() * 3 + 4);
+    figuresText_->setToolTip(tr("Mean CIEDE2000: the mean colour difference between each cell "
+                                "and the source pixel the mapping read"));
+    // Plain text drawn as it is: new figures are neither a document to lay out nor a
+    // reason to lay the window out again.
+    figuresText_->setTextFormat(Qt::PlainText);
+    figuresText_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
 
 void EditChartWindow::createTools() {
@@ -250,7 +224,23 @@ void EditChartWindow::createTools() {
     overlay_->setCheckable(true);
     overlay_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     overlay_->setToolTip(tr("Show the source picture over the cells"));
-    connect(overlay_, &QAction::toggled, grid_, qOverload<>(&QWidget::update));
+    // The source over the chart: each cell covered by its pixel of the picture the mapping
+    // read. Without it the grid paints no marks at all.
+    connect(overlay_, &QAction::toggled, this, [this](bool shown) {
+        if (!shown) {
+            grid_->SetMarkPainter(nullptr);
+            return;
+        }
+        grid_->SetMarkPainter([this](QPainter& painter, const QRect& area, Cell cell) {
+            if (!hasChart()) {
+                return;
+            }
+            const RGBValue pixel =
+                session_->Current().Mapping()->source[static_cast<std::size_t>(cell.Index())];
+            painter.setOpacity(OverlayOpacity);
+            painter.fillRect(area, platform::ToQColor(pixel));
+        });
+    });
     viewMenu->addAction(overlay_);
     toolBar_->addAction(overlay_);
     addAction(overlay_);
@@ -302,15 +292,9 @@ void EditChartWindow::showJobChange(const job::Change& change) {
     }
     if (change.Has(job::ChangeKind::Cells) && change.palette == palette_ && hasChart()) {
         grid_->SetCells(document().numbers, change.cells);
-        // A stroke under way keeps showing its own cells.
-        if (stroke_.has_value() && !previewed_.empty()) {
-            const std::vector<int> shown = previewed_;
-            for (const int cell : shown) {
-                grid_->SetCell(Cell::At(cell),
-                               stroke_->tool == Tool::Pencil || stroke_->tool == Tool::Rectangle
-                                   ? colour_
-                                   : document().numbers[static_cast<std::size_t>(cell)]);
-            }
+        // A stroke under way (an undo in the middle of a drag, say) keeps showing its cells.
+        for (const int cell : previewed_) {
+            grid_->SetCell(Cell::At(cell), colour_);
         }
         showFiguresSoon();
     }
@@ -347,6 +331,8 @@ void EditChartWindow::showChart() {
     for (int k = 1; k <= palette::ColorsPerPalette; ++k) {
         QListWidgetItem* item = colours_->item(k - 1);
         item->setIcon(swatch(chart.ColorOf(k)));
+        // The colours may be new: the figures name them afresh.
+        item->setText(QString());
     }
     showFigures();
 }
@@ -381,60 +367,36 @@ void EditChartWindow::showFigures() {
     for (int k = 1; k <= palette::ColorsPerPalette; ++k) {
         const int count = figures.counts[static_cast<std::size_t>(k - 1)];
         QListWidgetItem* item = colours_->item(k - 1);
-        item->setText(count == 1 ? tr("%1\t1 cell").arg(k) : tr("%1\t%2 cells").arg(k).arg(count));
-        const QColor colour = platform::ToQColor(chart.ColorOf(k));
-        item->setData(Qt::AccessibleDescriptionRole, tr("red %1, green %2, blue %3; %4 cells")
-                                                         .arg(colour.red())
-                                                         .arg(colour.green())
-                                                         .arg(colour.blue())
-                                                         .arg(count));
+        // Only the items whose count changed are laid out and painted again.
+        const QString text =
+            count == 1 ? tr("%1\t1 cell").arg(k) : tr("%1\t%2 cells").arg(k).arg(count);
+        if (item->text() != text) {
+            item->setText(text);
+            const QColor colour = platform::ToQColor(chart.ColorOf(k));
+            item->setData(Qt::AccessibleDescriptionRole, tr("red %1, green %2, blue %3; %4 cells")
+                                                             .arg(colour.red())
+                                                             .arg(colour.green())
+                                                             .arg(colour.blue())
+                                                             .arg(count));
+        }
     }
     figuresText_->setText(tr("Isolated cells: %1\nChanges of colour, row by row: %2\n"
-                             "Mean CIEDE2000 against the source: %3")
+                             "Mean CIEDE2000: %3")
                               .arg(figures.isolatedCells)
                               .arg(figures.rowByRowSwitches)
                               .arg(figures.meanDeltaE, 0, 'f', 2));
 }
 
-void EditChartWindow::setCellSide(int side) {
-    side = std::clamp(side, SmallestSide, LargestSide);
-    grid_->resize(ChartGridView::SizeFor(side));
-}
-
 void EditChartWindow::ZoomIn() {
-    fit_ = false;
-    const int side = grid_->CellSide();
-    setCellSide(std::max(side + 1, side * 5 / 4));
+    scroll_->ZoomIn();
 }
 
 void EditChartWindow::ZoomOut() {
-    fit_ = false;
-    const int side = grid_->CellSide();
-    setCellSide(std::min(side - 1, side * 4 / 5));
+    scroll_->ZoomOut();
 }
 
 void EditChartWindow::FitToWindow() {
-    fit_ = true;
-    grid_->resize(scroll_->viewport()->size());
-}
-
-bool EditChartWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == scroll_->viewport() && event->type() == QEvent::Resize && fit_) {
-        grid_->resize(scroll_->viewport()->size());
-    }
-    if (watched == grid_ && event->type() == QEvent::Wheel) {
-        auto* wheel = static_cast<QWheelEvent*>(event);
-        if (wheel->modifiers().testFlag(Qt::ControlModifier)) {
-            const int steps = wheel->angleDelta().y();
-            if (steps > 0) {
-                ZoomIn();
-            } else if (steps < 0) {
-                ZoomOut();
-            }
-            return true;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
+    scroll_->FitToWindow();
 }
 
 } // namespace tessarine::editor

@@ -53,3 +53,20 @@ write_settings exponents 1e2 1.5e1x 2e 1e999 -1e999 1e-999
 write_settings blanks "   7" $'\t 3.5 x' "5 6" "+4" ".5" "5."
 write_settings words abc inf nan 0x1A . -
 write_settings largest 999 999 999 99999 40000 -7
+
+# Palette files: a first byte that chooses the format (0 .gpl, 1 .hex, 2 .pal, 3 .ase,
+# 4 .json), then the file; the samples of the built-in table and a few small ones.
+palettes=corpus/palettes
+mkdir -p "$palettes"
+rm -f "$palettes"/*
+samples=../tests/data/palettes
+write_palette() { { printf "\\$(printf '%03o' "$2")"; cat; } >"$palettes/$1"; }
+write_palette builtin-gpl 0 <"$samples/builtin.gpl"
+write_palette builtin-hex 1 <"$samples/builtin.hex"
+write_palette builtin-pal 2 <"$samples/builtin.pal"
+write_palette builtin-ase 3 <"$samples/builtin.ase"
+write_palette builtin-json 4 <"$samples/builtin.json"
+for i in $(seq 15); do printf '%d 0 0\tred\n' "$i"; done | { printf 'GIMP Palette\n'; cat; } | write_palette one-gpl 0
+for i in $(seq 15); do printf '#%02X00ff\r\n' "$i"; done | write_palette one-hex 1
+printf 'JASC-PAL\r\n0100\r\n2\r\n1 2 3\r\n4 5 256\r\n' | write_palette bad-pal 2
+printf '[[1, 2, 3], [4, 5.5, 6]]' | write_palette bad-json 4

@@ -15,6 +15,7 @@ class PaletteTable {
 public:
     RGBValue& operator()(int palette, int colour) { return colors_[index(palette, colour)]; }
     RGBValue operator()(int palette, int colour) const { return colors_[index(palette, colour)]; }
+    bool operator==(const PaletteTable&) const = default;
 
 private:
     static constexpr int index(int palette, int colour) {

@@ -13,6 +13,7 @@
 
 #include "chart/qt/ChartPrinting.h"
 #include "chart/qt/CopyPlanWindow.h"
+#include "dialogs/qt/QtFileDialog.h"
 
 namespace tessarine {
 namespace {
@@ -205,12 +206,26 @@ std::pair<QString, ChartFormat> TemplateCommands::ResolveSaveName(const QString&
     return {typed + QLatin1Char('.') + QLatin1String(chosen->suffix), chosen->format};
 }
 
+QString TemplateCommands::SuggestedName(const chart::ChartDocument& document) {
+    // "<picture>-pNN", the name tessarine-chart gives the same chart; the built-in
+    // picture, and a name of dots alone, go by "picture".
+    QString stem =
+        QFileInfo(QString::fromStdString(document.caption.pictureName)).completeBaseName();
+    if (stem.count(QLatin1Char('.')) == stem.size()) {
+        stem = QStringLiteral("picture");
+    }
+    return QStringLiteral("%1-p%2").arg(stem).arg(document.caption.palette, 2, 10,
+                                                  QLatin1Char('0'));
+}
+
 void TemplateCommands::SaveChartAs() {
     if (!document_) {
         return;
     }
-    QFileDialog dialog(&window_, QStringLiteral("Save Chart As"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    // The checked dialog takes a typed name with a double quote in it as one name, where
+    // QFileDialog alone would read the quote as the start of a list and save elsewhere.
+    dialogs::CheckedFileDialog dialog(&window_, 0);
+    dialog.setWindowTitle(QStringLiteral("Save Chart As"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(SaveFilters());
@@ -218,17 +233,21 @@ void TemplateCommands::SaveChartAs() {
     // The file written may carry an extension that the dialog does not know of yet (that
     // of the chosen filter), so the question before replacing a file is asked here.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    dialog.selectFile(QStringLiteral("palette-%1").arg(document_->caption.palette));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    dialog.selectFile(SuggestedName(*document_));
+    if (dialog.exec() != QDialog::Accepted) {
         return;
     }
-    const QString typed = dialog.selectedFiles().constFirst();
+    const QString typed = dialog.chosenPath();
+    if (typed.isEmpty()) {
+        return;
+    }
     lastFolder_ = QFileInfo(typed).absolutePath();
     const QString path = ResolveSaveName(typed, dialog.selectedNameFilter()).first;
     if (QFileInfo::exists(path)) {
+        // The whole path: the same name may well stand in another folder too.
         QMessageBox replace(QMessageBox::Question, QStringLiteral("Save Chart As"),
                             QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                                .arg(QFileInfo(path).fileName()),
+                                .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())),
                             QMessageBox::Yes | QMessageBox::No, &window_);
         replace.setTextFormat(Qt::PlainText);
         if (replace.exec() != QMessageBox::Yes) {

@@ -91,6 +91,9 @@ public:
 
     // The save dialog's filters, PDF first.
     static QStringList SaveFilters();
+    // The name the save dialog offers: the picture's name without its extension and the
+    // palette, "photo-p07", as tessarine-chart names its chart files.
+    static QString SuggestedName(const chart::ChartDocument& document);
     // The file a typed name means, with its format: a known extension (.png, .svg, .pdf, in
     // any case) decides; otherwise the chosen filter does and its extension is added.
     static std::pair<QString, chart::ChartFormat> ResolveSaveName(const QString& typed,

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
@@ -184,7 +185,8 @@ void ChartPainter::PaintChart(QPainter& painter) const {
         static_cast<int>(std::count_if(document_.legend.begin(), document_.legend.end(),
                                        [](const LegendEntry& entry) { return entry.count > 0; }));
     painter.drawText(units(titleLine), Qt::AlignRight | Qt::AlignVCenter,
-                     QStringLiteral("32 \u00D7 32 cells, %1 colours").arg(used));
+                     QCoreApplication::translate("ChartPainter", "32 \u00D7 32 cells, %n colour(s)",
+                                                 nullptr, used));
 
     // The cells, then their marks, black ones first and white ones after, so that the
     // pen changes twice rather than at every cell.
@@ -333,9 +335,9 @@ void ChartPainter::PaintChart(QPainter& painter) const {
         painter.setFont(legendFont);
         painter.drawText(units(hex), Qt::AlignLeft | Qt::AlignVCenter,
                          FromUtf8(HexText(entry.color)));
-        painter.drawText(units(count), Qt::AlignRight | Qt::AlignVCenter,
-                         entry.count == 1 ? QStringLiteral("1 cell")
-                                          : QStringLiteral("%1 cells").arg(entry.count));
+        painter.drawText(
+            units(count), Qt::AlignRight | Qt::AlignVCenter,
+            QCoreApplication::translate("ChartPainter", "%n cell(s)", nullptr, entry.count));
         if (!entry.twins.empty()) {
             QStringList others;
             for (const int twin : entry.twins) {

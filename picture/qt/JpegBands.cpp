@@ -12,9 +12,13 @@
 
 #include <jerror.h>
 
+#include <QLoggingCategory>
+
 namespace tessarine::picture::detail {
 
 namespace {
+
+Q_LOGGING_CATEGORY(jpegNotes, "tessarine.picture.jpeg")
 
 constexpr std::uint16_t OrientationTag = 0x0112;
 constexpr int ExifMarker = JPEG_APP0 + 1;
@@ -36,6 +40,13 @@ struct ErrorHandler {
 
 void onMessage(j_common_ptr info, int level) {
     auto* handler = reinterpret_cast<ErrorHandler*>(info->err);
+    if (level < 0 && handler->library.num_warnings++ == 0) {
+        // The first warning of a stream goes out as a note, as Qt's own reader gives it;
+        // the later ones, and the library's traces, go nowhere.
+        char text[JMSG_LENGTH_MAX];
+        handler->library.format_message(info, text);
+        qCWarning(jpegNotes, "%s", text);
+    }
     // The data of the picture ends: at the end of the file, or at a marker where the
     // picture's data should go on. Either way the library gives no more than grey (or
     // the last colour again) from there on.
@@ -43,7 +54,6 @@ void onMessage(j_common_ptr info, int level) {
     if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) {
         handler->endedEarly = true;
     }
-    // Warnings and notes go nowhere: a damaged stream is judged by what it decodes to.
 }
 
 void quietErrors(jpeg_decompress_struct& info, ErrorHandler& handler) {

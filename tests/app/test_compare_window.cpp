@@ -6,6 +6,9 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QtTest>
@@ -174,7 +177,7 @@ private slots:
         compare->cmbMapping->setCurrentIndex(
             compare->cmbMapping->findText(QStringLiteral("Floyd-Steinberg")));
         compare->cmbMeasure->setCurrentIndex(
-            compare->cmbMeasure->findText(QStringLiteral("CIEDE2000")));
+            compare->cmbMeasure->findData(static_cast<int>(Metric::Ciede2000)));
         compare->spnStrength->setValue(80);
         const palette::MappingRequest request = compare->Request();
         QCOMPARE(request.method, Method::FloydSteinberg);
@@ -200,10 +203,23 @@ private slots:
             }
         }
 
-        // A left click on a preview builds the Design View from the mapping used.
+        // The previews say which mapping they show, to the mouse and to a screen reader.
+        const QString named = QStringLiteral("mapped by Floyd-Steinberg 80%, CIEDE2000");
+        QVERIFY2(window->picTureD(7)->toolTip().endsWith(named),
+                 qPrintable(window->picTureD(7)->toolTip()));
+        QVERIFY2(
+            window->picTureD(7)->accessibleDescription().startsWith(QStringLiteral("Error ")) &&
+                window->picTureD(7)->accessibleDescription().endsWith(named),
+            qPrintable(window->picTureD(7)->accessibleDescription()));
+
+        // A left click on a preview builds the Design View from the mapping used, and the
+        // charts it saves name that mapping.
         QTest::mouseClick(window->picTureD(7), Qt::LeftButton);
         frmTemplate* chart = frmTemplate::Existing();
         QVERIFY(chart != nullptr);
+        QVERIFY(chart->Commands().Document() != nullptr);
+        QCOMPARE(chart->Commands().Document()->caption.mappingName,
+                 std::string("Floyd-Steinberg 80%, CIEDE2000"));
         QCOMPARE(chart->Label(chart::LabelId::Colors(0)).caption, QStringLiteral("Palette 7/16"));
         for (int row = 1; row <= 32; ++row) {
             for (int column = 1; column <= 32; ++column) {
@@ -218,6 +234,128 @@ private slots:
         QTest::mouseClick(window->cmdClosest, Qt::LeftButton);
         QCOMPARE(window->MappingName, std::string("Closest Color"));
         QVERIFY(!(*window->ColorChoice == expected.ColorChoice));
+        QCOMPARE(window->picTureD(7)->toolTip(),
+                 QStringLiteral("Click to open the chart of palette 7"));
+    }
+
+    void opensOnTheMappingInUse_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("method");
+        QTest::addColumn<int>("metric");
+        // Without a mapping the window keeps its own first choice.
+        QTest::newRow("no mapping yet") << 0 << int(Method::Closest) << int(Metric::Ciede2000);
+        QTest::newRow("Closest Color") << 1 << int(Method::Closest) << int(Metric::Rgb);
+        QTest::newRow("Semi-Random") << 2 << int(Method::Speckle) << int(Metric::Rgb);
+    }
+
+    void opensOnTheMappingInUse() {
+        QFETCH(int, button);
+        QFETCH(int, method);
+        QFETCH(int, metric);
+        auto window = testing::ShownMainWindow();
+        if (button != 0) {
+            QTest::mouseClick(button == 1 ? window->cmdClosest : window->cmdClosestTwo,
+                              Qt::LeftButton);
+        }
+        CompareWindow* compare = openFromMenu(*window, window->picTureD(3));
+        QVERIFY(compare != nullptr);
+        QCOMPARE(static_cast<int>(compare->Request().method), method);
+        QCOMPARE(static_cast<int>(compare->Request().metric), metric);
+    }
+
+    void reopensOnTheMappingItHandedBack() {
+        auto window = testing::ShownMainWindow();
+        CompareWindow* compare = openFromMenu(*window, window->picTureD(3));
+        QVERIFY(compare != nullptr);
+        compare->Choose(Method::Atkinson, Metric::Oklab);
+        compare->spnStrength->setValue(60);
+        compare->UseShownMapping();
+        compare->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window->CompareWindowShown() == nullptr);
+        compare = openFromMenu(*window, window->picTureD(3));
+        QVERIFY(compare != nullptr);
+        QCOMPARE(compare->Request().method, Method::Atkinson);
+        QCOMPARE(compare->Request().metric, Metric::Oklab);
+        QCOMPARE(compare->spnStrength->value(), 60);
+        QVERIFY(*window->ColorChoice == compare->Result().ColorChoice);
+    }
+
+    void namesBothRankingsInPlainWords() {
+        auto window = testing::ShownMainWindow();
+        QTest::mouseClick(window->cmdClosest, Qt::LeftButton);
+        CompareWindow* compare = openFromMenu(*window, window->lblBest);
+        QVERIFY(compare != nullptr);
+        // On the main window's own mapping the RGB ranking is its sentence's.
+        const palette::PalettePair sentence = palette::BestPalettes(*window->PaletteError);
+        const QString rankings = compare->lblRankings->text();
+        QVERIFY2(rankings.contains(QStringLiteral("Closest in RGB numbers: palette %1 or %2")
+                                       .arg(sentence.best)
+                                       .arg(sentence.second)),
+                 qPrintable(rankings));
+        QVERIFY2(rankings.contains(QStringLiteral("Looks closest to the eye: palette %1 or %2")
+                                       .arg(compare->Order()[0])
+                                       .arg(compare->Order()[1])),
+                 qPrintable(rankings));
+        // The words of the trade stay in the tooltips; what is shown reads plainly.
+        QStringList shown{rankings};
+        for (QComboBox* list : {compare->cmbMapping, compare->cmbMeasure}) {
+            for (int i = 0; i < list->count(); ++i) {
+                shown << list->itemText(i);
+                QVERIFY(!list->itemData(i, Qt::ToolTipRole).toString().isEmpty());
+            }
+        }
+        for (int i = 0; i < compare->tblBest->columnCount(); ++i) {
+            shown << compare->tblBest->horizontalHeaderItem(i)->text();
+        }
+        for (int i = 0; i < compare->tblBest->rowCount(); ++i) {
+            shown << compare->tblBest->verticalHeaderItem(i)->text();
+        }
+        for (const QLabel* label : compare->findChildren<QLabel*>()) {
+            shown << label->text() << label->accessibleName();
+        }
+        for (const QString& jargon :
+             {QStringLiteral("\u0394E"), QStringLiteral("p95"), QStringLiteral("CIEDE2000"),
+              QStringLiteral("OKLab"), QStringLiteral("Bayer"), QStringLiteral("95%")}) {
+            for (const QString& text : shown) {
+                QVERIFY2(!text.contains(jargon), qPrintable(text));
+            }
+        }
+        QVERIFY(compare->cmbMeasure->itemData(1, Qt::ToolTipRole)
+                    .toString()
+                    .contains(QStringLiteral("CIEDE2000")));
+        QVERIFY(compare->findChildren<QLabel*>(QStringLiteral("tileText"))
+                    .front()
+                    ->toolTip()
+                    .contains(QStringLiteral("95th percentile")));
+        // Screen readers hear what each list chooses.
+        QCOMPARE(compare->cmbMapping->accessibleName(), QStringLiteral("Mapping"));
+        QCOMPARE(compare->cmbMeasure->accessibleName(), QStringLiteral("Measure"));
+    }
+
+    void fitsASmallScreenAndScrollsTheRest() {
+        auto window = testing::ShownMainWindow();
+        CompareWindow* compare = openFromMenu(*window, window->picTureD(1));
+        QVERIFY(compare != nullptr);
+        // Opened no larger than the screen's free area, on the smallest common laptop
+        // screen too; the content alone is larger than that.
+        const QSize room = compare->screen()->availableGeometry().size();
+        QVERIFY(compare->width() <= room.width() && compare->height() <= room.height());
+        const QSize smallest = compare->minimumSizeHint();
+        QVERIFY2(
+            smallest.width() <= 1366 && smallest.height() <= 600,
+            qPrintable(QStringLiteral("%1 x %2").arg(smallest.width()).arg(smallest.height())));
+        compare->resize(smallest.expandedTo(QSize(640, 480)));
+        QTRY_COMPARE(compare->width(), std::max(640, smallest.width()));
+        auto* scroller = compare->findChild<QScrollArea*>(QStringLiteral("compareScroller"));
+        QVERIFY(scroller != nullptr);
+        QTRY_VERIFY(scroller->verticalScrollBar()->isVisible());
+        QVERIFY(scroller->verticalScrollBar()->maximum() > 0);
+        // The buttons stay inside the window, whatever scrolls.
+        const QRect inside = compare->rect();
+        QVERIFY(inside.contains(compare->cmdUseMapping->geometry()));
+        scroller->ensureWidgetVisible(compare->findChild<QWidget*>(QStringLiteral("tile16")));
+        QVERIFY(scroller->verticalScrollBar()->value() > 0);
     }
 
     void closesWithTheMainWindow() {

@@ -1,148 +1,37 @@
-#include <QAction>
-#include <QContextMenuEvent>
-#include <QDir>
-#include <QFileDialog>
+// The fit window: the square, the keys, the modes and their results, and how OK and Cancel
+// change the source picture.
 #include <QLabel>
-#include <QMenu>
-#include <QMessageBox>
-#include <QMimeData>
-#include <QProcess>
 #include <QRadioButton>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <QtTest>
 
-#include "app/CommandLine.h"
 #include "app/FitWindow.h"
 #include "app/PictureSelector.h"
 #include "app/frmMain.h"
 #include "picture/qt/PictureFit.h"
 #include "platform/qt/PictureBox.h"
 #include "tests/support/DialogDriver.h"
-#include "tests/support/ShownMainWindow.h"
 #include "tests/support/FixtureFiles.h"
+#include "tests/support/ShownMainWindow.h"
+#include "tests/support/SourcePictureDriver.h"
 
 using namespace tessarine;
 using namespace tessarine::testing;
-
-namespace {
-
-// A photo-like picture: smooth colours that differ everywhere, so any shift shows.
-QImage photo(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            image.setPixel(x, y, qRgb((x * 255) / width, (y * 255) / height, ((x + y) * 3) % 256));
-        }
-    }
-    return image;
-}
-
-QByteArray damagedJpeg() {
-    return QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00garbage", 19);
-}
-
-QImage surfaceOf(const frmMain& window) {
-    return window.picTureD(0)->Surface().convertToFormat(QImage::Format_RGB32);
-}
-
-QRgb backOf(const frmMain& window) {
-    return window.picTureD(0)->BackColor().rgb();
-}
-
-// Opens the source picture's right-click menu and hands its command texts to the caller,
-// then triggers the one named (if any).
-QStringList useSourceMenu(frmMain& window, const QString& command) {
-    QObject scope;
-    QStringList texts;
-    WhenShown<QMenu>(&scope, [&](QMenu* menu) {
-        QAction* chosen = nullptr;
-        for (QAction* action : menu->actions()) {
-            texts.append(action->text().remove(u'&'));
-            if (action->text().remove(u'&') == command) {
-                chosen = action;
-            }
-        }
-        if (chosen == nullptr) {
-            menu->close();
-            return;
-        }
-        // A click on the command, as the user gives it.
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
-                          menu->actionGeometry(chosen).center());
-    });
-    platform::PictureBox* box = window.picTureD(0);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(box, &event);
-    QTest::qWait(50);
-    return texts;
-}
-
-// The message the file dialog's way of loading shows for the file.
-QString messageThroughTheDialog(const QString& path) {
-    QObject scope;
-    frmMain window;
-    QString message;
-    WhenShown<QFileDialog>(&scope,
-                           [path](QFileDialog* dialog) { TypeNameAndAccept(dialog, path); });
-    WhenShown<QMessageBox>(&scope, [&](QMessageBox* box) {
-        message = box->text();
-        box->accept();
-    });
-    QTest::mouseClick(window.picTureD(0), Qt::LeftButton);
-    return message;
-}
-
-void dropFile(frmMain& window, const QString& path) {
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
-    const QPointF at(100, 100);
-    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&window, &enter);
-    QVERIFY(enter.isAccepted());
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&window, &drop);
-}
-
-} // namespace
 
 class TestFitWindow : public QObject {
     Q_OBJECT
 
 private slots:
-    void sourceMenuOffersOpenAndFit();
     void hintNamesTheCommandForPicturesNotThirtyTwo();
     void okPutsTheResultIntoTheSourceBox();
     void cancelChangesNothing();
     void builtInPictureFitsAsItIs();
     void draggingAndKeysMoveAndResizeTheSquare();
     void modesGiveTheirResults();
-    void droppedFileLoadsAsThroughTheDialog();
-    void droppedBadFileSaysWhatTheDialogSays();
-    void tooLongPathIsNamedAndThePictureStays();
-    void commandLineIsRead_data();
-    void commandLineIsRead();
-    void namedBadFileSaysWhatTheDialogSays();
-    void programAnswersHelpVersionAndWrongOptions();
+    void resizeKeysTakeOneStepAsTyped_data();
+    void resizeKeysTakeOneStepAsTyped();
+    void dragHintShowsOnlyWithTheSquare();
 };
-
-void TestFitWindow::sourceMenuOffersOpenAndFit() {
-    auto window = ShownMainWindow();
-    QObject scope;
-    bool dialogOpened = false;
-    WhenShown<QFileDialog>(&scope, [&](QFileDialog* dialog) {
-        dialogOpened = true;
-        dialog->reject();
-    });
-    const QStringList commands = useSourceMenu(*window, QStringLiteral("Open Picture..."));
-    // The menu carries the job's undo and redo and other commands too; these two stand
-    // together, Open first.
-    const qsizetype open = commands.indexOf(QStringLiteral("Open Picture..."));
-    QVERIFY(open >= 0);
-    QCOMPARE(commands.value(open + 1), QStringLiteral("Fit Picture to 32 x 32..."));
-    QTRY_VERIFY(dialogOpened);
-    QVERIFY(window->FileDialog != nullptr);
-}
 
 void TestFitWindow::hintNamesTheCommandForPicturesNotThirtyTwo() {
     QTemporaryDir folder;
@@ -274,6 +163,49 @@ void TestFitWindow::draggingAndKeysMoveAndResizeTheSquare() {
     QCOMPARE(fit.Selection().left(), 0.0);
 }
 
+void TestFitWindow::resizeKeysTakeOneStepAsTyped_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<double>("change");
+    // The 256-pixel square makes one step 8 pixels, taken on both sides.
+    QTest::newRow("+ as typed, with Shift")
+        << int(Qt::Key_Plus) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 16.0;
+    QTest::newRow("+ on the keypad")
+        << int(Qt::Key_Plus) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 16.0;
+    QTest::newRow("= without Shift") << int(Qt::Key_Equal) << Qt::KeyboardModifiers() << 16.0;
+    QTest::newRow("-") << int(Qt::Key_Minus) << Qt::KeyboardModifiers() << -16.0;
+    QTest::newRow("- on the keypad")
+        << int(Qt::Key_Minus) << Qt::KeyboardModifiers(Qt::KeypadModifier) << -16.0;
+}
+
+void TestFitWindow::resizeKeysTakeOneStepAsTyped() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(double, change);
+    const QImage picture = photo(720, 477);
+    FitWindow fit(picture, picture.size(), QStringLiteral("photo.png"), 0xFF204060);
+    fit.SetSelection(QRectF(100, 100, 256, 256));
+    QTest::keyClick(fit.Selector(), static_cast<Qt::Key>(key), modifiers);
+    QCOMPARE(fit.Selection().width(), 256 + change);
+    QCOMPARE(fit.Selection().center(), QPointF(228, 228));
+}
+
+void TestFitWindow::dragHintShowsOnlyWithTheSquare() {
+    const QImage picture = photo(720, 477);
+    FitWindow fit(picture, picture.size(), QStringLiteral("photo.png"), 0xFF204060);
+    fit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fit));
+    const auto* hint = fit.findChild<QLabel*>(QStringLiteral("fitHint"));
+    QVERIFY(hint != nullptr);
+    for (picture::FitMode mode : {picture::FitMode::Fill, picture::FitMode::Fit,
+                                  picture::FitMode::Stretch, picture::FitMode::Fill}) {
+        fit.SetMode(mode);
+        QCOMPARE(hint->isVisible(), mode == picture::FitMode::Fill);
+    }
+    // A screen reader names the picture area, which has no caption of its own.
+    QVERIFY(!fit.Selector()->accessibleName().isEmpty());
+}
+
 void TestFitWindow::modesGiveTheirResults() {
     const QImage picture = photo(720, 477);
     const QRgb back = 0xFF204060;
@@ -299,160 +231,6 @@ void TestFitWindow::modesGiveTheirResults() {
     // Fit leaves the back colour above and below the photo.
     fit.SetMode(picture::FitMode::Fit);
     QCOMPARE(fit.Result().pixel(16, 0), back);
-}
-
-void TestFitWindow::droppedFileLoadsAsThroughTheDialog() {
-    QTemporaryDir folder;
-    frmMain window;
-    const QImage picture = photo(40, 40);
-    const QString path = saved(folder, QStringLiteral("dropped.png"), picture);
-    dropFile(window, path);
-    QCOMPARE(surfaceOf(window), picture::SourceBoxPicture(picture, backOf(window)));
-    QCOMPARE(window.SourceFileName, path);
-}
-
-void TestFitWindow::droppedBadFileSaysWhatTheDialogSays() {
-    QTemporaryDir folder;
-    const QString bad = written(folder, QStringLiteral("broken.jpg"), damagedJpeg());
-    const QString expected = messageThroughTheDialog(bad);
-    QVERIFY(expected.contains(QStringLiteral("damaged")));
-
-    frmMain window;
-    const QImage before = surfaceOf(window);
-    QObject scope;
-    QString message;
-    WhenShown<QMessageBox>(&scope, [&](QMessageBox* box) {
-        message = box->text();
-        box->accept();
-    });
-    dropFile(window, bad);
-    QCOMPARE(message, expected);
-    QCOMPARE(surfaceOf(window), before);
-    QVERIFY(window.SourceFileName.isEmpty());
-}
-
-void TestFitWindow::tooLongPathIsNamedAndThePictureStays() {
-    QTemporaryDir folder;
-    frmMain window;
-    const QString good = saved(folder, QStringLiteral("good.png"), photo(32, 32));
-    QVERIFY(window.LoadSourcePictureFile(good));
-    const QImage before = surfaceOf(window);
-    // 256 bytes and more do not fit the dialog's 255-byte buffer with its NUL. The file
-    // exists, in folders of ordinary name lengths.
-    QString deep = folder.path();
-    for (int level = 0; level < 3; ++level) {
-        deep += QStringLiteral("/") + QString(80, QChar(u'a' + level));
-    }
-    QVERIFY(QDir().mkpath(deep));
-    const QString longPath = deep + QStringLiteral("/picture.png");
-    QVERIFY(photo(40, 40).save(longPath));
-    QVERIFY(longPath.toUtf8().size() >= 256);
-    QObject scope;
-    WhenShown<QFileDialog>(&scope,
-                           [&](QFileDialog* dialog) { TypeNameAndAccept(dialog, longPath); });
-    QString message;
-    int messages = 0;
-    WhenShown<QMessageBox>(&scope, [&](QMessageBox* box) {
-        message = box->text();
-        ++messages;
-        box->accept();
-    });
-    QTest::mouseClick(window.picTureD(0), Qt::LeftButton);
-    QVERIFY2(message.contains(longPath) &&
-                 message.contains(QStringLiteral("%1 bytes").arg(longPath.toUtf8().size())) &&
-                 message.contains(QStringLiteral("at most 254 bytes")),
-             qPrintable(message));
-    QVERIFY(!message.contains(QStringLiteral("missing")));
-    QCOMPARE(surfaceOf(window), before);
-    QCOMPARE(window.SourceFileName, good);
-}
-
-void TestFitWindow::commandLineIsRead_data() {
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<bool>("starts");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("picture");
-    QTest::addColumn<bool>("error");
-    QTest::newRow("nothing") << QStringList{"tessarine"} << true << 0 << QString() << false;
-    QTest::newRow("a picture") << QStringList{"tessarine", "cat.jpg"} << true << 0 << "cat.jpg"
-                               << false;
-    QTest::newRow("help") << QStringList{"tessarine", "--help"} << false << 0 << QString() << false;
-    QTest::newRow("version") << QStringList{"tessarine", "--version"} << false << 0 << QString()
-                             << false;
-    QTest::newRow("unknown option")
-        << QStringList{"tessarine", "--bogus"} << false << 2 << QString() << true;
-    QTest::newRow("two pictures") << QStringList{"tessarine", "a.jpg", "b.jpg"} << false << 2
-                                  << QString() << true;
-}
-
-void TestFitWindow::commandLineIsRead() {
-    QFETCH(QStringList, arguments);
-    QFETCH(bool, starts);
-    QFETCH(int, status);
-    QFETCH(QString, picture);
-    QFETCH(bool, error);
-    const CommandLine command = ParseCommandLine(arguments);
-    QCOMPARE(command.next == CommandLine::Next::Start, starts);
-    QCOMPARE(command.exitStatus, status);
-    QCOMPARE(command.picture, picture);
-    QCOMPARE(command.textIsError, error);
-    if (error) {
-        QVERIFY(command.text.contains(QStringLiteral("Usage:")));
-    }
-}
-
-void TestFitWindow::namedBadFileSaysWhatTheDialogSays() {
-    QTemporaryDir folder;
-    const QString bad = written(folder, QStringLiteral("broken.jpg"), damagedJpeg());
-    const QString expected = messageThroughTheDialog(bad);
-    frmMain window;
-    const QImage builtIn = surfaceOf(window);
-    QObject scope;
-    QString message;
-    WhenShown<QMessageBox>(&scope, [&](QMessageBox* box) {
-        message = box->text();
-        box->accept();
-    });
-    ApplyCommandLine(window, ParseCommandLine({QStringLiteral("tessarine"), bad}));
-    QCOMPARE(message, expected);
-    QCOMPARE(surfaceOf(window), builtIn);
-
-    const QString good = saved(folder, QStringLiteral("good.png"), photo(32, 32));
-    ApplyCommandLine(window, ParseCommandLine({QStringLiteral("tessarine"), good}));
-    QCOMPARE(surfaceOf(window), photo(32, 32));
-}
-
-void TestFitWindow::programAnswersHelpVersionAndWrongOptions() {
-    struct Case {
-        QStringList arguments;
-        int status;
-        const char* out;
-        const char* err;
-    };
-    // No display is needed for any of these.
-    const Case cases[] = {
-        {{"--help"}, 0, "Usage:", ""},
-        {{"--version"}, 0, "tessarine ", ""},
-        {{"--bogus"}, 2, "", "Usage:"},
-    };
-    for (const Case& c : cases) {
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        environment.remove(QStringLiteral("DISPLAY"));
-        program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(TESSARINE_PROGRAM), c.arguments);
-        QVERIFY(program.waitForFinished(20000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), c.status);
-        const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
-        const QString err = QString::fromLocal8Bit(program.readAllStandardError());
-        QVERIFY2(out.contains(QString::fromLatin1(c.out)), qPrintable(out));
-        QVERIFY2(err.contains(QString::fromLatin1(c.err)), qPrintable(err));
-        if (c.status != 0) {
-            QVERIFY(out.isEmpty());
-        }
-    }
 }
 
 QTEST_MAIN(TestFitWindow)

@@ -9,11 +9,14 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "app/DesktopSession.h"
+#include "app/FitWindow.h"
 #include "app/frmMain.h"
 #include "platform/qt/PictureBox.h"
 #include "template/frmTemplate.h"
@@ -106,9 +109,64 @@ private slots:
         }
     }
 
+    void hiddenControlsLeaveTheAccessibilityTree() {
+        frmMain window;
+        window.show();
+        QAccessibleInterface* main = accessibleOf(&window);
+        QCOMPARE(main->role(), QAccessible::Window);
+        QList<QObject*> seen;
+        for (int i = 0; i < main->childCount(); ++i) {
+            QAccessibleInterface* child = main->child(i);
+            QVERIFY(child != nullptr);
+            QCOMPARE(main->indexOfChild(child), i);
+            seen.append(child->object());
+        }
+        const QList<QWidget*> hidden = {window.txtR,   window.txtG,       window.txtB,
+                                        window.Label4, window.Label5,     window.Label6,
+                                        window.Label7, window.chkQuarters};
+        for (QWidget* control : hidden) {
+            QVERIFY2(!seen.contains(control), qPrintable(control->objectName()));
+        }
+        // Everything shown is still there: the 17 boxes and the 11 other shown controls.
+        QCOMPARE(seen.size(), 17 + 11);
+        for (int box = 0; box <= 16; ++box) {
+            QVERIFY(seen.contains(window.picTureD(box)));
+        }
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 window.Label8, window.cmdClosest, window.lblBest, window.cmdClosestTwo,
+                 window.txtCellSide, window.chkNumbers}) {
+            QVERIFY(seen.contains(control));
+        }
+
+        // The fit window's drag hint is there only with the square.
+        FitWindow fit(QImage(64, 48, QImage::Format_RGB32), QSize(64, 48), QStringLiteral("p"),
+                      0xFF000000);
+        fit.show();
+        const QWidget* hint = fit.findChild<QWidget*>(QStringLiteral("fitHint"));
+        QVERIFY(hint != nullptr);
+        const auto hintSeen = [&] {
+            QAccessibleInterface* dialog = accessibleOf(&fit);
+            for (int i = 0; i < dialog->childCount(); ++i) {
+                if (dialog->child(i)->object() == hint) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(hintSeen());
+        fit.SetMode(picture::FitMode::Stretch);
+        QVERIFY(!hintSeen());
+        QCOMPARE(accessibleOf(&fit)->role(), QAccessible::Dialog);
+    }
+
     void tooltipsSayWhatAClickDoes() {
         frmMain window;
         QCOMPARE(window.picTureD(0)->toolTip(), QStringLiteral("Click to load another picture"));
+        // Before any mapping a click on a preview shows nothing, and its tooltip says so.
+        QCOMPARE(window.picTureD(7)->toolTip(),
+                 QStringLiteral("Palette 7. Map the picture first (Closest Color or "
+                                "Semi-Random), then click here to open its chart."));
+        window.cmdClosest_Click();
         QCOMPARE(window.picTureD(7)->toolTip(),
                  QStringLiteral("Click to open the chart of palette 7"));
     }
@@ -237,6 +295,50 @@ private slots:
         QVERIFY(frmTemplate::Existing() != nullptr);
         QCOMPARE(frmTemplate::Existing()->Label(chart::LabelId::Colors(0)).caption,
                  QStringLiteral("Palette 9/16"));
+    }
+
+    void shiftF10OpensTheContextMenus_data() {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("the source picture") << 0 << int(Qt::ShiftModifier) << "sourcePictureMenu";
+        QTest::newRow("a preview") << 5 << int(Qt::ShiftModifier) << "mnuCompare";
+        QTest::newRow("the Design View") << -1 << int(Qt::ShiftModifier) << "designViewMenu";
+        QTest::newRow("F10 alone opens none") << 0 << int(Qt::NoModifier) << "";
+    }
+
+    void shiftF10OpensTheContextMenus() {
+        QFETCH(int, box);
+        QFETCH(int, modifiers);
+        QFETCH(QString, menu);
+        // The program's start makes Shift+F10 work in every window.
+        JoinDesktop(*qApp);
+        auto window = ShownMainWindow();
+        QWidget* target = box >= 0 ? static_cast<QWidget*>(window->picTureD(box)) : nullptr;
+        QMenu* designViewMenu = nullptr;
+        if (target == nullptr) {
+            window->cmdClosest_Click();
+            QTest::mouseClick(window->picTureD(3), Qt::LeftButton);
+            frmTemplate* chart = frmTemplate::Existing();
+            QVERIFY(chart != nullptr);
+            target = chart;
+            designViewMenu = chart->Commands().Menu();
+        }
+        QObject scope;
+        QString opened;
+        WhenShown<QMenu>(&scope, [&](QMenu* shown) {
+            opened =
+                shown == designViewMenu ? QStringLiteral("designViewMenu") : shown->objectName();
+            shown->close();
+        });
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_F10, Qt::KeyboardModifiers(modifiers));
+        if (menu.isEmpty()) {
+            QTest::qWait(100);
+            QVERIFY2(opened.isEmpty(), qPrintable(opened));
+        } else {
+            QTRY_COMPARE(opened, menu);
+        }
     }
 
     void theWholeJobByKeyboard() {

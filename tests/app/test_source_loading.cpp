@@ -11,9 +11,9 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "picture/qt/SourcePicture.h"
 #include "app/frmMain.h"
 #include "dialogs/CdlgEx.h"
+#include "picture/qt/SourcePicture.h"
 #include "platform/qt/PictureBox.h"
 #include "tests/support/DialogDriver.h"
 #include "tests/support/FixtureFiles.h"

@@ -17,6 +17,7 @@
 #include "chart/qt/ChartPainter.h"
 #include "chart/qt/ChartSymbols.h"
 #include "chart/qt/PngFile.h"
+#include "platform/qt/EnglishPlurals.h"
 #include "tests/support/FixtureFiles.h"
 #include "tests/support/SampleCharts.h"
 
@@ -130,6 +131,56 @@ class ChartFileTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() {
+        // As both programs have it from their start.
+        platform::EnglishPlurals::InstallForProgram();
+    }
+
+    // The caption counts the colours used and the legend each colour's cells, in the
+    // singular for one.
+    void countsReadInTheSingularForOne_data() {
+        QTest::addColumn<int>("usedColours");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("single");
+        QTest::newRow("one colour") << 1 << "32 \u00D7 32 cells, 1 colour"
+                                    << "";
+        QTest::newRow("two colours, a single cell") << 2 << "32 \u00D7 32 cells, 2 colours"
+                                                    << ">1 cell<";
+    }
+
+    void countsReadInTheSingularForOne() {
+        QFETCH(int, usedColours);
+        QFETCH(QString, caption);
+        QFETCH(QString, single);
+        palette::ColorChoiceTable choices;
+        for (int row = 1; row <= 32; ++row) {
+            for (int column = 1; column <= 32; ++column) {
+                choices(3, column, row) = 4;
+            }
+        }
+        if (usedColours == 2) {
+            choices(3, 5, 6) = 9;
+        }
+        const ChartDocument document =
+            MakeChartDocument(testing::StartupPalettes(), choices, 3, "Closest Color", "one.png");
+        QBuffer svg;
+        svg.open(QIODevice::WriteOnly);
+        QString error;
+        QVERIFY2(WriteChart(svg, document, {.format = ChartFormat::Svg}, &error),
+                 qPrintable(error));
+        const QString text = QString::fromUtf8(svg.data());
+        QVERIFY2(text.contains(caption), qPrintable(caption));
+        QVERIFY(!text.contains(QStringLiteral("(s)")));
+        QVERIFY(!text.contains(QStringLiteral(">1 cells<")) &&
+                !text.contains(QStringLiteral(" 1 colours")));
+        if (!single.isEmpty()) {
+            QVERIFY(text.contains(single));
+            QVERIFY(text.contains(QStringLiteral(">1023 cells<")));
+        } else {
+            QVERIFY(text.contains(QStringLiteral(">1024 cells<")));
+        }
+    }
+
     void pdfNumbersReadBackAsTheGrid_data() {
         QTest::addColumn<int>("palette");
         QTest::newRow("palette 7") << 7;

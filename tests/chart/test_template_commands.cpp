@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
@@ -133,8 +134,7 @@ private slots:
         }
         QCOMPARE(menuTexts,
                  QStringList({"Save Chart As...", "Print...", "Print Preview...", "Copy Chart",
-                              "Copy Plan...", "Symbols Instead of Numbers",
-                              "Mark Copied Cells"}));
+                              "Copy Plan...", "Symbols Instead of Numbers", "Mark Copied Cells"}));
         for (const Expected& item : expected) {
             QCOMPARE(item.action->text(), QString::fromLatin1(item.text));
             QCOMPARE(item.action->shortcut(), item.shortcut);
@@ -179,6 +179,8 @@ private slots:
         QTest::newRow("SVG by its filter") << "chart" << 1 << "chart.svg";
         QTest::newRow("PNG by its extension") << "chart.PNG" << 0 << "chart.PNG";
         QTest::newRow("PDF, the first filter") << "chart" << 0 << "chart.pdf";
+        QTest::newRow("a double quote is part of the one name") << "a\"b" << 1 << "a\"b.svg";
+        QTest::newRow("a quoted name stays whole") << "\"c d\".png" << 1 << "\"c d\".png";
     }
 
     void saveAsThroughTheFileDialog() {
@@ -197,13 +199,18 @@ private slots:
             QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
             dialog->selectNameFilter(TemplateCommands::SaveFilters().at(filter));
             dialog->setDirectory(folder.path());
-            dialog->selectFile(folder.filePath(typed));
+            auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(nameBox != nullptr);
+            // The offered name is the picture's and the palette's, as the CLI names it.
+            QCOMPARE(nameBox->text(), QStringLiteral("picture-p07"));
+            nameBox->setText(typed);
             QMetaObject::invokeMethod(dialog, "accept");
         });
         chart->Commands().SaveAction()->trigger();
         QVERIFY(sawDialog);
         QVERIFY(messages_.isEmpty());
-        QVERIFY2(QFileInfo::exists(folder.filePath(written)), qPrintable(QDir(folder.path()).entryList(QDir::Files).join(QLatin1Char(','))));
+        QVERIFY2(QFileInfo::exists(folder.filePath(written)),
+                 qPrintable(QDir(folder.path()).entryList(QDir::Files).join(QLatin1Char(','))));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 1);
     }
 
@@ -226,7 +233,9 @@ private slots:
             QTimer::singleShot(0, this, [&, dialog] {
                 auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
                 QVERIFY(question != nullptr);
-                asked = question->text().contains(QStringLiteral("chart.pdf"));
+                // The whole path that would be written, not only the file's name.
+                asked = question->text().contains(
+                    QDir::toNativeSeparators(folder.filePath(QStringLiteral("chart.pdf"))));
                 question->button(QMessageBox::No)->click();
                 QTimer::singleShot(0, dialog, &QDialog::reject);
             });
@@ -236,6 +245,26 @@ private slots:
         QVERIFY(asked);
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("old"));
+    }
+
+    void theOfferedNameIsThePicturesAndThePalettes_data() {
+        QTest::addColumn<QString>("pictureName");
+        QTest::addColumn<int>("palette");
+        QTest::addColumn<QString>("offered");
+        QTest::newRow("a photo") << "photo.jpg" << 7 << "photo-p07";
+        QTest::newRow("the built-in picture") << "" << 12 << "picture-p12";
+        QTest::newRow("only the last extension goes") << "icons.tar.png" << 3 << "icons.tar-p03";
+        QTest::newRow("a name of dots") << ".." << 16 << "picture-p16";
+    }
+
+    void theOfferedNameIsThePicturesAndThePalettes() {
+        QFETCH(QString, pictureName);
+        QFETCH(int, palette);
+        QFETCH(QString, offered);
+        chart::ChartDocument document;
+        document.caption.palette = palette;
+        document.caption.pictureName = pictureName.toStdString();
+        QCOMPARE(TemplateCommands::SuggestedName(document), offered);
     }
 
     void theNameDecidesTheFormat_data() {

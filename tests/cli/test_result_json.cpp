@@ -54,6 +54,7 @@ void TestResultJson::mappedPictureWithEveryPartOfTheCore() {
         measures[static_cast<std::size_t>(p - 1)] = {p * 0.5, p * 0.25, p * 10, p};
     }
     result.measures = measures;
+    result.bestByScore = palette::PalettePair{1, 2};
     ChartSummary summary;
     for (int k = 1; k <= palette::ColorsPerPalette; ++k) {
         summary.counts[static_cast<std::size_t>(k - 1)] = k == 4 ? 1024 - 14 * 7 : 7;
@@ -80,6 +81,7 @@ void TestResultJson::mappedPictureWithEveryPartOfTheCore() {
     QCOMPARE(object.value("mapping").toString(), QStringLiteral("Semi-Random (Speckly)"));
     QCOMPARE(object.value("seed").toString(), QStringLiteral("18446744073709551615"));
     QCOMPARE(object.value("best").toArray(), (QJsonArray{16, 15}));
+    QCOMPARE(object.value("bestByScore").toArray(), (QJsonArray{1, 2}));
     QCOMPARE(object.value("sentence").toString(),
              QStringLiteral("I think the most accurate palette would be 16 or 15."));
     QVERIFY(!object.contains("error"));
@@ -125,6 +127,7 @@ void TestResultJson::fieldsOfMissingPartsAreLeftOut() {
     result.charts = {ChartResult{16, std::nullopt, {}}};
     const QJsonObject object = PictureJson(result);
     QVERIFY(!object.contains("seed"));
+    QVERIFY(!object.contains("bestByScore"));
     for (const QJsonValue& entry : object.value("palettes").toArray()) {
         QCOMPARE(entry.toObject().keys(), (QStringList{"errorTotal", "palette"}));
     }
