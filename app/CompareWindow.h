@@ -12,7 +12,9 @@
 #include "palette/PaletteTable.h"
 #include "palette/Score.h"
 
+class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -28,8 +30,10 @@ namespace tessarine {
 // the mapping (closest in RGB numbers) beside the first two by score (closest to the eye);
 // the words of the trade are in the tooltips. A
 // table gives the best palette and score of every mapping and measure, so the two lists can
-// be weighed against each other; a click on a cell of it chooses that mapping. "Use This
-// Mapping" hands the shown mapping to the window that opened this one.
+// be weighed against each other; a click on a cell of it chooses that mapping. "Tidy"
+// shows every result tidied within the budget beside it, each palette's figures before and
+// after. "Use This Mapping" hands the shown mapping (tidied, when tidy is on) to the window
+// that opened this one.
 //
 // The window owns no picture or palette: it asks for the source each time it maps, and reads
 // the palettes it was given, which outlive it.
@@ -55,6 +59,10 @@ public:
     [[nodiscard]] const std::array<palette::PaletteScore, palette::PaletteCount>& Scores() const;
     // Palette numbers in the order shown, best score first.
     [[nodiscard]] const std::array<int, palette::PaletteCount>& Order() const;
+    // The figures of the shown mapping's palette 1..16 as mapped, whether or not tidy is on.
+    [[nodiscard]] const palette::PaletteScore& UntidiedScore(int palette) const;
+    // Cells of palette 1..16 that tidying changed; 0 when tidy is off.
+    [[nodiscard]] int TidiedCells(int palette) const;
     // Chooses the mapping and measure, as the two lists do.
     void Choose(palette::Method method, palette::Metric metric);
     // Shows the given mapping, with its strength and seed, as if chosen in the lists: the
@@ -70,6 +78,8 @@ public:
     QComboBox* cmbMeasure = nullptr;
     QSpinBox* spnStrength = nullptr;
     QSpinBox* spnSeed = nullptr;
+    QCheckBox* chkTidy = nullptr;
+    QDoubleSpinBox* spnTidyBudget = nullptr;
     QPushButton* cmdUseMapping = nullptr;
     QTableWidget* tblBest = nullptr;
     // The two rankings in plain words: the sentence's, by RGB numbers, and the score's.
@@ -79,10 +89,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    struct Mapped {
+    struct Scored {
         palette::MappingResult result;
         std::array<palette::PaletteScore, palette::PaletteCount> scores{};
         std::array<int, palette::PaletteCount> order{};
+    };
+    struct Mapped : Scored {
+        // The same tidied within the budget, and the cells tidying changed per palette.
+        Scored tidied;
+        std::array<int, palette::PaletteCount> tidiedCells{};
     };
     using Key = std::pair<palette::Method, palette::Metric>;
 
@@ -93,11 +108,15 @@ private:
                                                      palette::Metric metric) const;
     void mapOne(palette::Method method, palette::Metric metric);
     void mapInto(Mapped& mapped, const palette::MappingRequest& request) const;
+    void tidyInto(Mapped& mapped) const;
+    // Tidies every mapping again after the budget changed.
+    void retidy();
     // Maps again the methods that take the strength (or the seed) after it changed.
     void remapMethods(std::initializer_list<palette::Method> methods);
     void showBestTable();
     void showChosen();
     [[nodiscard]] const Mapped& shown() const;
+    [[nodiscard]] const Scored& shownScored() const;
 
     const palette::PaletteTable& palettes_;
     SourceReader readSource_;

@@ -114,6 +114,11 @@ bool frmMain::fitIntoSource(const QImage& decoded, QSize wholeSize, const QStrin
                             const QString& path, const QString& note) {
     FitWindow window(decoded, wholeSize, name, picTureD(0)->BackColor().rgb(), this);
     window.SetNote(note);
+    // A picture fitted before opens with the adjustments it was fitted with.
+    const job::SourcePicture& current = Session().Current().Source();
+    if (!path.isEmpty() && current.fit && current.originalPath == path.toStdString()) {
+        window.SetAdjustments(current.adjustments);
+    }
     if (window.exec() != QDialog::Accepted) {
         return false;
     }
@@ -131,6 +136,7 @@ bool frmMain::fitIntoSource(const QImage& decoded, QSize wholeSize, const QStrin
                                 .squareLeft = square.left() * toWhole,
                                 .squareTop = square.top() * toWhole,
                                 .squareSide = square.width() * toWhole};
+    source.adjustments = window.Adjustments();
     storeSource(std::move(source), "Fit Picture");
     return true;
 }
