@@ -11,6 +11,7 @@
 #include "dialogs/DialogError.h"
 #include "dialogs/qt/QtSystem.h"
 #include "palette/Mappings.h"
+#include "picture/qt/FileNames.h"
 #include "picture/qt/PictureFit.h"
 #include "picture/qt/SourcePicture.h"
 #include "platform/qt/PictureBox.h"
@@ -85,8 +86,11 @@ void frmMain::LoadSourcePicture() {
 }
 
 bool frmMain::LoadSourcePictureFile(const QString& path) {
-    const SourcePicture loaded = PictureLoading::Run(
-        [path](const std::atomic<bool>& cancel) { return SourcePicture::Load(path, &cancel); });
+    const picture::PictureFileAccess file(path);
+    const SourcePicture loaded =
+        PictureLoading::Run([readable = file.Path()](const std::atomic<bool>& cancel) {
+            return SourcePicture::Load(readable, &cancel);
+        });
     if (loaded.problem == PictureProblem::Cancelled) {
         return false; // Escape: the source picture stays as it was, without a word
     }
@@ -101,7 +105,7 @@ bool frmMain::LoadSourcePictureFile(const QString& path) {
         picture::SourceBoxPicture(loaded.picture, picTureD(0)->BackColor().rgb()));
     job::SourcePicture source;
     source.pixels = palette::ReadSourcePixels(*picTureD(0));
-    source.originalPath = path.toStdString();
+    source.originalPath = picture::BytesFromName(path).toStdString();
     source.originalWidth = loaded.size.width();
     source.originalHeight = loaded.size.height();
     storeSource(std::move(source), "Load Picture");

@@ -16,6 +16,7 @@
 #include "app/frmMain.h"
 #include "job/qt/UndoActions.h"
 #include "palette/Mappings.h"
+#include "picture/qt/FileNames.h"
 #include "picture/qt/PictureFit.h"
 #include "picture/qt/StreamedFit.h"
 #include "platform/qt/PictureBox.h"
@@ -48,7 +49,10 @@ QString droppedFile(const QMimeData* data) {
     }
     for (const QUrl& url : data->urls()) {
         if (url.isLocalFile()) {
-            return url.toLocalFile();
+            // The path's bytes as the address carries them, so that a name that is not UTF-8
+            // keeps naming its file (toLocalFile would read it as UTF-8 and lose it).
+            return picture::NameFromBytes(
+                QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
         }
     }
     return {};
@@ -99,7 +103,8 @@ void frmMain::FitSourcePicture() {
     }
     // A copy: the job's name changes with the fitted picture.
     const QString path = SourceFileName;
-    const SourcePicture read = loadForFitWindow(path);
+    const picture::PictureFileAccess file(path);
+    const SourcePicture read = loadForFitWindow(file.Path());
     if (read.problem == PictureProblem::Cancelled) {
         return;
     }
@@ -116,7 +121,8 @@ bool frmMain::fitIntoSource(const QImage& decoded, QSize wholeSize, const QStrin
     window.SetNote(note);
     // A picture fitted before opens with the adjustments it was fitted with.
     const job::SourcePicture& current = Session().Current().Source();
-    if (!path.isEmpty() && current.fit && current.originalPath == path.toStdString()) {
+    if (!path.isEmpty() && current.fit &&
+        current.originalPath == picture::BytesFromName(path).toStdString()) {
         window.SetAdjustments(current.adjustments);
     }
     if (window.exec() != QDialog::Accepted) {
@@ -125,7 +131,7 @@ bool frmMain::fitIntoSource(const QImage& decoded, QSize wholeSize, const QStrin
     picTureD(0)->SetPicture(window.Result());
     job::SourcePicture source;
     source.pixels = palette::ReadSourcePixels(*picTureD(0));
-    source.originalPath = path.toStdString();
+    source.originalPath = picture::BytesFromName(path).toStdString();
     source.originalWidth = wholeSize.width();
     source.originalHeight = wholeSize.height();
     // The square in the whole picture's pixels, whatever size the window worked at.
@@ -142,7 +148,8 @@ bool frmMain::fitIntoSource(const QImage& decoded, QSize wholeSize, const QStrin
 }
 
 void frmMain::OpenPictureFile(const QString& path) {
-    const SourcePicture read = loadForFitWindow(path);
+    const picture::PictureFileAccess file(path);
+    const SourcePicture read = loadForFitWindow(file.Path());
     if (read.problem == PictureProblem::Cancelled) {
         return;
     }

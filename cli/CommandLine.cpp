@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 
@@ -69,6 +70,20 @@ std::uint64_t seedFromClock() {
 }
 
 } // namespace
+
+std::optional<std::uint64_t> WholeNumber(const QString& text) {
+    const QByteArray digits = text.toLatin1();
+    if (digits.isEmpty() || digits.size() != text.size() ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.constBegin(), digits.constEnd(), value);
+    if (error != std::errc() || end != digits.constEnd()) {
+        return std::nullopt; // beyond 64 bits
+    }
+    return value;
+}
 
 ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
@@ -223,18 +238,12 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     settings.metric = *metric;
 
     if (parser.isSet(seedOption)) {
-        bool ok = false;
-        const QString text = parser.values(seedOption).constLast();
-        // toULongLong would take a leading minus sign and wrap around; only digits count.
-        const bool digitsOnly =
-            !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
-                return c.isDigit() && c.unicode() < 128;
-            });
-        settings.seed = text.toULongLong(&ok);
-        if (!ok || !digitsOnly) {
+        const auto seed = WholeNumber(parser.values(seedOption).constLast());
+        if (!seed) {
             return usageError(
                 QStringLiteral("--seed takes a whole number from 0 to 18446744073709551615."));
         }
+        settings.seed = *seed;
     } else {
         settings.seed = seedFromClock();
     }
@@ -245,13 +254,12 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     } else if (paletteText == QLatin1String("all")) {
         settings.charted = ChartedPalettes::All;
     } else {
-        bool ok = false;
-        const int number = paletteText.toInt(&ok);
-        if (!ok || number < 1 || number > palette::PaletteCount) {
+        const auto number = WholeNumber(paletteText);
+        if (!number || *number < 1 || *number > palette::PaletteCount) {
             return usageError(QStringLiteral("--palette takes a number 1..16, best or all."));
         }
         settings.charted = ChartedPalettes::One;
-        settings.chartedPalette = number;
+        settings.chartedPalette = static_cast<int>(*number);
     }
 
     if (parser.isSet(outOption)) {
@@ -313,13 +321,12 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
 
     settings.jobs = QThread::idealThreadCount();
     if (parser.isSet(jobsOption)) {
-        bool ok = false;
-        const int jobs = parser.values(jobsOption).constLast().toInt(&ok);
-        if (!ok || jobs < 1 || jobs > MaximumJobs) {
+        const auto jobs = WholeNumber(parser.values(jobsOption).constLast());
+        if (!jobs || *jobs < 1 || *jobs > MaximumJobs) {
             return usageError(
                 QStringLiteral("--jobs takes a number from 1 to %1.").arg(MaximumJobs));
         }
-        settings.jobs = jobs;
+        settings.jobs = static_cast<int>(*jobs);
     }
     settings.jobs = std::max(settings.jobs, 1);
     settings.quiet = parser.isSet(quietOption);

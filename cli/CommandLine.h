@@ -48,6 +48,10 @@ struct ParsedCommandLine {
     QString text;
 };
 
+// The number of --palette, --jobs and --seed, which all take the same spelling: ASCII
+// digits only, no sign, no spaces, at most 2^64 - 1. Nothing for any other text.
+std::optional<std::uint64_t> WholeNumber(const QString& text);
+
 // Reads the program's arguments (the program name first). A seed that is not given is
 // drawn once from the clock.
 ParsedCommandLine ParseCommandLine(const QStringList& arguments);

@@ -221,6 +221,8 @@ ChartOutcome ChartPalette(const palette::PaletteTable& palettes,
             options.marks = chart::CellMarks::SymbolsBlankCommonest;
             break;
         }
+        // A batch syncs its folder once when all its files are written.
+        options.sync = chart::FileSync::Deferred;
         outcome.written = chart::WriteChartFile(document, file->path, options, &outcome.writeError);
     }
     return outcome;

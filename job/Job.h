@@ -36,7 +36,8 @@ struct FitRecord {
 // The picture the mappings read, and what redoing its fit needs.
 struct SourcePicture {
     palette::SourcePixels pixels{};
-    // The original picture's file, as the user named it; empty for the built-in picture.
+    // The original picture's file, as the user named it, in the bytes of its name (UTF-8
+    // where the name is); empty for the built-in picture.
     std::string originalPath;
     int originalWidth = palette::PictureSide;
     int originalHeight = palette::PictureSide;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "palette/Color.h"
+#include "palette/VectorKernel.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -291,29 +292,13 @@ inline void rootPair(const double* sums, double* roots) {
 #endif
 }
 
-// The row scans compiled twice, for the baseline processor and for one with AVX2, and the
-// faster taken at load time where the processor has it. The build still targets the
-// baseline; every value of a scan is a whole number, exact in single precision, so eight
-// lanes give the same keys as four. The choice is made by a resolver that runs before
-// AddressSanitizer is set up, so sanitizer builds keep the one baseline version.
-#if defined(__SANITIZE_ADDRESS__)
-#define TESSARINE_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TESSARINE_SANITIZED 1
-#endif
-#endif
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(TESSARINE_SANITIZED)
-#define TESSARINE_ROW_KERNEL __attribute__((target_clones("avx2", "default")))
-#else
-#define TESSARINE_ROW_KERNEL
-#endif
-
-TESSARINE_ROW_KERNEL bool scanNearest(const ExpandedPalette& expanded, RowScan& row) {
+// The row scans compiled twice (TESSARINE_VECTOR_KERNEL); every value of a scan is a whole
+// number, exact in single precision, so eight lanes give the same keys as four.
+TESSARINE_VECTOR_KERNEL bool scanNearest(const ExpandedPalette& expanded, RowScan& row) {
     return scanRow<Candidates::Nearest>(expanded, row);
 }
 
-TESSARINE_ROW_KERNEL bool scanNearestTwo(const ExpandedPalette& expanded, RowScan& row) {
+TESSARINE_VECTOR_KERNEL bool scanNearestTwo(const ExpandedPalette& expanded, RowScan& row) {
     return scanRow<Candidates::NearestTwo>(expanded, row);
 }
 
