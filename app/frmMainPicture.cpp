@@ -40,6 +40,7 @@ QString noteOf(const SourcePicture& read) {
 
 constexpr const char* OpenPictureCommand = "&Open Picture...";
 constexpr const char* FitPictureCommand = "&Fit Picture to 32 x 32...";
+constexpr const char* MosaicCommand = "Make a &Mosaic...";
 
 // The first local file among the dropped items; a drop of anything else (a web address,
 // text) is not taken.
@@ -74,6 +75,8 @@ void frmMain::showSourcePictureMenu(const QPoint& position) {
             &frmMain::OpenPictureFromMenu);
     connect(menu.addAction(QString::fromUtf8(FitPictureCommand)), &QAction::triggered, this,
             &frmMain::FitSourcePicture);
+    connect(menu.addAction(QString::fromUtf8(MosaicCommand)), &QAction::triggered, this,
+            &frmMain::OpenMosaicWindow);
     job::AddUndoItems(*this, menu);
     menu.exec(picTureD(0)->mapToGlobal(position));
 }

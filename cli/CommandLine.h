@@ -29,6 +29,10 @@ struct RunSettings {
     PictureAdjustments adjustments;
     // Every chart tidied with this budget in CIEDE2000; none: charts as mapped.
     std::optional<double> tidyBudget;
+    // A mosaic of tileColumns x tileRows charts of 32 x 32 each; 0 for a single chart.
+    int tileColumns = 0;
+    int tileRows = 0;
+    TilePaletteChoice tilePalette = TilePaletteChoice::Each;
     int jobs = 1;
     bool quiet = false;
     // A palette file whose table replaces the built-in one, and a file to write the table

@@ -68,6 +68,15 @@ palette::MappingRequest mappingRequest(MethodChoice method, MetricChoice metric,
 
 } // namespace
 
+picture::FitMode FitModeOf(FitChoice fit) {
+    return fitMode(fit);
+}
+
+palette::MappingRequest MappingRequestOf(MethodChoice method, MetricChoice metric,
+                                         std::uint64_t seed) {
+    return mappingRequest(method, metric, seed);
+}
+
 AdjustmentRange BrightnessRange() {
     return {picture::LeastBrightness, picture::MostBrightness};
 }

@@ -18,6 +18,7 @@
 #include "picture/qt/FileNames.h"
 
 #include "cli/CoreAdapter.h"
+#include "cli/MosaicJob.h"
 #include "cli/ResultJson.h"
 
 namespace tessarine::cli {
@@ -131,6 +132,10 @@ FittedPicture loadAndFit(const PictureTask& task, const JobContext& context) {
 
 } // namespace
 
+std::int64_t PictureDecodingBytes(const QString& path) {
+    return decodingBytes(path);
+}
+
 PictureOutcome FailedPicture(const QString& path, const QString& reason) {
     PictureOutcome outcome;
     outcome.failed = true;
@@ -142,6 +147,9 @@ PictureOutcome FailedPicture(const QString& path, const QString& reason) {
 
 PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& context) {
     const RunSettings& settings = *context.settings;
+    if (settings.tileColumns > 0) {
+        return ChartOneMosaic(task, context);
+    }
     FittedPicture picture = loadAndFit(task, context);
     if (picture.failure) {
         return std::move(*picture.failure);

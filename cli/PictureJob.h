@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <QByteArray>
 #include <QRgb>
 #include <QString>
@@ -40,6 +42,9 @@ struct JobContext {
 // palettes asked for and writes their files. Depends on nothing but its arguments, so
 // any number of these may run at once.
 PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& context);
+
+// What decoding the picture at path for the fit holds in memory, for the budget.
+std::int64_t PictureDecodingBytes(const QString& path);
 
 // The outcome of a picture whose job broke off for a reason of its own (memory ran out).
 PictureOutcome FailedPicture(const QString& path, const QString& reason);

@@ -128,16 +128,22 @@ namespace {
 
 // The top-left corner of a JPEG or PNG file, decoded band by band: only the rows of the
 // corner are decoded, so any size within the decoders' reach loads.
-SourcePicture cornerInBands(std::FILE* file, picture::detail::BandFormat format,
+SourcePicture cornerInBands(std::FILE* file, picture::detail::BandFormat format, QSize box,
                             const std::atomic<bool>* cancel) {
     QImage corner;
     int rowsSeen = 0;
     picture::detail::BandReading reading;
     reading.cancel = cancel;
-    reading.header = [&corner](const picture::detail::BandHeader& header) {
-        const QSize side(SourcePicture::PreferredIconSide, SourcePicture::PreferredIconSide);
-        corner = QImage(header.stored.boundedTo(side),
-                        header.hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const std::int64_t limit =
+        std::int64_t{SourcePicture::AllocationLimitMegabytes} * BytesPerMegabyte;
+    bool tooLarge = false;
+    reading.header = [&corner, &tooLarge, box, limit](const picture::detail::BandHeader& header) {
+        const QSize kept = header.stored.boundedTo(box);
+        if (std::int64_t{kept.width()} * kept.height() * SmallestBytesPerPixel > limit) {
+            tooLarge = true; // a box as large as the picture, for a picture beyond the limit
+            return 0;
+        }
+        corner = QImage(kept, header.hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         return corner.isNull() ? 0 : 1;
     };
     reading.band = [&corner, &rowsSeen](int firstRow, const picture::PixelView& rows) {
@@ -148,12 +154,13 @@ SourcePicture cornerInBands(std::FILE* file, picture::detail::BandFormat format,
         rowsSeen = firstRow + rows.height;
         return rowsSeen < corner.height();
     };
-    const std::int64_t limit =
-        std::int64_t{SourcePicture::AllocationLimitMegabytes} * BytesPerMegabyte;
     const picture::detail::BandOutcome outcome =
         picture::detail::ReadBands(format, file, reading, limit);
     if (outcome.cancelled) {
         return failure(PictureProblem::Cancelled);
+    }
+    if (tooLarge) {
+        return failure(PictureProblem::TooLarge, outcome.claimed);
     }
     if (outcome.problem != PictureProblem::None) {
         return failure(outcome.problem, outcome.claimed);
@@ -176,6 +183,11 @@ SourcePicture cornerInBands(std::FILE* file, picture::detail::BandFormat format,
 } // namespace
 
 SourcePicture SourcePicture::Load(const QString& path, const std::atomic<bool>* cancel) {
+    return LoadTopLeft(path, QSize(PreferredIconSide, PreferredIconSide), cancel);
+}
+
+SourcePicture SourcePicture::LoadTopLeft(const QString& path, QSize box,
+                                         const std::atomic<bool>* cancel) {
     QFile file;
     QImageReader reader;
     if (const auto problem = picture::detail::OpenPicture(path, file, reader)) {
@@ -189,15 +201,14 @@ SourcePicture SourcePicture::Load(const QString& path, const std::atomic<bool>* 
         }
         if (*banded != picture::detail::BandFormat::Bmp ||
             picture::detail::IsBandedBmp(bands.get())) {
-            return cornerInBands(bands.get(), *banded, cancel);
+            return cornerInBands(bands.get(), *banded, box, cancel);
         }
     }
 
-    // The source box shows only the top-left 32 x 32 pixels, so only they are kept.
+    // The box shows only the top-left pixels, so only they are decoded.
     const QSize claimed = reader.size();
     if (claimed.isValid()) {
-        reader.setClipRect(QRect(0, 0, PreferredIconSide, PreferredIconSide) &
-                           QRect(QPoint(0, 0), claimed));
+        reader.setClipRect(QRect(QPoint(0, 0), box) & QRect(QPoint(0, 0), claimed));
     }
     // Refuse a picture that would need too much memory before read() reserves any.
     if (claimed.isValid() &&

@@ -58,6 +58,9 @@ struct SourcePicture {
     // Setting cancel from another thread stops a JPEG, PNG or BMP file's loading (the
     // result is then Cancelled).
     static SourcePicture Load(const QString& path, const std::atomic<bool>* cancel = nullptr);
+    // The same for a box of any size: only the top-left box of the picture is decoded.
+    static SourcePicture LoadTopLeft(const QString& path, QSize box,
+                                     const std::atomic<bool>* cancel = nullptr);
 };
 
 // The reason in plain words, to follow "This file is ": "damaged", "too large", ...
