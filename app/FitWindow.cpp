@@ -63,6 +63,11 @@ FitWindow::FitWindow(const QImage& picture, QSize wholeSize, const QString& name
     about->setTextFormat(Qt::PlainText);
     selectionText_ = new QLabel(this);
     selectionText_->setObjectName(QStringLiteral("fitSelection"));
+    note_ = new QLabel(this);
+    note_->setObjectName(QStringLiteral("fitNote"));
+    note_->setTextFormat(Qt::PlainText);
+    note_->setWordWrap(true);
+    note_->hide();
 
     auto* modeBox = new QGroupBox(QStringLiteral("Mode"), this);
     auto* modeLayout = new QVBoxLayout(modeBox);
@@ -105,6 +110,7 @@ FitWindow::FitWindow(const QImage& picture, QSize wholeSize, const QString& name
     auto* left = new QVBoxLayout;
     left->addWidget(selector_, 1);
     left->addWidget(about);
+    left->addWidget(note_);
     left->addWidget(selectionText_);
     left->addWidget(hint_);
     auto* right = new QVBoxLayout;
@@ -174,6 +180,11 @@ void FitWindow::UpdateResult() {
                                       .arg(std::lround(square.left() * toWhole_))
                                       .arg(std::lround(square.top() * toWhole_))
                                 : QStringLiteral("The whole picture"));
+}
+
+void FitWindow::SetNote(const QString& text) {
+    note_->setText(text);
+    note_->setVisible(!text.isEmpty());
 }
 
 } // namespace tessarine

@@ -46,6 +46,10 @@ public:
     // Makes the result again from the picture, the mode, the selection and the adjustments.
     void UpdateResult();
 
+    // Shows a note under the picture's size (that the file ended early, say); hidden
+    // while empty.
+    void SetNote(const QString& text);
+
 private:
     QImage picture_;
     QRgb backColor_;
@@ -58,6 +62,7 @@ private:
     QLabel* enlarged_ = nullptr;
     QLabel* selectionText_ = nullptr;
     QLabel* hint_ = nullptr;
+    QLabel* note_ = nullptr;
     double toWhole_ = 1.0; // picture pixels to pixels of the whole picture
 };
 

@@ -267,9 +267,10 @@ private:
     void showSourcePictureMenu(const QPoint& position);
     void showSourcePictureHint(QSize pictureSize);
     // Runs the fit window on a decoded picture; OK makes the result the source picture.
-    // path is the picture's file, empty for the built-in picture.
+    // path is the picture's file, empty for the built-in picture; note, if any, shows in
+    // the fit window.
     bool fitIntoSource(const QImage& decoded, QSize wholeSize, const QString& name,
-                       const QString& path);
+                       const QString& path, const QString& note = QString());
     QString openPictureFolder_;
     void tellUser(const QString& text);
     // The source picture as the fit and the mosaic take it: decoded from its file, or what

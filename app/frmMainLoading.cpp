@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QMessageBox>
 
+#include "app/PictureLoading.h"
 #include "app/SourcePictureSystem.h"
 #include "app/frmMain.h"
 #include "dialogs/CdlgEx.h"
@@ -86,7 +87,13 @@ void frmMain::LoadSourcePicture() {
 
 bool frmMain::LoadSourcePictureFile(const QString& path) {
     const picture::PictureFileAccess file(path);
-    const SourcePicture loaded = SourcePicture::Load(file.Path());
+    const SourcePicture loaded =
+        PictureLoading::Run([readable = file.Path()](const std::atomic<bool>& cancel) {
+            return SourcePicture::Load(readable, &cancel);
+        });
+    if (loaded.problem == PictureProblem::Cancelled) {
+        return false; // Escape: the source picture stays as it was, without a word
+    }
     if (!loaded.loaded()) {
         tellUser(PictureProblemMessage(path, loaded));
         return false;
@@ -102,6 +109,9 @@ bool frmMain::LoadSourcePictureFile(const QString& path) {
     source.originalWidth = loaded.size.width();
     source.originalHeight = loaded.size.height();
     storeSource(std::move(source), "Load Picture");
+    if (loaded.endsEarly) {
+        tellUser(PictureEndsEarlyMessage());
+    }
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include "app/FitWindow.h"
+#include "app/PictureLoading.h"
 #include "app/PictureOpenDialog.h"
 #include "app/frmMain.h"
 #include "job/qt/ProjectFile.h"
@@ -22,11 +23,25 @@
 #include "palette/Mappings.h"
 #include "picture/qt/FileNames.h"
 #include "picture/qt/PictureFit.h"
+#include "picture/qt/StreamedFit.h"
 #include "platform/qt/PictureBox.h"
 
 namespace tessarine {
 
 namespace {
+
+// The fit window's picture, loaded off the window's thread; Escape stops it.
+SourcePicture loadForFitWindow(const QString& path) {
+    return PictureLoading::Run([path](const std::atomic<bool>& cancel) {
+        picture::FitFileRequest request;
+        request.cancel = &cancel;
+        return picture::FitFile(path, request).source;
+    });
+}
+
+QString noteOf(const SourcePicture& read) {
+    return read.endsEarly ? PictureEndsEarlyMessage() : QString();
+}
 
 constexpr const char* OpenPictureCommand = "&Open Picture...";
 constexpr const char* FitPictureCommand = "&Fit Picture to 32 x 32...";
@@ -110,7 +125,10 @@ void frmMain::FitSourcePicture() {
             readPath = file.Path();
         }
     }
-    const SourcePicture read = picture::LoadForFit(readPath);
+    const SourcePicture read = loadForFitWindow(readPath);
+    if (read.problem == PictureProblem::Cancelled) {
+        return;
+    }
     if (!read.loaded()) {
         if (!QFileInfo::exists(path) && embedded.isEmpty()) {
             tellUser(tr("The original picture \"%1\" is missing, and the project holds no copy "
@@ -122,12 +140,13 @@ void frmMain::FitSourcePicture() {
         tellUser(PictureProblemMessage(path, read));
         return;
     }
-    fitIntoSource(read.picture, read.size, QFileInfo(path).fileName(), path);
+    fitIntoSource(read.picture, read.size, QFileInfo(path).fileName(), path, noteOf(read));
 }
 
 bool frmMain::fitIntoSource(const QImage& decoded, QSize wholeSize, const QString& name,
-                            const QString& path) {
+                            const QString& path, const QString& note) {
     FitWindow window(decoded, wholeSize, name, picTureD(0)->BackColor().rgb(), this);
+    window.SetNote(note);
     // A picture fitted before opens with the adjustments it was fitted with.
     const job::SourcePicture& current = Session().Current().Source();
     if (!path.isEmpty() && current.fit &&
@@ -158,10 +177,13 @@ bool frmMain::fitIntoSource(const QImage& decoded, QSize wholeSize, const QStrin
 
 void frmMain::OpenPictureFile(const QString& path) {
     const picture::PictureFileAccess file(path);
-    const SourcePicture read = picture::LoadForFit(file.Path());
+    const SourcePicture read = loadForFitWindow(file.Path());
+    if (read.problem == PictureProblem::Cancelled) {
+        return;
+    }
     const QSize boxSize(picture::FittedSide, picture::FittedSide);
     if (read.loaded() && read.size != boxSize &&
-        fitIntoSource(read.picture, read.size, QFileInfo(path).fileName(), path)) {
+        fitIntoSource(read.picture, read.size, QFileInfo(path).fileName(), path, noteOf(read))) {
         return;
     }
     // A picture of 32 x 32, a fit the user cancelled, or a file the fit cannot read: the

@@ -1,7 +1,10 @@
 // Making a 32 x 32 picture of a large one: the resampling alone on a 4000 x 3000 picture
-// (decoding not counted), and one live update of the fit window while the user drags the
-// square: the new result from the working picture, and the window repainted.
+// (decoding not counted); the whole fit from a photo's file, decoding and all, as
+// tessarine-chart and the fit window make it; and one live update of the fit window while
+// the user drags the square: the new result from the working picture, and the window
+// repainted.
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "bench/BenchSupport.h"
 #include "picture/Resample.h"
 #include "picture/qt/PictureFit.h"
+#include "picture/qt/StreamedFit.h"
 
 namespace {
 
@@ -49,6 +53,63 @@ BENCHMARK(Reduce4000x3000)
     ->Arg(static_cast<int>(picture::FitMode::Fill))
     ->Arg(static_cast<int>(picture::FitMode::Fit))
     ->Unit(benchmark::kMillisecond);
+
+// A photo-like file: smooth gradients, hard edges and grain, as a camera gives.
+QString photoFile(const QTemporaryDir& folder, int width, int height, const char* format) {
+    QImage photo(width, height, QImage::Format_RGB32);
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> grain(-8, 7);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int g = grain(random);
+            const bool edge = ((x * 5 / width) + (y * 3 / height)) % 2 == 0;
+            line[x] = qRgb(std::clamp(40 + 170 * x / width + g, 0, 255),
+                           std::clamp((edge ? 60 : 180) + 50 * y / height + g, 0, 255),
+                           std::clamp(200 - 150 * (x + y) / (width + height) + g, 0, 255));
+        }
+    }
+    const QString path = folder.filePath(QStringLiteral("photo.") + QString::fromLatin1(format));
+    photo.save(path, format, 90);
+    return path;
+}
+
+// The fit from the file: what `tessarine-chart --fit fill` does with a picture before
+// mapping it (arguments: width, height, 0 for JPEG or 1 for PNG).
+void FitFromFile(benchmark::State& state) {
+    QTemporaryDir folder;
+    const QString path =
+        photoFile(folder, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                  state.range(2) == 0 ? "jpg" : "png");
+    picture::FitFileRequest request;
+    request.workingPicture = false;
+    request.mode = picture::FitMode::Fill;
+    request.backColor = 0xFFFFFFFF;
+    for (auto _ : state) {
+        const picture::FittedFile fitted = picture::FitFile(path, request);
+        if (!fitted.source.loaded()) {
+            state.SkipWithError("the photo did not decode");
+            return;
+        }
+        benchmark::DoNotOptimize(fitted.fitted.constBits());
+    }
+}
+BENCHMARK(FitFromFile)
+    ->Args({4000, 3000, 0})
+    ->Args({6000, 4000, 0})
+    ->Args({4000, 3000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The fit window's picture from the file, as the window opens on it.
+void FitWindowPictureFromFile(benchmark::State& state) {
+    QTemporaryDir folder;
+    const QString path = photoFile(folder, PhotoWidth, PhotoHeight, "jpg");
+    for (auto _ : state) {
+        const SourcePicture decoded = picture::LoadForFit(path);
+        benchmark::DoNotOptimize(decoded.picture.constBits());
+    }
+}
+BENCHMARK(FitWindowPictureFromFile)->Unit(benchmark::kMillisecond);
 
 // A 4000 x 3000 photo decoded for the fit as the window gets it.
 SourcePicture decodedPhoto() {

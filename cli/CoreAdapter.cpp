@@ -9,6 +9,7 @@
 #include "palette/Mappings.h"
 #include "palette/Score.h"
 #include "picture/qt/PictureFit.h"
+#include "picture/qt/StreamedFit.h"
 
 namespace tessarine::cli {
 
@@ -91,10 +92,31 @@ QImage AdjustSourcePicture(const QImage& fitted, const PictureAdjustments& adjus
                                            .gamma = adjustments.gamma});
 }
 
-SourcePicture LoadPicture(const QString& path, FitChoice fit) {
+SourcePicture LoadPicture(const QString& path, FitChoice fit, QRgb backColor) {
     // The main window's loading for "none", which decodes only the top-left 32 x 32; the
-    // fit's decoding, turned, converted to sRGB and reduced, for the others.
-    return fit == FitChoice::None ? SourcePicture::Load(path) : picture::LoadForFit(path);
+    // fit's decoding, turned, converted to sRGB and reduced straight to 32 x 32, for the
+    // others.
+    if (fit == FitChoice::None) {
+        return SourcePicture::Load(path);
+    }
+    picture::FitFileRequest request;
+    request.workingPicture = false;
+    request.mode = fitMode(fit);
+    request.backColor = backColor;
+    picture::FittedFile fitted = picture::FitFile(path, request);
+    if (fitted.source.loaded()) {
+        fitted.source.picture = fitted.fitted;
+    }
+    return fitted.source;
+}
+
+SourcePicture LoadPicture(const QString& path, FitChoice fit) {
+    return LoadPicture(path, fit, picture::SourceBackColor());
+}
+
+QString PictureWarning(const SourcePicture& loaded) {
+    return loaded.endsEarly ? QStringLiteral("the picture ends early; the missing part is grey")
+                            : QString();
 }
 
 QRgb SourceBackColor() {
@@ -105,7 +127,8 @@ QImage FitSourcePicture(const QImage& loaded, FitChoice fit, QRgb backColor) {
     if (fit == FitChoice::None) {
         return picture::SourceBoxPicture(loaded, backColor);
     }
-    return picture::FitPicture(loaded, fitMode(fit), backColor);
+    // LoadPicture made the fitted picture already.
+    return loaded.convertToFormat(QImage::Format_RGB32);
 }
 
 palette::MappingResult MapSource(const palette::PaletteTable& palettes, const SourcePixels& source,

@@ -32,15 +32,25 @@ inline constexpr int SourcePixelCount = SourceSide * SourceSide;
 // The 32 x 32 source colours, row-major (index = row * 32 + column, from 0).
 using SourcePixels = palette::SourcePixels;
 
-// Reads the picture at path the way the fit needs it decoded.
+// Reads the picture at path the way the fit needs it: for FitChoice::None the top-left
+// 32 x 32 corner the source box shows; for the fits the 32 x 32 fitted picture itself
+// (transparent parts over backColor), made in one pass over the file.
+SourcePicture LoadPicture(const QString& path, FitChoice fit, QRgb backColor);
+// The same over the source box's back colour, asked on the calling thread: only for the
+// thread that made the application object.
 SourcePicture LoadPicture(const QString& path, FitChoice fit);
+
+// What the JSON says of a picture that loaded with a fault ("the picture ends early; ...");
+// empty when it loaded whole.
+QString PictureWarning(const SourcePicture& loaded);
 
 // The back colour of the source box, which shows where a picture does not cover it. Asked
 // once, on the thread that made the application object.
 QRgb SourceBackColor();
 
-// The 32 x 32 picture (QImage::Format_RGB32) that the mappings read: for FitChoice::None
-// exactly what the main window's source box holds after loading the same picture.
+// The 32 x 32 picture (QImage::Format_RGB32) that the mappings read from what LoadPicture
+// loaded: for FitChoice::None exactly what the main window's source box holds after loading
+// the same picture.
 QImage FitSourcePicture(const QImage& loaded, FitChoice fit, QRgb backColor);
 
 // The mapping of the source onto all sixteen palettes. The random draws of a speckled

@@ -110,21 +110,25 @@ struct FittedPicture {
     QImage fitted;
     QSize size;
     std::optional<PictureOutcome> failure;
+    QString warning;
 };
 
 FittedPicture loadAndFit(const PictureTask& task, const JobContext& context) {
     const RunSettings& settings = *context.settings;
     const picture::PictureFileAccess file(task.path);
     const MemoryBudget::Share share(context.memory, decodingBytes(file.Path()));
-    const SourcePicture loaded = LoadPicture(file.Path(), settings.fit);
+    const SourcePicture loaded = LoadPicture(file.Path(), settings.fit, context.backColor);
     if (!loaded.loaded()) {
         PictureOutcome outcome;
         outcome.failed = true;
         outcome.json = LoadFailureJsonLine(task.path, loaded);
         outcome.errorLine = LoadFailureLine(task.path, loaded);
-        return {{}, {}, std::move(outcome)};
+        return {{}, {}, std::move(outcome), {}};
     }
-    return {FitSourcePicture(loaded.picture, settings.fit, context.backColor), loaded.size, {}};
+    return {FitSourcePicture(loaded.picture, settings.fit, context.backColor),
+            loaded.size,
+            {},
+            PictureWarning(loaded)};
 }
 
 } // namespace
@@ -160,6 +164,7 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
     PictureResult result;
     result.file = task.path;
     result.size = picture.size;
+    result.warning = picture.warning;
     result.fit = settings.fit;
     result.method = settings.method;
     result.metric = settings.metric;

@@ -165,6 +165,9 @@ QByteArray PictureJsonLine(const PictureResult& result) {
     }
     json.Field("sentence", palette::RecommendationSentence(result.best));
     writeSize(json, "size", result.size);
+    if (!result.warning.isEmpty()) {
+        json.Field("warning", result.warning);
+    }
     json.EndObject();
     return endLine(json);
 }

@@ -46,6 +46,7 @@ struct PictureResult {
     std::vector<ChartResult> charts;
     QString projectFile; // the project written with --save-project, else empty
     QString error;       // a chart file that could not be written; empty when all went well
+    QString warning;     // the picture loaded with a fault; empty when it loaded whole
 };
 
 // The JSON line of a picture that was mapped, with its line end.

@@ -25,6 +25,21 @@ make_picture -size 16x16 gradient:orange-purple "$pictures/picture.ico"
 make_picture -size 32x32 gradient:orange-purple -define icon:auto-resize=32,16 "$pictures/twosizes.ico"
 make_picture -size 8x8 gradient:cyan-black -depth 8 "ppm:$pictures/picture.ppm"
 
+# The fit's seeds: every picture above, and the shapes that take the band decoders' other
+# ways: a turned JPEG, an interlaced PNG, pictures cut short, a progressive JPEG whose frame
+# header follows a stray byte.
+fit=corpus/fit
+mkdir -p "$fit"
+rm -f "$fit"/*
+cp "$pictures"/* "$fit"/
+make_picture -size 48x20 gradient:red-blue -quality 80 "$fit/wide.jpg"
+# The orientation is metadata, so this one keeps it.
+convert "$fit/wide.jpg" -orient RightTop "$fit/turned.jpg"
+make_picture -size 20x12 gradient:green-white -interlace PNG "$fit/interlaced.png"
+head -c 300 "$fit/wide.jpg" >"$fit/short.jpg"
+head -c 120 "$pictures/gradient8.png" >"$fit/short.png"
+{ head -c 2 "$pictures/progressive.jpg"; printf '\000'; tail -c +3 "$pictures/progressive.jpg"; } >"$fit/stray.jpg"
+
 # The six box texts of one build, one a line: CellSide, CellFontSize, CellBetween, R, G, B.
 settings=corpus/settings
 mkdir -p "$settings"

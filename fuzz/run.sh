@@ -21,7 +21,7 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0
 
 status=0
-for target in picture settings palettes project; do
+for target in picture fit settings palettes project; do
     program=$build/fuzz/fuzz_$target
     corpus=$build/corpus/$target
     crashes=$build/crashes/$target

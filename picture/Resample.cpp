@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "picture/AreaReducer.h"
 #include "platform/SrgbCurve.h"
 
 namespace tessarine::picture {
@@ -13,9 +14,6 @@ namespace tessarine::picture {
 namespace {
 
 constexpr int ChannelMax = 255;
-constexpr int Opaque = 255;
-// Overlaps smaller than this are rounding noise from the edge arithmetic, not coverage.
-constexpr double NegligibleOverlap = 1e-9;
 
 const std::array<float, 256>& linearTable() {
     static const std::array<float, 256> table = [] {
@@ -28,81 +26,6 @@ const std::array<float, 256>& linearTable() {
     }();
     return table;
 }
-
-// The result pixels of one axis and, for each, the source pixels under it with the share
-// of the result pixel that each covers; the shares of one result pixel add up to 1.
-struct AxisTaps {
-    std::vector<int> first; // per result pixel: where its taps start in index/weight
-    std::vector<int> count;
-    std::vector<int> index;
-    std::vector<float> weight;
-};
-
-AxisTaps axisTaps(double start, double length, int results, int sourceSize) {
-    AxisTaps taps;
-    taps.first.reserve(static_cast<std::size_t>(results));
-    taps.count.reserve(static_cast<std::size_t>(results));
-    const double step = length / results;
-    for (int result = 0; result < results; ++result) {
-        const double low = start + result * step;
-        const double high = start + (result + 1) * step;
-        const int firstSource = std::max(0, static_cast<int>(std::floor(low)));
-        const int lastSource = std::min(sourceSize - 1, static_cast<int>(std::ceil(high)) - 1);
-        taps.first.push_back(static_cast<int>(taps.index.size()));
-        int used = 0;
-        for (int source = firstSource; source <= lastSource; ++source) {
-            const double overlap = std::min(high, source + 1.0) - std::max(low, double(source));
-            if (overlap > NegligibleOverlap) {
-                taps.index.push_back(source);
-                taps.weight.push_back(static_cast<float>(overlap / step));
-                ++used;
-            }
-        }
-        taps.count.push_back(used);
-    }
-    return taps;
-}
-
-struct LinearColor {
-    float red = 0;
-    float green = 0;
-    float blue = 0;
-    float alpha = 0; // used only where transparency is kept
-};
-
-// A source pixel in linear light after it has been put over the back colour. The
-// blend of a partly transparent pixel is done on the 8-bit channels with rounding, the
-// way a painter draws it over the box's back colour, so a picture that needs no
-// resampling comes out exactly as the source box would show it.
-class LinearReader {
-public:
-    static constexpr bool KeepsAlpha = false;
-
-    explicit LinearReader(PackedColor backColor)
-        : table_(linearTable()), backRed_(RedOf(backColor)), backGreen_(GreenOf(backColor)),
-          backBlue_(BlueOf(backColor)) {}
-
-    [[nodiscard]] LinearColor operator()(PackedColor pixel) const {
-        const int alpha = AlphaOf(pixel);
-        if (alpha == Opaque) {
-            return {at(RedOf(pixel)), at(GreenOf(pixel)), at(BlueOf(pixel))};
-        }
-        return {at(blend(RedOf(pixel), backRed_, alpha)),
-                at(blend(GreenOf(pixel), backGreen_, alpha)),
-                at(blend(BlueOf(pixel), backBlue_, alpha))};
-    }
-
-private:
-    [[nodiscard]] float at(int channel) const { return table_[static_cast<std::size_t>(channel)]; }
-    static int blend(int over, int under, int alpha) {
-        return (over * alpha + under * (ChannelMax - alpha) + ChannelMax / 2) / ChannelMax;
-    }
-
-    const std::array<float, 256>& table_;
-    int backRed_;
-    int backGreen_;
-    int backBlue_;
-};
 
 } // namespace
 
@@ -182,132 +105,15 @@ int SrgbFromLinear(float linear) {
     return channel;
 }
 
-namespace {
-
-// A source pixel with its alpha kept: linear light weighted by alpha, and the alpha.
-class PremultipliedReader {
-public:
-    static constexpr bool KeepsAlpha = true;
-
-    PremultipliedReader() : table_(linearTable()) {}
-
-    [[nodiscard]] LinearColor operator()(PackedColor pixel) const {
-        const float alpha = static_cast<float>(AlphaOf(pixel)) / ChannelMax;
-        return {alpha * at(RedOf(pixel)), alpha * at(GreenOf(pixel)), alpha * at(BlueOf(pixel)),
-                alpha};
-    }
-
-private:
-    [[nodiscard]] float at(int channel) const { return table_[static_cast<std::size_t>(channel)]; }
-    const std::array<float, 256>& table_;
-};
-
-PackedColor opaqueResult(const LinearColor& sum) {
-    return PackColor(SrgbFromLinear(sum.red), SrgbFromLinear(sum.green), SrgbFromLinear(sum.blue));
-}
-
-PackedColor transparentResult(const LinearColor& sum) {
-    const int alpha = static_cast<int>(std::lround(std::clamp(sum.alpha, 0.0f, 1.0f) * ChannelMax));
-    if (alpha == 0 || sum.alpha <= 0) {
-        return 0;
-    }
-    return PackColor(SrgbFromLinear(sum.red / sum.alpha), SrgbFromLinear(sum.green / sum.alpha),
-                     SrgbFromLinear(sum.blue / sum.alpha), alpha);
-}
-
-template <bool KeepsAlpha> void add(LinearColor& sum, const LinearColor& pixel) {
-    sum.red += pixel.red;
-    sum.green += pixel.green;
-    sum.blue += pixel.blue;
-    if constexpr (KeepsAlpha) {
-        sum.alpha += pixel.alpha;
-    }
-}
-
-template <bool KeepsAlpha>
-void addWeighted(LinearColor& sum, const LinearColor& pixel, float weight) {
-    sum.red += weight * pixel.red;
-    sum.green += weight * pixel.green;
-    sum.blue += weight * pixel.blue;
-    if constexpr (KeepsAlpha) {
-        sum.alpha += weight * pixel.alpha;
-    }
-}
-
-template <typename Reader, typename Encoder>
-void resample(const PixelView& source, const SourceArea& area, const TargetRect& target,
-              PixelGrid& result, const Reader& linear, const Encoder& encode) {
-    if (target.width <= 0 || target.height <= 0 || source.width <= 0 || source.height <= 0) {
-        return;
-    }
-    const AxisTaps columns = axisTaps(area.left, area.width, target.width, source.width);
-    const AxisTaps rows = axisTaps(area.top, area.height, target.height, source.height);
-    const auto width = static_cast<std::size_t>(target.width);
-
-    // Each source row under a result row is first reduced across to the result's width,
-    // then added into the result row with the row's share. A row on the border of two
-    // result rows is reduced twice, which costs less than keeping it.
-    std::vector<LinearColor> across(width);
-    std::vector<LinearColor> sum(width);
-    for (int resultRow = 0; resultRow < target.height; ++resultRow) {
-        std::fill(sum.begin(), sum.end(), LinearColor{});
-        const int rowFirst = rows.first[static_cast<std::size_t>(resultRow)];
-        const int rowEnd = rowFirst + rows.count[static_cast<std::size_t>(resultRow)];
-        for (int rowTap = rowFirst; rowTap < rowEnd; ++rowTap) {
-            const PackedColor* line = source.Row(rows.index[static_cast<std::size_t>(rowTap)]);
-            for (std::size_t column = 0; column < width; ++column) {
-                const auto tapFirst = static_cast<std::size_t>(columns.first[column]);
-                const auto count = static_cast<std::size_t>(columns.count[column]);
-                // The taps are neighbouring pixels; all but the first and the last lie
-                // wholly under the result pixel and share one weight, so they are added
-                // first and weighted once.
-                LinearColor reduced;
-                if (count == 0) {
-                    across[column] = reduced;
-                    continue;
-                }
-                const PackedColor* pixels = line + columns.index[tapFirst];
-                addWeighted<Reader::KeepsAlpha>(reduced, linear(pixels[0]),
-                                                columns.weight[tapFirst]);
-                if (count >= 2) {
-                    LinearColor inner;
-                    for (std::size_t tap = 1; tap + 1 < count; ++tap) {
-                        add<Reader::KeepsAlpha>(inner, linear(pixels[tap]));
-                    }
-                    if (count >= 3) {
-                        addWeighted<Reader::KeepsAlpha>(reduced, inner,
-                                                        columns.weight[tapFirst + 1]);
-                    }
-                    addWeighted<Reader::KeepsAlpha>(reduced, linear(pixels[count - 1]),
-                                                    columns.weight[tapFirst + count - 1]);
-                }
-                across[column] = reduced;
-            }
-            const float share = rows.weight[static_cast<std::size_t>(rowTap)];
-            for (std::size_t column = 0; column < width; ++column) {
-                addWeighted<Reader::KeepsAlpha>(sum[column], across[column], share);
-            }
-        }
-        PackedColor* out = result.pixels.data() +
-                           static_cast<std::size_t>(target.top + resultRow) *
-                               static_cast<std::size_t>(result.width) +
-                           static_cast<std::size_t>(target.left);
-        for (std::size_t column = 0; column < width; ++column) {
-            out[column] = encode(sum[column]);
-        }
-    }
-}
-
-} // namespace
-
 void ResampleArea(const PixelView& source, const SourceArea& area, PackedColor backColor,
                   const TargetRect& target, PixelGrid& result) {
-    resample(source, area, target, result, LinearReader(backColor), opaqueResult);
+    AreaReducer::OverBackColor(source.width, source.height, area, backColor, target, result)
+        .AddRows(0, source);
 }
 
 void ResampleAreaKeepingAlpha(const PixelView& source, const SourceArea& area,
                               const TargetRect& target, PixelGrid& result) {
-    resample(source, area, target, result, PremultipliedReader(), transparentResult);
+    AreaReducer::KeepingAlpha(source.width, source.height, area, target, result).AddRows(0, source);
 }
 
 SourceArea CentredSquare(int width, int height) {

@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core fonts-dejavu-extra
-    qt6-svg-dev libpng-dev
+    qt6-svg-dev libpng-dev libjpeg-dev
     poppler-utils desktop-file-utils appstream shared-mime-info
     zlib1g-dev
     dpkg-dev qt6-translations-l10n qt6-gtk-platformtheme xvfb xauth

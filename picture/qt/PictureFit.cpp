@@ -17,13 +17,6 @@ namespace tessarine::picture {
 
 namespace {
 
-// JPEG decoders reduce natively by 1/2, 1/4 and 1/8.
-constexpr int LargestJpegReduction = 8;
-
-int ceilDivide(int value, int divisor) {
-    return (value + divisor - 1) / divisor;
-}
-
 QImage imageOf(const PixelGrid& grid, QImage::Format format) {
     QImage image(grid.width, grid.height, format);
     for (int y = 0; y < grid.height; ++y) {
@@ -113,7 +106,7 @@ QImage SourceBoxPicture(const QImage& loaded, QRgb backColor) {
     return TopLeftPicture(loaded, backColor, QSize(FittedSide, FittedSide));
 }
 
-SourcePicture LoadForFit(const QString& path) {
+SourcePicture detail::LoadWholeForFit(const QString& path) {
     QFile file;
     QImageReader reader;
     if (const auto problem = detail::OpenPicture(path, file, reader)) {
@@ -122,26 +115,11 @@ SourcePicture LoadForFit(const QString& path) {
     reader.setAutoTransform(true);
 
     const QSize claimed = reader.size();
-    QSize decoded = claimed;
-    if (claimed.isValid() && detail::IsJpeg(reader)) {
-        // The largest native reduction that still leaves at least WorkingSide pixels.
-        const int longer = std::max(claimed.width(), claimed.height());
-        int reduction = 1;
-        while (reduction < LargestJpegReduction &&
-               ceilDivide(longer, reduction * 2) >= WorkingSide) {
-            reduction *= 2;
-        }
-        if (reduction > 1) {
-            decoded = QSize(ceilDivide(claimed.width(), reduction),
-                            ceilDivide(claimed.height(), reduction));
-            reader.setScaledSize(decoded);
-        }
-    }
     // Turning or mirroring makes a second picture beside the decoded one.
     const QImageIOHandler::Transformations turn = reader.transformation();
     const int copies = turn == QImageIOHandler::TransformationNone ? 1 : 2;
-    if (claimed.isValid() && detail::ExceedsAllocationLimit(
-                                 detail::DecodeNeed(path, reader, claimed, decoded, copies))) {
+    if (claimed.isValid() &&
+        detail::ExceedsAllocationLimit(detail::DecodeNeed(reader, claimed, copies))) {
         return detail::Refused(PictureProblem::TooLarge, claimed);
     }
 

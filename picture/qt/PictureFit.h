@@ -38,12 +38,12 @@ QImage TopLeftPicture(const QImage& loaded, QRgb backColor, QSize box);
 // picture unscaled over it with its top-left corner at the box's, cut off at 32 x 32.
 QImage SourceBoxPicture(const QImage& loaded, QRgb backColor);
 
-// Decodes the picture in the file for the fit: turned and mirrored as its EXIF orientation
-// says, converted to sRGB when it carries another colour profile, reduced so that its
-// longer side is at most WorkingSide (a JPEG is decoded at a reduced size straight away),
-// transparency kept. The picture is QImage::Format_ARGB32 or Format_RGB32; size is the
-// whole picture's size after the orientation. Problems and limits are those of
-// SourcePicture::Load.
+// Decodes the picture in the file for the fit window: turned and mirrored as its EXIF
+// orientation says, converted to sRGB when it carries a colour profile for its pixels,
+// reduced in the same pass so that its longer side is at most WorkingSide (a JPEG is
+// decoded at a reduced size straight away), transparency kept. The picture is
+// QImage::Format_ARGB32 or Format_RGB32; size is the whole picture's size after the
+// orientation. FitFile (StreamedFit.h) says how and within what limits.
 SourcePicture LoadForFit(const QString& path);
 
 // The picture with its brightness, contrast, saturation and gamma adjusted; at the neutral

@@ -19,17 +19,19 @@ namespace tessarine::picture::detail {
 // 32 x 32 picture of an icon file). Returns the problem when the file cannot be read.
 std::optional<PictureProblem> OpenPicture(const QString& path, QFile& file, QImageReader& reader);
 
-bool IsJpeg(const QImageReader& reader);
-
-// The bytes the decoder needs for a picture of the claimed size decoded at the decoded
-// size, copies times over (a turned picture is made as a second copy).
-std::int64_t DecodeNeed(const QString& path, const QImageReader& reader, QSize claimed,
-                        QSize decoded, int copies);
+// The bytes Qt's reader needs for a picture of the claimed size, copies times over (a
+// turned picture is made as a second copy). JPEG and PNG files never come here: they are
+// decoded in bands.
+std::int64_t DecodeNeed(const QImageReader& reader, QSize claimed, int copies);
 
 bool ExceedsAllocationLimit(std::int64_t bytes);
 
 SourcePicture Refused(PictureProblem problem, QSize claimedSize = {});
 
 PictureProblem ProblemOfReadError(const QImageReader& reader);
+
+// The fit's picture decoded whole by Qt's reader, for the formats without a band decoder:
+// turned, in sRGB, reduced to WorkingSide, within the allocation limit.
+SourcePicture LoadWholeForFit(const QString& path);
 
 } // namespace tessarine::picture::detail

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <span>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,8 +12,10 @@
 #include <QFileInfo>
 #include <QImageReader>
 
-#include "picture/JpegFrame.h"
+#include "picture/qt/BmpBands.h"
+#include "picture/qt/JpegBands.h"
 #include "picture/qt/PictureReading.h"
+#include "picture/qt/PngBands.h"
 
 namespace tessarine {
 
@@ -21,8 +25,6 @@ constexpr std::int64_t BytesPerMegabyte = 1024 * 1024;
 // Pictures end up as 32-bit pixels, whatever their stored depth; deeper formats (16 bits
 // per channel) take what their depth says.
 constexpr std::int64_t SmallestBytesPerPixel = 4;
-// Enough of a JPEG file to reach its first scan past the usual metadata.
-constexpr qint64 JpegHeadBytes = 1024 * 1024;
 
 SourcePicture failure(PictureProblem problem, QSize claimedSize = {}) {
     SourcePicture result;
@@ -75,14 +77,16 @@ std::int64_t pixelBytes(QSize size, QImage::Format format) {
 
 namespace picture::detail {
 
-std::optional<PictureProblem> OpenPicture(const QString& path, QFile& file,
-                                          QImageReader& reader) {
+std::optional<PictureProblem> OpenPicture(const QString& path, QFile& file, QImageReader& reader) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists()) {
         return PictureProblem::Missing;
     }
     if (!info.isFile()) {
         return PictureProblem::NotAFile;
+    }
+    if (info.size() > SourcePicture::LargestFileBytes) {
+        return PictureProblem::TooLarge;
     }
     file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -101,30 +105,8 @@ std::optional<PictureProblem> OpenPicture(const QString& path, QFile& file,
     return std::nullopt;
 }
 
-bool IsJpeg(const QImageReader& reader) {
-    return reader.format() == "jpeg";
-}
-
-std::int64_t DecodeNeed(const QString& path, const QImageReader& reader, QSize claimed,
-                        QSize decoded, int copies) {
-    if (IsJpeg(reader)) {
-        // The JPEG decoder writes the picture at its decoded size; a progressive file
-        // also keeps every coefficient of the full-size picture until its last scan.
-        std::int64_t need = std::int64_t{decoded.width()} * decoded.height() *
-                            SmallestBytesPerPixel * copies;
-        QFile head(path);
-        if (head.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = head.read(JpegHeadBytes);
-            const auto frame = picture::ReadJpegFrame(std::span<const std::uint8_t>(
-                reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                static_cast<std::size_t>(bytes.size())));
-            if (frame && frame->wholePictureBuffer) {
-                need += frame->coefficientBytes;
-            }
-        }
-        return need;
-    }
-    // Every other reader decodes the whole picture at its own depth.
+std::int64_t DecodeNeed(const QImageReader& reader, QSize claimed, int copies) {
+    // Qt's readers decode the whole picture at its own depth.
     return pixelBytes(claimed, reader.imageFormat()) * copies;
 }
 
@@ -142,28 +124,95 @@ PictureProblem ProblemOfReadError(const QImageReader& reader) {
 
 } // namespace picture::detail
 
-SourcePicture SourcePicture::Load(const QString& path) {
-    return LoadTopLeft(path, QSize(PreferredIconSide, PreferredIconSide));
+namespace {
+
+// The top-left corner of a JPEG or PNG file, decoded band by band: only the rows of the
+// corner are decoded, so any size within the decoders' reach loads.
+SourcePicture cornerInBands(std::FILE* file, picture::detail::BandFormat format, QSize box,
+                            const std::atomic<bool>* cancel) {
+    QImage corner;
+    int rowsSeen = 0;
+    picture::detail::BandReading reading;
+    reading.cancel = cancel;
+    const std::int64_t limit =
+        std::int64_t{SourcePicture::AllocationLimitMegabytes} * BytesPerMegabyte;
+    bool tooLarge = false;
+    reading.header = [&corner, &tooLarge, box, limit](const picture::detail::BandHeader& header) {
+        const QSize kept = header.stored.boundedTo(box);
+        if (std::int64_t{kept.width()} * kept.height() * SmallestBytesPerPixel > limit) {
+            tooLarge = true; // a box as large as the picture, for a picture beyond the limit
+            return 0;
+        }
+        corner = QImage(kept, header.hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        return corner.isNull() ? 0 : 1;
+    };
+    reading.band = [&corner, &rowsSeen](int firstRow, const picture::PixelView& rows) {
+        for (int y = 0; y < rows.height && firstRow + y < corner.height(); ++y) {
+            std::memcpy(corner.scanLine(firstRow + y), rows.Row(y),
+                        static_cast<std::size_t>(corner.width()) * sizeof(picture::PackedColor));
+        }
+        rowsSeen = firstRow + rows.height;
+        return rowsSeen < corner.height();
+    };
+    const picture::detail::BandOutcome outcome =
+        picture::detail::ReadBands(format, file, reading, limit);
+    if (outcome.cancelled) {
+        return failure(PictureProblem::Cancelled);
+    }
+    if (tooLarge) {
+        return failure(PictureProblem::TooLarge, outcome.claimed);
+    }
+    if (outcome.problem != PictureProblem::None) {
+        return failure(outcome.problem, outcome.claimed);
+    }
+    if (corner.isNull()) {
+        return failure(PictureProblem::Damaged);
+    }
+    SourcePicture result;
+    // Rows of the corner that the file lacks are grey.
+    for (int y = rowsSeen; y < corner.height(); ++y) {
+        std::fill_n(reinterpret_cast<QRgb*>(corner.scanLine(y)), corner.width(),
+                    picture::detail::MissingGrey);
+    }
+    result.endsEarly = outcome.endsEarly;
+    result.picture = corner;
+    result.size = outcome.claimed;
+    return result;
 }
 
-SourcePicture SourcePicture::LoadTopLeft(const QString& path, QSize box) {
+} // namespace
+
+SourcePicture SourcePicture::Load(const QString& path, const std::atomic<bool>* cancel) {
+    return LoadTopLeft(path, QSize(PreferredIconSide, PreferredIconSide), cancel);
+}
+
+SourcePicture SourcePicture::LoadTopLeft(const QString& path, QSize box,
+                                         const std::atomic<bool>* cancel) {
     QFile file;
     QImageReader reader;
     if (const auto problem = picture::detail::OpenPicture(path, file, reader)) {
         return failure(*problem);
     }
+    if (const auto banded = picture::detail::BandFormatOf(reader.format())) {
+        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> bands(
+            std::fopen(QFile::encodeName(path).constData(), "rb"), &std::fclose);
+        if (!bands) {
+            return failure(PictureProblem::Unreadable);
+        }
+        if (*banded != picture::detail::BandFormat::Bmp ||
+            picture::detail::IsBandedBmp(bands.get())) {
+            return cornerInBands(bands.get(), *banded, box, cancel);
+        }
+    }
 
     // The box shows only the top-left pixels, so only they are decoded.
     const QSize claimed = reader.size();
-    QSize decoded = claimed;
     if (claimed.isValid()) {
-        const QRect needed = QRect(QPoint(0, 0), box) & QRect(QPoint(0, 0), claimed);
-        reader.setClipRect(needed);
-        decoded = needed.size();
+        reader.setClipRect(QRect(QPoint(0, 0), box) & QRect(QPoint(0, 0), claimed));
     }
     // Refuse a picture that would need too much memory before read() reserves any.
-    if (claimed.isValid() && picture::detail::ExceedsAllocationLimit(
-                                 picture::detail::DecodeNeed(path, reader, claimed, decoded, 1))) {
+    if (claimed.isValid() &&
+        picture::detail::ExceedsAllocationLimit(picture::detail::DecodeNeed(reader, claimed, 1))) {
         return failure(PictureProblem::TooLarge, claimed);
     }
 
@@ -194,6 +243,9 @@ QString PictureProblemReason(PictureProblem problem) {
         return QString::fromLatin1(QT_TRANSLATE_NOOP("tessarine::SourcePicture", "damaged"));
     case PictureProblem::TooLarge:
         return QString::fromLatin1(QT_TRANSLATE_NOOP("tessarine::SourcePicture", "too large"));
+    case PictureProblem::Cancelled:
+        return QString::fromLatin1(
+            QT_TRANSLATE_NOOP("tessarine::SourcePicture", "not loaded: the loading was stopped"));
     }
     return {};
 }
@@ -211,6 +263,11 @@ QString PictureProblemMessage(const QString& path, const SourcePicture& result) 
                                        "Tessarine could not load the picture\n%1\n\nThis file "
                                        "is %2. The source picture stays as it was.")
         .arg(QDir::toNativeSeparators(path), reason);
+}
+
+QString PictureEndsEarlyMessage() {
+    return QCoreApplication::translate("tessarine::SourcePicture",
+                                       "The picture ends early; the missing part is grey.");
 }
 
 } // namespace tessarine

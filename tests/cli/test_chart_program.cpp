@@ -115,6 +115,7 @@ private slots:
     void runsWithoutADisplayAndWithoutWidgets();
     void progressOnlyOnATerminal();
     void chartStemsNeverCollide();
+    void shortPictureLoadsWithAWarning();
 
 private:
     QTemporaryDir folder_;
@@ -569,6 +570,28 @@ void TestChartProgram::progressOnlyOnATerminal() {
         QCOMPARE(shown.contains("3/3 pictures, 1 failed"), !quiet);
         QVERIFY2(shown.contains("could not load"), shown.constData());
     }
+}
+
+void TestChartProgram::shortPictureLoadsWithAWarning() {
+    // Cut to 30%: the fit takes what can be read, the rest grey, and says so.
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(patterned(600, 400, 3).save(&buffer, "JPEG", 90));
+    }
+    const QString cut = folder_.filePath("cut.jpg");
+    QFile file(cut);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(jpeg.left(jpeg.size() * 3 / 10));
+    file.close();
+    const Run run = runProgram({"--fit", "fill", cut, large_});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.objects.size(), 2);
+    QCOMPARE(run.objects[0].value("warning").toString(),
+             QStringLiteral("the picture ends early; the missing part is grey"));
+    QVERIFY(run.objects[0].contains("best"));
+    QVERIFY(!run.objects[1].contains("warning"));
 }
 
 void TestChartProgram::chartStemsNeverCollide() {

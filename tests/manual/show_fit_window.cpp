@@ -37,6 +37,9 @@ int main(int argc, char** argv) {
         fit.SetSelection(square.adjusted(square.width() * 0.1, square.height() * 0.05,
                                          -square.width() * 0.25, -square.height() * 0.3));
     }
+    if (decoded.endsEarly) {
+        fit.SetNote(PictureEndsEarlyMessage());
+    }
     fit.move(420, 20);
     fit.show();
     return QApplication::exec();

@@ -3,6 +3,8 @@
 // Picture files made in the tests: JPEGs with an orientation tag or a forged size, PNGs of
 // 16 bits per channel, written straight from their parts.
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -108,6 +110,98 @@ inline QByteArray sixteenBitPng(int width, int height, quint16 red, quint16 gree
     chunk("IDAT", compressed);
     chunk("IEND", QByteArray());
     return png;
+}
+
+// The PNG with its header marked interlaced (and its checksum mended): the decoder must
+// then hold the whole picture.
+inline QByteArray interlaced(QByteArray png) {
+    constexpr qsizetype HeaderType = 12;
+    png[HeaderType + 4 + 12] = 1; // after the chunk's length and type: the interlace method
+    const auto crc = static_cast<quint32>(
+        crc32(0, reinterpret_cast<const Bytef*>(png.constData() + HeaderType), 4 + 13));
+    qToBigEndian<quint32>(crc, png.data() + HeaderType + 4 + 13);
+    return png;
+}
+
+// A photo-like picture: smooth gradients, a few hard edges and grain.
+inline QImage photoLike(int width, int height, unsigned seed = 1) {
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 state = seed * 2654435761u + 1;
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int grain = static_cast<int>(state >> 28) - 8;
+            const bool edge = ((x * 5 / width) + (y * 3 / height)) % 2 == 0;
+            const int red = 40 + 170 * x / width + grain;
+            const int green = (edge ? 60 : 180) + 50 * y / height + grain;
+            const int blue = 200 - 150 * (x + y) / (width + height) + grain;
+            line[x] =
+                qRgb(std::clamp(red, 0, 255), std::clamp(green, 0, 255), std::clamp(blue, 0, 255));
+        }
+    }
+    return image;
+}
+
+// The JPEG with bytes put in right before its frame header: a stray byte, or whole
+// segments.
+inline QByteArray beforeFrame(QByteArray jpeg, const QByteArray& bytes) {
+    for (qsizetype at = 2; at + 1 < jpeg.size(); ++at) {
+        const auto marker = static_cast<unsigned char>(jpeg[at + 1]);
+        if (static_cast<unsigned char>(jpeg[at]) == 0xFF && (marker == 0xC0 || marker == 0xC2)) {
+            return jpeg.insert(at, bytes);
+        }
+    }
+    return {};
+}
+
+// Application segments of the most bytes a segment holds, together more than a megabyte.
+inline QByteArray manySegments(int count) {
+    QByteArray segments;
+    for (int i = 0; i < count; ++i) {
+        segments.append("\xFF\xEF\xFF\xFF", 4);
+        segments.append(QByteArray(0xFFFF - 2, 'x'));
+    }
+    return segments;
+}
+
+// A grey colour profile with a strong curve (gamma 3), put into a JPEG as its profile.
+inline QByteArray withGrayProfile(const QByteArray& jpeg) {
+    QByteArray profile(128, '\0');
+    auto put32 = [&profile](qsizetype at, quint32 value) {
+        qToBigEndian(value, profile.data() + at);
+    };
+    profile.replace(12, 4, "mntr");
+    profile.replace(16, 4, "GRAY");
+    profile.replace(20, 4, "XYZ ");
+    profile.replace(36, 4, "acsp");
+    put32(8, 0x04300000);
+    put32(68, 0x0000F6D6); // the D50 white the connection space uses
+    put32(72, 0x00010000);
+    put32(76, 0x0000D32D);
+    QByteArray table(4 + 2 * 12, '\0');
+    qToBigEndian<quint32>(2, table.data());
+    QByteArray white("XYZ \0\0\0\0", 8);
+    white.append(profile.mid(68, 12));
+    QByteArray curve("curv\0\0\0\0\0\0\0\x01\x03\x00", 14);
+    curve.append(2, '\0');
+    const quint32 whiteAt = 128 + static_cast<quint32>(table.size());
+    const quint32 curveAt = whiteAt + static_cast<quint32>(white.size());
+    table.replace(4, 4, "wtpt");
+    qToBigEndian<quint32>(whiteAt, table.data() + 8);
+    qToBigEndian<quint32>(20, table.data() + 12);
+    table.replace(16, 4, "kTRC");
+    qToBigEndian<quint32>(curveAt, table.data() + 20);
+    qToBigEndian<quint32>(14, table.data() + 24);
+    profile.append(table).append(white).append(curve);
+    put32(0, static_cast<quint32>(profile.size()));
+    QByteArray app2("\xFF\xE2", 2);
+    const int length = 2 + 12 + 2 + static_cast<int>(profile.size());
+    app2.append(static_cast<char>(length >> 8));
+    app2.append(static_cast<char>(length & 0xFF));
+    app2.append("ICC_PROFILE\0\x01\x01", 14);
+    app2.append(profile);
+    return jpeg.left(2) + app2 + jpeg.mid(2);
 }
 
 } // namespace tessarine::testing

@@ -212,13 +212,22 @@ void TestPictureFit::sixteenBitPngLoads() {
 void TestPictureFit::hostileHeadersAreRefusedAsTooLargeWithTheirSize_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("reason");
-    // Valid, but 288 MB at 16 bits per channel.
-    QTest::newRow("16-bit PNG 6000 x 6000") << sixteenBitPng(6000, 6000, 0x1000, 0x2000, 0x3000)
-                                            << "This file is too large (6000 x 6000 pixels).";
+    // Valid, but interlaced, so decoded whole: 288 MB at 16 bits per channel.
+    QTest::newRow("interlaced 16-bit PNG 6000 x 6000")
+        << interlaced(sixteenBitPng(6000, 6000, 0x1000, 0x2000, 0x3000))
+        << "This file is too large (6000 x 6000 pixels).";
     // A few hundred bytes whose decoder would keep 200 MB of coefficients.
     QTest::newRow("progressive JPEG claiming 8192 x 8192")
         << claimingSize(encoded(patterned(16, 16), "JPEG", true), 8192, 8192)
         << "This file is too large (8192 x 8192 pixels).";
+    // The decoder passes over what lies between markers; so does the judging of its need.
+    const QByteArray hostile = claimingSize(encoded(patterned(16, 16), "JPEG", true), 30000, 30000);
+    QTest::newRow("progressive JPEG after a stray byte")
+        << beforeFrame(hostile, QByteArray(1, '\x00'))
+        << "This file is too large (30000 x 30000 pixels).";
+    QTest::newRow("progressive JPEG after 1.1 MB of segments")
+        << beforeFrame(hostile, manySegments(17))
+        << "This file is too large (30000 x 30000 pixels).";
 }
 
 void TestPictureFit::hostileHeadersAreRefusedAsTooLargeWithTheirSize() {
@@ -274,6 +283,15 @@ void TestPictureFit::peakMemoryStaysUnder150Megabytes_data() {
     QTest::newRow("sequential JPEG claiming 65500 x 65500")
         << claimingSize(encoded(patterned(16, 16), "JPEG"), 65500, 65500);
     QTest::newRow("16-bit PNG 3000 x 3000") << sixteenBitPng(3000, 3000, 0x1000, 0x2000, 0x3000);
+    const QByteArray hostile = claimingSize(encoded(patterned(16, 16), "JPEG", true), 30000, 30000);
+    QTest::newRow("progressive JPEG after a stray byte")
+        << beforeFrame(hostile, QByteArray(1, '\x00'));
+    QTest::newRow("progressive JPEG after 1.1 MB of segments")
+        << beforeFrame(hostile, manySegments(17));
+    QImage camera(6000, 4000, QImage::Format_RGB32);
+    camera.fill(QColor(90, 120, 150));
+    QTest::newRow("PNG 6000 x 4000") << encoded(camera, "PNG");
+    QTest::newRow("BMP 6000 x 4000") << encoded(camera, "BMP");
     // Just under the limit: decoded whole, then reduced for the fit.
     QImage large(4500, 4500, QImage::Format_RGB32);
     large.fill(QColor(90, 120, 150));

@@ -7,7 +7,6 @@
 #include <random>
 #include <vector>
 
-#include "picture/JpegFrame.h"
 #include "picture/Resample.h"
 
 using namespace tessarine::picture;
@@ -377,44 +376,4 @@ TEST(Resample, KeepingAlphaAveragesPremultipliedAndCommutesWithTheBackColour) {
     PixelGrid grid{1, 1, {0}};
     ResampleAreaKeepingAlpha(source.view(), {0, 0, 2, 1}, {0, 0, 1, 1}, grid);
     EXPECT_EQ(grid.At(0, 0), PackColor(255, 255, 255, 128));
-}
-
-TEST(JpegFrame, ProgressiveFrameNeedsTheWholeCoefficientBuffer) {
-    // SOI, SOF2 of 8192 x 8192 with Y at 2 x 2 and Cb, Cr at 1 x 1, then SOS.
-    const std::vector<std::uint8_t> bytes = {0xFF, 0xD8, 0xFF, 0xC2, 0x00, 0x11, 0x08, 0x20,
-                                             0x00, 0x20, 0x00, 0x03, 0x01, 0x22, 0x00, 0x02,
-                                             0x11, 0x01, 0x03, 0x11, 0x01, 0xFF, 0xDA, 0x00,
-                                             0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00};
-    const auto frame = ReadJpegFrame(bytes);
-    ASSERT_TRUE(frame.has_value());
-    EXPECT_EQ(frame->width, 8192);
-    EXPECT_EQ(frame->height, 8192);
-    EXPECT_TRUE(frame->wholePictureBuffer);
-    // 1024 x 1024 luma blocks and 512 x 512 of each chroma, 128 bytes a block.
-    EXPECT_EQ(frame->coefficientBytes, (1024LL * 1024 + 2 * 512LL * 512) * 128);
-}
-
-TEST(JpegFrame, SequentialFramesNeedOnlyBandsUnlessTheFirstScanLeavesComponentsOut) {
-    std::vector<std::uint8_t> bytes = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0x00, 0x00,
-                                       0xFF, 0xC0, 0x00, 0x11, 0x08, 0x01, 0x00, 0x02,
-                                       0x00, 0x03, 0x01, 0x22, 0x00, 0x02, 0x11, 0x01,
-                                       0x03, 0x11, 0x01, 0xFF, 0xDA, 0x00, 0x0C, 0x03};
-    auto frame = ReadJpegFrame(bytes);
-    ASSERT_TRUE(frame.has_value());
-    EXPECT_EQ(frame->width, 512);
-    EXPECT_EQ(frame->height, 256);
-    EXPECT_FALSE(frame->wholePictureBuffer);
-
-    bytes.back() = 0x01; // the first scan holds one component of three
-    frame = ReadJpegFrame(bytes);
-    ASSERT_TRUE(frame.has_value());
-    EXPECT_TRUE(frame->wholePictureBuffer);
-
-    bytes.resize(27); // ends before the first scan
-    frame = ReadJpegFrame(bytes);
-    ASSERT_TRUE(frame.has_value());
-    EXPECT_TRUE(frame->wholePictureBuffer);
-
-    EXPECT_FALSE(ReadJpegFrame(std::vector<std::uint8_t>{'G', 'I', 'F', '8'}).has_value());
-    EXPECT_FALSE(ReadJpegFrame(std::vector<std::uint8_t>{0xFF, 0xD8, 0xFF}).has_value());
 }

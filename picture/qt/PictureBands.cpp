@@ -1,0 +1,35 @@
+#include "picture/qt/PictureBands.h"
+
+#include "picture/qt/BmpBands.h"
+#include "picture/qt/JpegBands.h"
+#include "picture/qt/PngBands.h"
+
+namespace tessarine::picture::detail {
+
+std::optional<BandFormat> BandFormatOf(const QByteArray& readerFormat) {
+    if (readerFormat == "jpeg") {
+        return BandFormat::Jpeg;
+    }
+    if (readerFormat == "png") {
+        return BandFormat::Png;
+    }
+    if (readerFormat == "bmp") {
+        return BandFormat::Bmp;
+    }
+    return std::nullopt;
+}
+
+BandOutcome ReadBands(BandFormat format, std::FILE* file, const BandReading& reading,
+                      std::int64_t limitBytes) {
+    switch (format) {
+    case BandFormat::Jpeg:
+        return ReadJpegBands(file, reading, limitBytes);
+    case BandFormat::Png:
+        return ReadPngBands(file, reading, limitBytes);
+    case BandFormat::Bmp:
+        break;
+    }
+    return ReadBmpBands(file, reading);
+}
+
+} // namespace tessarine::picture::detail
