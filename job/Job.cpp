@@ -200,7 +200,8 @@ JobState Job::Snapshot() const {
             .mapping = mapping_,
             .charts = charts_,
             .done = done_,
-            .lastCharted = lastCharted_};
+            .lastCharted = lastCharted_,
+            .mosaic = mosaic_};
 }
 
 void Job::Restore(JobState state) {
@@ -219,10 +220,13 @@ void Job::Restore(JobState state) {
     }
     done_ = state.done;
     lastCharted_ = state.lastCharted;
+    mosaic_ = std::move(state.mosaic);
+    mosaicTiles_.reset();
     ++mappingGeneration_;
     invalidateCharts();
     notify(changeOf(bit(ChangeKind::Source) | bit(ChangeKind::Palettes) | bit(ChangeKind::Mapping) |
-                    bit(ChangeKind::Settings) | bit(ChangeKind::Progress)));
+                    bit(ChangeKind::Settings) | bit(ChangeKind::Progress) |
+                    bit(ChangeKind::Mosaic)));
 }
 
 } // namespace tessarine::job

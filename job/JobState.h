@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "job/Job.h"
+#include "job/MosaicRecord.h"
 
 namespace tessarine::job {
 
@@ -19,6 +20,8 @@ struct JobState {
     std::array<DoneCells, palette::PaletteCount> done{};
     // The palette whose chart was built last, 1..16, or 0 when none has been.
     int lastCharted = 0;
+    // The mosaic made of the picture, when there is one.
+    std::optional<MosaicRecord> mosaic;
 };
 
 } // namespace tessarine::job

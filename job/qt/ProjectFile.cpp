@@ -16,6 +16,7 @@
 #include <QSaveFile>
 
 #include "job/ProjectLimits.h"
+#include "job/qt/MosaicJson.h"
 #include "palette/Mappings.h"
 #include "picture/Adjustments.h"
 
@@ -499,6 +500,14 @@ Project readProject(const QByteArray& bytes) {
     readProgress(field(json, "", "progress"), project.job.done);
     project.job.lastCharted =
         static_cast<int>(wholeAt(field(json, "", "lastCharted"), "lastCharted", 0, Palettes));
+    // A mosaic is kept only by projects that have one.
+    if (const QJsonValue mosaic = json.value("mosaic"); !mosaic.isUndefined() && !mosaic.isNull()) {
+        QString problem;
+        project.job.mosaic = MosaicFromJson(objectAt(mosaic, "mosaic"), &problem);
+        if (!project.job.mosaic.has_value()) {
+            refuse(problem);
+        }
+    }
     if (!project.originalBytes.isEmpty()) {
         checkEmbeddedPicture(project.originalBytes);
     }
@@ -539,6 +548,9 @@ QByteArray ProjectBytes(const Project& project) {
         {"progress", progressJson(job.done)},
         {"lastCharted", job.lastCharted},
     };
+    if (job.mosaic.has_value()) {
+        json.insert("mosaic", MosaicToJson(*job.mosaic));
+    }
     if (job.mapping.has_value()) {
         json.insert(
             "charts",

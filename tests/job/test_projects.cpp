@@ -88,6 +88,35 @@ private slots:
         QCOMPARE(read.lastCharted, written.job.lastCharted);
         QCOMPARE(reading.project->originalBytes, written.originalBytes);
         QCOMPARE(reading.project->originalSha256, written.originalSha256);
+        QVERIFY(!read.mosaic.has_value());
+    }
+
+    void aMosaicRoundTripsWithTheJob() {
+        job::Project written = sampleProject();
+        job::MosaicRecord mosaic;
+        mosaic.size = {.columns = 3, .rows = 2};
+        mosaic.rule = chart::TilePaletteRule::Same;
+        mosaic.request = {.method = palette::Method::Speckle, .metric = palette::Metric::Oklab,
+                          .seed = 99};
+        mosaic.areaWidth = 300;
+        mosaic.areaHeight = 200;
+        mosaic.originalPath = "/pictures/wide.jpg";
+        mosaic.picture.assign(static_cast<std::size_t>(96 * 64), 0x336699);
+        written.job.mosaic = mosaic;
+        const job::ProjectReading reading = job::ReadProject(job::ProjectBytes(written));
+        QVERIFY2(reading.project.has_value(), qPrintable(reading.problem));
+        QVERIFY(reading.project->job.mosaic.has_value());
+        QVERIFY(*reading.project->job.mosaic == mosaic);
+
+        // A damaged mosaic refuses the project, saying where.
+        QJsonObject json = QJsonDocument::fromJson(job::ProjectBytes(written)).object();
+        QJsonObject broken = json.value("mosaic").toObject();
+        broken.insert("columns", 9);
+        json.insert("mosaic", broken);
+        const job::ProjectReading refused =
+            job::ReadProject(QJsonDocument(json).toJson(QJsonDocument::Compact));
+        QVERIFY(!refused.project.has_value());
+        QVERIFY(!refused.problem.isEmpty());
     }
 
     void jobBeforeAnyMappingRoundTrips() {
@@ -107,7 +136,7 @@ private slots:
 
     void unknownKeysAreIgnored() {
         QJsonObject json = sampleJson();
-        json.insert("mosaic", QJsonObject{{"tiles", 4}});
+        json.insert("laterFeature", QJsonObject{{"tiles", 4}});
         QJsonObject settings = json.value("settings").toObject();
         settings.insert("laterOption", true);
         json.insert("settings", settings);
