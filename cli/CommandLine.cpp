@@ -214,11 +214,12 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("verbose"),
         QStringLiteral("Also pass on the notes of Qt and of the picture libraries (about the "
                        "runtime folder, damaged JPEG data, ...) to the error stream."));
-    parser.addOptions({fitOption, methodOption, metricOption, seedOption, paletteOption, outOption,
-                       saveProjectOption, remapOption, formatOption, symbolsOption, tidyOption,
-                       brightnessOption, contrastOption, saturationOption, gammaOption, jobsOption,
-                       tilesOption, tilePaletteOption, quietOption, verboseOption, palettesOption,
-                       writePalettesOption});
+    parser.addOptions({fitOption,      methodOption,       metricOption,      seedOption,
+                       paletteOption,  outOption,          saveProjectOption, remapOption,
+                       formatOption,   symbolsOption,      tidyOption,        brightnessOption,
+                       contrastOption, saturationOption,   gammaOption,       jobsOption,
+                       tilesOption,    tilePaletteOption,  quietOption,       verboseOption,
+                       palettesOption, writePalettesOption});
     parser.addPositionalArgument(QStringLiteral("PICTURE"),
                                  QStringLiteral("The picture files, one or more; project files "
                                                 "(.tessarine) are charted as saved."),

@@ -96,8 +96,8 @@ private slots:
         job::MosaicRecord mosaic;
         mosaic.size = {.columns = 3, .rows = 2};
         mosaic.rule = chart::TilePaletteRule::Same;
-        mosaic.request = {.method = palette::Method::Speckle, .metric = palette::Metric::Oklab,
-                          .seed = 99};
+        mosaic.request = {
+            .method = palette::Method::Speckle, .metric = palette::Metric::Oklab, .seed = 99};
         mosaic.areaWidth = 300;
         mosaic.areaHeight = 200;
         mosaic.originalPath = "/pictures/wide.jpg";
