@@ -8,6 +8,7 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
+#include "chart/qt/ChartSymbols.h"
 #include "chart/qt/PageUnits.h"
 #include "palette/PaletteWorkers.h"
 
@@ -68,6 +69,33 @@ MosaicDesign MakeMosaicDesign(const palette::PaletteTable& palettes, const Mosai
         design.tiles[index] =
             MakeTileChart(palettes, mosaic.tiles[index], mappingName, pictureName);
     });
+    // A colour keeps its symbol in every tile charted in its palette: the symbols are chosen
+    // once per palette, from the cells of all those tiles together.
+    for (int p = 1; p <= palette::PaletteCount; ++p) {
+        std::array<int, palette::ColorsPerPalette> counts{};
+        std::array<palette::Lab, palette::ColorsPerPalette> colors{};
+        bool used = false;
+        for (const ChartDocument& tile : design.tiles) {
+            if (tile.caption.palette != p) {
+                continue;
+            }
+            used = true;
+            for (int number = 1; number <= palette::ColorsPerPalette; ++number) {
+                counts[static_cast<std::size_t>(number - 1)] += tile.Entry(number).count;
+                colors[static_cast<std::size_t>(number - 1)] = palette::ToLab(tile.ColorOf(number));
+            }
+        }
+        if (!used) {
+            continue;
+        }
+        const SymbolAssignment shared =
+            ChooseSymbols(counts, colors, PrintedSymbolDifferences(), CommonestColour::Marked);
+        for (ChartDocument& tile : design.tiles) {
+            if (tile.caption.palette == p) {
+                tile.symbols = shared;
+            }
+        }
+    }
     return design;
 }
 

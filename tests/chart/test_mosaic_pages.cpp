@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "chart/Mosaic.h"
+#include "chart/qt/ChartSymbols.h"
 #include "chart/qt/MosaicPages.h"
 #include "tests/support/SampleCharts.h"
 
@@ -77,6 +78,7 @@ private slots:
     void pdfHoldsTheOverviewThenEveryTile_data();
     void pdfHoldsTheOverviewThenEveryTile();
     void designImageShowsEveryTileInItsPalette();
+    void aColourKeepsItsSymbolInEveryTileOfItsPalette();
 };
 
 void TestMosaicPages::pdfHoldsTheOverviewThenEveryTile_data() {
@@ -163,6 +165,21 @@ void TestMosaicPages::designImageShowsEveryTileInItsPalette() {
                 QCOMPARE(qRed(pixel) + 256 * qGreen(pixel) + 65536 * qBlue(pixel), colour);
             }
         }
+    }
+}
+
+void TestMosaicPages::aColourKeepsItsSymbolInEveryTileOfItsPalette() {
+    // One palette for all four tiles, whose colours are spread unlike across them: each
+    // tile chosen alone would give its commonest colour the plainest shape.
+    const MosaicSize size{2, 2};
+    const auto palettes = chart::testing::StartupPalettes();
+    const Mosaic mosaic = MakeMosaic(palettes, twoHalves(size), size, {}, TilePaletteRule::Same);
+    const MosaicDesign design = MakeMosaicDesign(palettes, mosaic, "", "");
+    const SymbolAssignment first =
+        ChartSymbolAssignment(design.tiles.front(), CommonestColour::Marked);
+    for (const ChartDocument& tile : design.tiles) {
+        QVERIFY(tile.symbols.has_value());
+        QVERIFY(ChartSymbolAssignment(tile, CommonestColour::Marked) == first);
     }
 }
 
