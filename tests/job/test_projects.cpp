@@ -387,6 +387,9 @@ private slots:
         job::ProjectSession project(session);
         project.Recover(*reading.project);
         QCOMPARE(session.Current().EditedPalettes(), (std::vector<int>{3, 7, 16}));
+        // The copy marks come back with the edits.
+        QCOMPARE(session.Current().Done(1).count(), std::size_t{2});
+        QVERIFY(session.Current().Done(16).test(500));
         QVERIFY(project.HasUnsavedWork());
         job::Autosave::Discard(*leftover);
         QCOMPARE(QDir(state.path() + "/tessarine").entryList(QDir::Files | QDir::Hidden),
