@@ -24,6 +24,7 @@
 
 #include "chart/Tidy.h"
 #include "job/qt/JobSession.h"
+#include "job/qt/UndoActions.h"
 #include "palette/PaletteWorkers.h"
 #include "palette/Recommendation.h"
 #include "platform/qt/PictureBox.h"
@@ -130,6 +131,8 @@ CompareWindow::CompareWindow(std::shared_ptr<job::JobSession> session, MappingUs
     setWindowTitle(QStringLiteral("Compare Palettes"));
     setAttribute(Qt::WA_DeleteOnClose);
     createControls();
+    // The job's undo and redo work from this window too.
+    job::AddUndoActions(*session_, *this);
     Refresh();
 }
 

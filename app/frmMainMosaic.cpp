@@ -10,6 +10,7 @@
 #include "editor/EditChartWindow.h"
 #include "job/JobCommands.h"
 #include "job/MosaicCommand.h"
+#include "job/qt/UndoActions.h"
 #include "picture/qt/PictureFit.h"
 #include "platform/qt/PictureBox.h"
 
@@ -54,6 +55,8 @@ void frmMain::OpenMosaicWindow() {
         toFit->decoded, toFit->wholeSize, toFit->name, picTureD(0)->BackColor().rgb(),
         session_->Current().Palettes(),
         [this](const chart::ChartDocument& chart, int, int) { BuildTileTemplate(chart); }, this);
+    // The job's undo and redo work from this window too.
+    job::AddUndoActions(*session_, *window);
     // The mosaic becomes part of the job once it is used; a job that holds one of this
     // picture opens the window on its settings.
     const std::string originalPath = SourceFileName.toStdString();

@@ -52,6 +52,7 @@ bool frmTemplate::followsCurrentChart() const {
 }
 
 void frmTemplate::joinProgress(chart::CopyPlanWindow& plan) {
+    job::AddUndoActions(*session_, plan);
     // The plan's ticks are the job's progress marks: a tick marks every cell of its colour.
     plan.on_colour_done = [this](int number, bool done) {
         if (!followsCurrentChart()) {
