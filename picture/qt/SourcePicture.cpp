@@ -134,10 +134,10 @@ SourcePicture cornerInBands(std::FILE* file, picture::detail::BandFormat format,
     int rowsSeen = 0;
     picture::detail::BandReading reading;
     reading.cancel = cancel;
-    const std::int64_t limit =
+    constexpr std::int64_t limit =
         std::int64_t{SourcePicture::AllocationLimitMegabytes} * BytesPerMegabyte;
     bool tooLarge = false;
-    reading.header = [&corner, &tooLarge, box, limit](const picture::detail::BandHeader& header) {
+    reading.header = [&corner, &tooLarge, box](const picture::detail::BandHeader& header) {
         const QSize kept = header.stored.boundedTo(box);
         if (std::int64_t{kept.width()} * kept.height() * SmallestBytesPerPixel > limit) {
             tooLarge = true; // a box as large as the picture, for a picture beyond the limit
