@@ -5,14 +5,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "fuzz/FuzzChecks.h"
 #include "palette/PaletteFiles.h"
 
 namespace {
+
+using tessarine::fuzz::MustHold;
 
 using namespace tessarine;
 using namespace tessarine::palette;
@@ -21,12 +23,6 @@ constexpr int TableColors = PaletteCount * ColorsPerPalette;
 constexpr PaletteFileFormat Formats[] = {PaletteFileFormat::Gimp, PaletteFileFormat::Hex,
                                          PaletteFileFormat::Jasc, PaletteFileFormat::SwatchExchange,
                                          PaletteFileFormat::Json};
-
-void mustHold(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
 
 } // namespace
 
@@ -38,23 +34,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
     const PaletteFileColors read = ParsePaletteFile(bytes, format, AcceptedColors::TableOrPalette);
     if (read.problem) {
-        mustHold(read.colors.empty());
-        mustHold(!read.problem->reason.empty());
-        mustHold(read.problem->number >= 0 && read.problem->byte >= 0);
-        mustHold(!DescribePaletteFileProblem("file", *read.problem).empty());
+        MustHold(read.colors.empty());
+        MustHold(!read.problem->reason.empty());
+        MustHold(read.problem->number >= 0 && read.problem->byte >= 0);
+        MustHold(!DescribePaletteFileProblem("file", *read.problem).empty());
         return 0;
     }
-    mustHold(read.colors.size() == static_cast<std::size_t>(TableColors) ||
+    MustHold(read.colors.size() == static_cast<std::size_t>(TableColors) ||
              read.colors.size() == static_cast<std::size_t>(ColorsPerPalette));
     for (const RGBValue colour : read.colors) {
-        mustHold(colour >= 0 && colour <= 0xFFFFFF);
+        MustHold(colour >= 0 && colour <= 0xFFFFFF);
     }
     if (read.colors.size() == static_cast<std::size_t>(TableColors)) {
         const PaletteTable table = TableFromColors(
             std::span<const RGBValue, TableColors>(read.colors.data(), TableColors));
         const PaletteFileColors again =
             ParsePaletteFile(WritePaletteTable(table, format), format, AcceptedColors::Table);
-        mustHold(!again.problem && again.colors == read.colors);
+        MustHold(!again.problem && again.colors == read.colors);
     }
     return 0;
 }

@@ -4,29 +4,23 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 #include <QByteArray>
 #include <QCoreApplication>
 
+#include "fuzz/QtFuzzing.h"
 #include "job/qt/ProjectFile.h"
 
 namespace {
 
-void discardMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
-
-void mustHold(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using tessarine::fuzz::MustHold;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // The image plug-ins that check an embedded original are found through the application.
     static QCoreApplication application(*argc, *argv);
-    qInstallMessageHandler(discardMessage);
+    tessarine::fuzz::DiscardQtMessages();
     return 0;
 }
 
@@ -35,12 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const tessarine::job::ProjectReading reading = tessarine::job::ReadProject(bytes);
     if (!reading.project.has_value()) {
-        mustHold(!reading.problem.isEmpty());
+        MustHold(!reading.problem.isEmpty());
         return 0;
     }
     const QByteArray written = tessarine::job::ProjectBytes(*reading.project);
     const tessarine::job::ProjectReading again = tessarine::job::ReadProject(written);
-    mustHold(again.project.has_value());
-    mustHold(tessarine::job::ProjectBytes(*again.project) == written);
+    MustHold(again.project.has_value());
+    MustHold(tessarine::job::ProjectBytes(*again.project) == written);
     return 0;
 }

@@ -9,11 +9,14 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "fuzz/FuzzChecks.h"
 #include "palette/Mapping.h"
 #include "palette/PaletteTable.h"
 #include "template/TemplateBuilder.h"
 
 namespace {
+
+using tessarine::fuzz::MustHold;
 
 using namespace tessarine;
 using chart::LabelArray;
@@ -25,17 +28,11 @@ constexpr double LargestWindowTwips = 16384.0 * 15;
 constexpr double LargestPlace = 16384;
 constexpr int Boxes = 6;
 
-void mustHold(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
-
 void checkPlace(float value) {
-    mustHold(std::isfinite(value) && std::fabs(value) <= LargestPlace);
+    MustHold(std::isfinite(value) && std::fabs(value) <= LargestPlace);
 }
 void checkSize(float value) {
-    mustHold(std::isfinite(value) && value >= 0 && value <= LargestPlace);
+    MustHold(std::isfinite(value) && value >= 0 && value <= LargestPlace);
 }
 
 // A window that holds only what the builder reads back and checks everything it is given.
@@ -44,8 +41,8 @@ public:
     void ShowModeless() override {}
     void SetBackColor(RGBValue) override {}
     void SetOuterSizeTwips(float width, float height) override {
-        mustHold(std::isfinite(width) && width >= 0 && width <= LargestWindowTwips);
-        mustHold(std::isfinite(height) && height >= 0 && height <= LargestWindowTwips);
+        MustHold(std::isfinite(width) && width >= 0 && width <= LargestWindowTwips);
+        MustHold(std::isfinite(height) && height >= 0 && height <= LargestWindowTwips);
     }
     [[nodiscard]] int CellCount() const override { return cells_; }
     void CreateLabel(LabelArray array, int index) override {
@@ -72,7 +69,7 @@ public:
     void SetBackColor(LabelId, RGBValue) override {}
     void SetForeColor(LabelId, RGBValue) override {}
     void SetFontSize(LabelId, float points) override {
-        mustHold(points >= chart::SmallestFontSize && points <= chart::LargestFontSize);
+        MustHold(points >= chart::SmallestFontSize && points <= chart::LargestFontSize);
     }
     void SetCaption(LabelId, std::string_view) override {}
     void SetVisible(LabelId, bool) override {}
@@ -88,7 +85,7 @@ public:
     [[nodiscard]] float PictureTop() const override { return pictureTop_; }
     [[nodiscard]] float PictureHeight() const override { return PictureSide; }
     void SetPicturePixel(int x, int y, RGBValue) override {
-        mustHold(x >= 0 && y >= 0 && x < palette::PictureSide && y < palette::PictureSide);
+        MustHold(x >= 0 && y >= 0 && x < palette::PictureSide && y < palette::PictureSide);
     }
     void RefreshPicture() override {}
 
@@ -107,10 +104,10 @@ private:
     static std::size_t boxIndex(LabelId label) {
         switch (label.array) {
         case LabelArray::Cell:
-            mustHold(label.index >= 0 && label.index < CellBoxes);
+            MustHold(label.index >= 0 && label.index < CellBoxes);
             return static_cast<std::size_t>(label.index);
         case LabelArray::Colors:
-            mustHold(label.index >= 0 && label.index < ColorBoxes);
+            MustHold(label.index >= 0 && label.index < ColorBoxes);
             return static_cast<std::size_t>(CellBoxes + label.index);
         case LabelArray::VertLine:
             return CellBoxes + ColorBoxes;
@@ -162,23 +159,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (const std::string_view text : texts) {
         const double value = chart::LeadingNumber(text);
-        mustHold(!std::isnan(value));
+        MustHold(!std::isnan(value));
         if (!beginsWithNumber(text)) {
-            mustHold(value == 0);
+            MustHold(value == 0);
         }
     }
     const double whole = chart::LeadingNumber(input);
-    mustHold(!std::isnan(whole));
+    MustHold(!std::isnan(whole));
 
     const chart::SettingsTexts settingsTexts{texts[0], texts[1], texts[2],
                                              texts[3], texts[4], texts[5]};
     const chart::TemplateSettings settings = chart::CaptureSettings(settingsTexts);
-    mustHold(settings.TemplateBackColor >= 0 && settings.TemplateBackColor <= 0xFFFFFF);
+    MustHold(settings.TemplateBackColor >= 0 && settings.TemplateBackColor <= 0xFFFFFF);
     const chart::LayoutSizes sizes = chart::UsableSizes(settings);
-    mustHold(sizes.side >= 0 && sizes.side <= chart::LargestCellSide);
-    mustHold(sizes.between >= chart::MostNegativeCellBetween &&
+    MustHold(sizes.side >= 0 && sizes.side <= chart::LargestCellSide);
+    MustHold(sizes.between >= chart::MostNegativeCellBetween &&
              sizes.between <= chart::LargestCellBetween);
-    mustHold(sizes.fontSize >= chart::SmallestFontSize && sizes.fontSize <= chart::LargestFontSize);
+    MustHold(sizes.fontSize >= chart::SmallestFontSize && sizes.fontSize <= chart::LargestFontSize);
 
     static const palette::PaletteTable palettes = [] {
         palette::PaletteTable table;
@@ -207,6 +204,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         host, 1 + static_cast<int>(size % palette::PaletteCount), settingsTexts,
         {chart::Numbers::On, quarters ? chart::Quarters::On : chart::Quarters::Off}, palettes,
         choices);
-    mustHold(built.has_value());
+    MustHold(built.has_value());
     return 0;
 }
