@@ -66,23 +66,6 @@ std::optional<QImage> mosaicPicture(const QString& taskPath, const JobContext& c
     return picture::FitPictureToBox(loaded.picture, FitModeOf(settings.fit), backColor, box);
 }
 
-std::vector<int> chartedPalettes(const RunSettings& settings, const chart::MosaicTile& tile) {
-    switch (settings.charted) {
-    case ChartedPalettes::Best:
-        // A tile's chart is in the palette the rule chose: that is the mosaic.
-        return {tile.palette};
-    case ChartedPalettes::One:
-        return {settings.chartedPalette};
-    case ChartedPalettes::All:
-        break;
-    }
-    std::vector<int> all;
-    for (int p = 1; p <= palette::PaletteCount; ++p) {
-        all.push_back(p);
-    }
-    return all;
-}
-
 chart::ChartFileOptions fileOptions(const RunSettings& settings) {
     chart::ChartFileOptions options;
     options.format = settings.format == ChartFormatChoice::Svg   ? chart::ChartFormat::Svg
@@ -148,7 +131,8 @@ PictureOutcome ChartOneMosaic(const PictureTask& task, const JobContext& context
                            .isolatedCells = tile.scores[p].isolatedCells};
         }
         result.measures = measures;
-        for (const int p : chartedPalettes(settings, tile)) {
+        // A tile's best chart is in the palette the rule chose: that is the mosaic.
+        for (const int p : ChartedPaletteNumbers(settings, tile.palette)) {
             ChartOutcome charted = ChartPalette(context.palettes, tile.mapping.ColorChoice, p,
                                                 mappingName, pictureName, nullptr);
             result.charts.push_back(ChartResult{p, std::move(charted.summary), {}});

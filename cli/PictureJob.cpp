@@ -40,24 +40,12 @@ SourcePixels sourcePixels(const QImage& fitted) {
 }
 
 std::vector<int> chartedPalettes(const RunSettings& settings, const PictureResult& result) {
-    switch (settings.charted) {
-    case ChartedPalettes::Best:
-        // Compared by how colours look, the best is the one that looks closest: the best
-        // score. By RGB numbers it is the least error, as the main window names it.
-        if (settings.metric != MetricChoice::Rgb && result.bestByScore) {
-            return {result.bestByScore->best};
-        }
-        return {result.best.best};
-    case ChartedPalettes::One:
-        return {settings.chartedPalette};
-    case ChartedPalettes::All:
-        break;
-    }
-    std::vector<int> all;
-    for (int p = 1; p <= palette::PaletteCount; ++p) {
-        all.push_back(p);
-    }
-    return all;
+    // Compared by how colours look, the best is the one that looks closest: the best score.
+    // By RGB numbers it is the least error, as the main window names it.
+    const int best = settings.metric != MetricChoice::Rgb && result.bestByScore
+                         ? result.bestByScore->best
+                         : result.best.best;
+    return ChartedPaletteNumbers(settings, best);
 }
 
 QString chartFilePath(const RunSettings& settings, const PictureTask& task, int palette) {
@@ -135,6 +123,22 @@ FittedPicture loadAndFit(const PictureTask& task, const JobContext& context) {
 
 std::int64_t PictureDecodingBytes(const QString& path) {
     return decodingBytes(path);
+}
+
+std::vector<int> ChartedPaletteNumbers(const RunSettings& settings, int best) {
+    switch (settings.charted) {
+    case ChartedPalettes::Best:
+        return {best};
+    case ChartedPalettes::One:
+        return {settings.chartedPalette};
+    case ChartedPalettes::All:
+        break;
+    }
+    std::vector<int> all;
+    for (int p = 1; p <= palette::PaletteCount; ++p) {
+        all.push_back(p);
+    }
+    return all;
 }
 
 PictureOutcome FailedPicture(const QString& path, const QString& reason) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <QByteArray>
 #include <QRgb>
@@ -54,6 +55,9 @@ std::int64_t PictureDecodingBytes(const QString& path);
 PictureOutcome FinishPicture(const PictureTask& task, const JobContext& context,
                              const palette::PaletteTable& palettes, const QString& pictureName,
                              PictureResult result);
+
+// The palettes whose charts are made, from --palette: `best` for "best", or one, or all.
+std::vector<int> ChartedPaletteNumbers(const RunSettings& settings, int best);
 
 // The outcome of a picture whose job broke off for a reason of its own (memory ran out).
 PictureOutcome FailedPicture(const QString& path, const QString& reason);
