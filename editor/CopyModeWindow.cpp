@@ -18,6 +18,8 @@
 #include <QWheelEvent>
 
 #include "editor/ChartGridView.h"
+#include "editor/ChartScrollArea.h"
+#include "editor/ChartWindowList.h"
 #include "job/JobCommands.h"
 #include "job/qt/UndoActions.h"
 #include "platform/qt/QtColors.h"
@@ -30,13 +32,6 @@ namespace {
 constexpr int DimmedAlpha = 170;
 constexpr int OutlineWidth = 3;
 constexpr int SwatchSide = 48;
-constexpr int SmallestCellSide = 6;
-constexpr int LargestCellSide = 96;
-
-QList<QPointer<CopyModeWindow>>& openWindows() {
-    static QList<QPointer<CopyModeWindow>> windows;
-    return windows;
-}
 
 // Tells a screen reader that what a label says has changed.
 void announce(QLabel* label) {
@@ -69,25 +64,11 @@ CopyModeWindow::~CopyModeWindow() {
 }
 
 CopyModeWindow* CopyModeWindow::Existing(const job::JobSession& session, int palette) {
-    for (const QPointer<CopyModeWindow>& window : openWindows()) {
-        if (window && window->session_.get() == &session && window->palette_ == palette) {
-            return window.data();
-        }
-    }
-    return nullptr;
+    return ChartWindowList<CopyModeWindow>::Find(session, palette);
 }
 
 CopyModeWindow* CopyModeWindow::Open(const std::shared_ptr<job::JobSession>& session, int palette) {
-    CopyModeWindow* window = Existing(*session, palette);
-    if (window == nullptr) {
-        window = new CopyModeWindow(session, palette);
-        openWindows().removeAll(nullptr);
-        openWindows().append(window);
-    }
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return window;
+    return ChartWindowList<CopyModeWindow>::Open(session, palette);
 }
 
 const chart::ChartDocument& CopyModeWindow::document() const {
@@ -95,23 +76,21 @@ const chart::ChartDocument& CopyModeWindow::document() const {
 }
 
 void CopyModeWindow::createControls() {
-    grid_ = new ChartGridView;
+    scroll_ = new ChartScrollArea;
+    grid_ = &scroll_->Grid();
     grid_->setObjectName(QStringLiteral("CopyGrid"));
+    // The keys are the window's, not the grid's.
     grid_->setFocusPolicy(Qt::NoFocus);
+    scroll_->setFocusProxy(nullptr);
     grid_->SetMarkPainter([this](QPainter& painter, const QRect& area, Cell cell) {
         paintMarks(painter, area, cell.Index());
     });
-    grid_->installEventFilter(this);
     connect(grid_, &ChartGridView::cellPressed, this,
             [this](int row, int column, Qt::MouseButton button, Qt::KeyboardModifiers) {
                 if (button == Qt::LeftButton) {
                     ToggleCell(row, column);
                 }
             });
-    scroll_ = new QScrollArea;
-    scroll_->setWidget(grid_);
-    scroll_->setAlignment(Qt::AlignCenter);
-    scroll_->viewport()->installEventFilter(this);
 
     runLine_ = new QLabel;
     runLine_->setObjectName(QStringLiteral("RunLine"));
@@ -412,14 +391,14 @@ void CopyModeWindow::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Plus:
     case Qt::Key_Equal:
         if (event->modifiers().testFlag(Qt::ControlModifier)) {
-            zoomBy(1);
+            scroll_->ZoomIn();
             break;
         }
         QMainWindow::keyPressEvent(event);
         return;
     case Qt::Key_Minus:
         if (event->modifiers().testFlag(Qt::ControlModifier)) {
-            zoomBy(-1);
+            scroll_->ZoomOut();
             break;
         }
         QMainWindow::keyPressEvent(event);
@@ -429,33 +408,6 @@ void CopyModeWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     event->accept();
-}
-
-void CopyModeWindow::zoomBy(int steps) {
-    fit_ = false;
-    const int side = grid_->CellSide();
-    const int wanted =
-        steps > 0 ? std::max(side + 1, side * 5 / 4) : std::min(side - 1, side * 4 / 5);
-    grid_->resize(ChartGridView::SizeFor(std::clamp(wanted, SmallestCellSide, LargestCellSide)));
-}
-
-void CopyModeWindow::fitToWindow() {
-    fit_ = true;
-    grid_->resize(scroll_->viewport()->size());
-}
-
-bool CopyModeWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == scroll_->viewport() && event->type() == QEvent::Resize && fit_) {
-        fitToWindow();
-    }
-    if (watched == grid_ && event->type() == QEvent::Wheel) {
-        auto* wheel = static_cast<QWheelEvent*>(event);
-        if (wheel->modifiers().testFlag(Qt::ControlModifier)) {
-            zoomBy(wheel->angleDelta().y() > 0 ? 1 : -1);
-            return true;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
 }
 
 void CopyModeWindow::paintMarks(QPainter& painter, const QRect& area, int cell) const {

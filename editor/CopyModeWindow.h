@@ -36,6 +36,7 @@ public:
     static CopyModeWindow* Existing(const job::JobSession& session, int palette);
 
     [[nodiscard]] int Palette() const { return palette_; }
+    [[nodiscard]] const job::JobSession& Session() const { return *session_; }
     [[nodiscard]] ChartGridView& Grid() const { return *grid_; }
     [[nodiscard]] const std::vector<job::CopyRun>& Route() const { return route_; }
     [[nodiscard]] std::size_t CurrentRun() const { return current_; }
@@ -63,7 +64,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createControls();
@@ -72,8 +72,6 @@ private:
     void moveTo(std::size_t run);
     void showPosition();
     void setMarks(const job::DoneCells& marks, const QString& text);
-    void zoomBy(int steps);
-    void fitToWindow();
     void paintMarks(class QPainter& painter, const QRect& area, int cell) const;
     [[nodiscard]] const chart::ChartDocument& document() const;
 
@@ -88,10 +86,9 @@ private:
     std::vector<std::vector<int>> marked_;
     // The cells of the current run, for its outline.
     std::vector<bool> inRun_ = std::vector<bool>(chart::GridCells, false);
-    bool fit_ = true;
 
     ChartGridView* grid_ = nullptr;
-    QScrollArea* scroll_ = nullptr;
+    class ChartScrollArea* scroll_ = nullptr;
     QLabel* runLine_ = nullptr;
     QLabel* swatch_ = nullptr;
     QLabel* progress_ = nullptr;

@@ -21,6 +21,8 @@
 
 #include "editor/ChartGridAccessible.h"
 #include "editor/ChartGridView.h"
+#include "editor/ChartScrollArea.h"
+#include "editor/ChartWindowList.h"
 #include "job/qt/UndoActions.h"
 #include "platform/qt/QtColors.h"
 
@@ -28,17 +30,10 @@ namespace tessarine::editor {
 
 namespace {
 
-constexpr int SmallestSide = 4;
-constexpr int LargestSide = 96;
 // The source picture beside the grid: each pixel a square of this side.
 constexpr int SourceZoom = 6;
 // How much of a cell the source's pixel covers in the overlay.
 constexpr double OverlayOpacity = 0.6;
-
-QList<QPointer<EditChartWindow>>& openWindows() {
-    static QList<QPointer<EditChartWindow>> windows;
-    return windows;
-}
 
 struct ToolInfo {
     EditChartWindow::Tool tool;
@@ -78,15 +73,9 @@ EditChartWindow::EditChartWindow(std::shared_ptr<job::JobSession> session, int p
     setObjectName(QStringLiteral("EditChartWindow"));
     job::AddUndoActions(*session_, *this);
 
-    grid_ = new ChartGridView;
+    scroll_ = new ChartScrollArea;
+    grid_ = &scroll_->Grid();
     grid_->setObjectName(QStringLiteral("ChartGrid"));
-    grid_->installEventFilter(this);
-    scroll_ = new QScrollArea;
-    scroll_->setWidget(grid_);
-    scroll_->setWidgetResizable(false);
-    scroll_->setAlignment(Qt::AlignCenter);
-    scroll_->viewport()->installEventFilter(this);
-    scroll_->setFocusProxy(grid_);
 
     createPanel();
     createTools();
@@ -133,26 +122,12 @@ EditChartWindow::~EditChartWindow() {
 }
 
 EditChartWindow* EditChartWindow::Existing(const job::JobSession& session, int palette) {
-    for (const QPointer<EditChartWindow>& window : openWindows()) {
-        if (window && window->session_.get() == &session && window->palette_ == palette) {
-            return window.data();
-        }
-    }
-    return nullptr;
+    return ChartWindowList<EditChartWindow>::Find(session, palette);
 }
 
 EditChartWindow* EditChartWindow::Open(const std::shared_ptr<job::JobSession>& session,
                                        int palette) {
-    EditChartWindow* window = Existing(*session, palette);
-    if (window == nullptr) {
-        window = new EditChartWindow(session, palette);
-        openWindows().removeAll(nullptr);
-        openWindows().append(window);
-    }
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return window;
+    return ChartWindowList<EditChartWindow>::Open(session, palette);
 }
 
 void EditChartWindow::createPanel() {
@@ -412,45 +387,16 @@ void EditChartWindow::showFigures() {
                               .arg(figures.meanDeltaE, 0, 'f', 2));
 }
 
-void EditChartWindow::setCellSide(int side) {
-    side = std::clamp(side, SmallestSide, LargestSide);
-    grid_->resize(ChartGridView::SizeFor(side));
-}
-
 void EditChartWindow::ZoomIn() {
-    fit_ = false;
-    const int side = grid_->CellSide();
-    setCellSide(std::max(side + 1, side * 5 / 4));
+    scroll_->ZoomIn();
 }
 
 void EditChartWindow::ZoomOut() {
-    fit_ = false;
-    const int side = grid_->CellSide();
-    setCellSide(std::min(side - 1, side * 4 / 5));
+    scroll_->ZoomOut();
 }
 
 void EditChartWindow::FitToWindow() {
-    fit_ = true;
-    grid_->resize(scroll_->viewport()->size());
-}
-
-bool EditChartWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == scroll_->viewport() && event->type() == QEvent::Resize && fit_) {
-        grid_->resize(scroll_->viewport()->size());
-    }
-    if (watched == grid_ && event->type() == QEvent::Wheel) {
-        auto* wheel = static_cast<QWheelEvent*>(event);
-        if (wheel->modifiers().testFlag(Qt::ControlModifier)) {
-            const int steps = wheel->angleDelta().y();
-            if (steps > 0) {
-                ZoomIn();
-            } else if (steps < 0) {
-                ZoomOut();
-            }
-            return true;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
+    scroll_->FitToWindow();
 }
 
 } // namespace tessarine::editor

@@ -43,6 +43,7 @@ public:
     static EditChartWindow* Existing(const job::JobSession& session, int palette);
 
     [[nodiscard]] int Palette() const { return palette_; }
+    [[nodiscard]] const job::JobSession& Session() const { return *session_; }
     [[nodiscard]] ChartGridView& Grid() const { return *grid_; }
     [[nodiscard]] QListWidget& Colours() const { return *colours_; }
 
@@ -68,9 +69,6 @@ public:
     void AddChartCommand(QAction* action);
     [[nodiscard]] QMenu* EditMenu() const { return editMenu_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void createTools();
     void createPanel();
@@ -80,7 +78,6 @@ private:
     void showFigures();
     [[nodiscard]] bool hasChart() const;
     [[nodiscard]] const chart::ChartDocument& document() const;
-    void setCellSide(int side);
 
     // A stroke: what the mouse (or the Space key) does with the tool.
     void press(Cell cell, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
@@ -98,7 +95,7 @@ private:
     std::uint64_t generation_ = 0;
 
     ChartGridView* grid_ = nullptr;
-    QScrollArea* scroll_ = nullptr;
+    class ChartScrollArea* scroll_ = nullptr;
     QListWidget* colours_ = nullptr;
     QLabel* source_ = nullptr;
     QLabel* figuresText_ = nullptr;
@@ -109,7 +106,6 @@ private:
 
     Tool tool_ = Tool::Pencil;
     int colour_ = 1;
-    bool fit_ = true;
 
     struct Stroke {
         Tool tool = Tool::Pencil;
