@@ -183,9 +183,9 @@ template <Candidates wanted>
     return outside != 0;
 }
 
-// The row searches compiled twice, for the baseline processor and for one with AVX2, and
-// the faster taken at load time where the processor has it. The build still targets the
-// baseline; every value of a search is a whole number, exact in single precision, so eight
+// The two row searches below are compiled twice, for the baseline processor and for one with
+// AVX2, and the faster taken at load time where the processor has it. The build still targets
+// the baseline; every value of a search is a whole number, exact in single precision, so eight
 // lanes give the same keys as four. The choice is made by a resolver that runs before
 // AddressSanitizer is set up, so sanitizer builds keep the one baseline version.
 #if defined(__SANITIZE_ADDRESS__)
@@ -200,15 +200,6 @@ template <Candidates wanted>
 #else
 #define TESSARINE_ROW_KERNEL
 #endif
-
-TESSARINE_ROW_KERNEL bool scanNearest(const RgbPalette::Expanded& expanded, RgbPalette::Row& row) {
-    return scanRow<Candidates::Nearest>(expanded, row);
-}
-
-TESSARINE_ROW_KERNEL bool scanNearestTwo(const RgbPalette::Expanded& expanded,
-                                         RgbPalette::Row& row) {
-    return scanRow<Candidates::NearestTwo>(expanded, row);
-}
 
 } // namespace
 
@@ -232,8 +223,8 @@ RgbPalette::RgbPalette(const PaletteTable& palettes, int palette) {
     }
 }
 
-void RgbPalette::FindNearest(Row& row) const {
-    const bool anyOutside = !compact_ || scanNearest(expanded_, row);
+TESSARINE_ROW_KERNEL void RgbPalette::FindNearest(Row& row) const {
+    const bool anyOutside = !compact_ || scanRow<Candidates::Nearest>(expanded_, row);
     for (int c = 0; anyOutside && c < PictureSide; ++c) {
         if (!compact_ || !isCompact(row.pixel[c])) {
             // A value from outside the cube (or a palette colour outside it): the 64-bit keys
@@ -247,8 +238,8 @@ void RgbPalette::FindNearest(Row& row) const {
     }
 }
 
-void RgbPalette::FindNearestTwo(Row& row) const {
-    const bool anyOutside = !compact_ || scanNearestTwo(expanded_, row);
+TESSARINE_ROW_KERNEL void RgbPalette::FindNearestTwo(Row& row) const {
+    const bool anyOutside = !compact_ || scanRow<Candidates::NearestTwo>(expanded_, row);
     for (int c = 0; anyOutside && c < PictureSide; ++c) {
         if (!compact_ || !isCompact(row.pixel[c])) {
             PixelKeys keys;
