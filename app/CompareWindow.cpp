@@ -3,7 +3,9 @@
 #include <cmath>
 #include <vector>
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -20,6 +22,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "chart/Tidy.h"
 #include "job/qt/JobSession.h"
 #include "palette/PaletteWorkers.h"
 #include "palette/Recommendation.h"
@@ -56,6 +59,16 @@ QPixmap magnified(const std::function<RGBValue(int column, int row)>& colourAt) 
     }
     return QPixmap::fromImage(
         image.scaled(ShownSide, ShownSide, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+}
+
+// The budget spin box: up to five times the default, in half units.
+constexpr double LargestTidyBudget = 40.0;
+constexpr double TidyBudgetStep = 0.5;
+
+// "56 → 5": a figure before and after tidying.
+QString beforeAfter(int before, int after) {
+    return before == after ? QString::number(before)
+                           : QStringLiteral("%1 \u2192 %2").arg(before).arg(after);
 }
 
 // Each choice as the lists show it, in plain words, and as its tooltip explains it with
@@ -242,6 +255,29 @@ void CompareWindow::createControls() {
     bestTable_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     bestTable_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     left->addWidget(bestTable_);
+    // Tidying beside the table, in the scrolled part, so that the row of choices stays as
+    // narrow as a small screen needs.
+    auto* tidyRow = new QHBoxLayout;
+    tidyBox_ = new QCheckBox(QStringLiteral("T&idy"), content);
+    tidyBox_->setObjectName(QStringLiteral("chkTidy"));
+    tidyBox_->setToolTip(QStringLiteral("Specks of one or two cells take a neighbouring colour "
+                                        "where their CIEDE2000 difference rises by at most the "
+                                        "budget."));
+    tidyBudgetBox_ = new QDoubleSpinBox(content);
+    tidyBudgetBox_->setObjectName(QStringLiteral("spnTidyBudget"));
+    tidyBudgetBox_->setRange(0, LargestTidyBudget);
+    tidyBudgetBox_->setSingleStep(TidyBudgetStep);
+    tidyBudgetBox_->setDecimals(1);
+    tidyBudgetBox_->setValue(chart::DefaultTidyBudget);
+    tidyBudgetBox_->setPrefix(QStringLiteral("\u0394E "));
+    tidyBudgetBox_->setEnabled(false);
+    auto* budgetLabel = new QLabel(QStringLiteral("&Budget:"), content);
+    budgetLabel->setBuddy(tidyBudgetBox_);
+    tidyRow->addWidget(tidyBox_);
+    tidyRow->addWidget(budgetLabel);
+    tidyRow->addWidget(tidyBudgetBox_);
+    tidyRow->addStretch();
+    left->addLayout(tidyRow);
     left->addStretch();
     body->addLayout(left);
 
@@ -299,6 +335,12 @@ void CompareWindow::createControls() {
         remapMethods({Method::FloydSteinberg, Method::Atkinson});
     });
     connect(seedBox_, &QSpinBox::valueChanged, this, [this] { remapMethods({Method::Speckle}); });
+    connect(tidyBox_, &QCheckBox::toggled, this, [this](bool on) {
+        tidyBudgetBox_->setEnabled(on);
+        showBestTable();
+        showChosen();
+    });
+    connect(tidyBudgetBox_, &QDoubleSpinBox::valueChanged, this, &CompareWindow::retidy);
     connect(bestTable_, &QTableWidget::cellClicked, this, [this](int row, int column) {
         Choose(Methods[static_cast<std::size_t>(row)], Metrics[static_cast<std::size_t>(column)]);
     });
@@ -361,6 +403,30 @@ void CompareWindow::mapInto(Mapped& mapped, const palette::MappingRequest& reque
     mapped.result = palette::MapPicture(palettes(), source_, request);
     mapped.scores = palette::ScorePalettes(palettes(), source_, mapped.result);
     mapped.order = palette::RankByScore(mapped.scores);
+    tidyInto(mapped);
+}
+
+void CompareWindow::tidyInto(Mapped& mapped) const {
+    const chart::TidiedMapping tidied =
+        chart::TidyMapping(palettes(), source_, mapped.result.ColorChoice, tidyBudgetBox_->value());
+    mapped.tidied.result.ColorChoice = tidied.choices;
+    // The error totals stay those of the mapping: the score ranks the tidied results.
+    mapped.tidied.result.PaletteError = mapped.result.PaletteError;
+    mapped.tidied.scores = palette::ScorePalettes(palettes(), source_, mapped.tidied.result);
+    mapped.tidied.order = palette::RankByScore(mapped.tidied.scores);
+    mapped.tidiedCells = tidied.tidiedCells;
+}
+
+void CompareWindow::retidy() {
+    std::vector<Mapped*> work;
+    for (auto& [key, mapped] : mapped_) {
+        work.push_back(&mapped);
+    }
+    palette::ForEachTask(static_cast<int>(work.size()), [this, &work](int task) {
+        tidyInto(*work[static_cast<std::size_t>(task - 1)]);
+    });
+    showBestTable();
+    showChosen();
 }
 
 void CompareWindow::Refresh() {
@@ -397,7 +463,8 @@ void CompareWindow::remapMethods(std::initializer_list<Method> methods) {
 void CompareWindow::showBestTable() {
     for (std::size_t m = 0; m < Methods.size(); ++m) {
         for (std::size_t n = 0; n < Metrics.size(); ++n) {
-            const Mapped& mapped = mapped_.at({Methods[m], Metrics[n]});
+            const Mapped& both = mapped_.at({Methods[m], Metrics[n]});
+            const Scored& mapped = tidyBox_->isChecked() ? both.tidied : both;
             const int best = mapped.order.front();
             const QString text = QStringLiteral("%1: %2").arg(best).arg(
                 mapped.scores[static_cast<std::size_t>(best - 1)].score, 0, 'f', 1);
@@ -413,11 +480,25 @@ const CompareWindow::Mapped& CompareWindow::shown() const {
     return mapped_.at({request.method, request.metric});
 }
 
+const CompareWindow::Scored& CompareWindow::shownScored() const {
+    const Mapped& mapped = shown();
+    return tidyBox_->isChecked() ? mapped.tidied : mapped;
+}
+
+const palette::PaletteScore& CompareWindow::UntidiedScore(int palette) const {
+    return shown().scores[static_cast<std::size_t>(palette - 1)];
+}
+
+int CompareWindow::TidiedCells(int palette) const {
+    return tidyBox_->isChecked() ? shown().tidiedCells[static_cast<std::size_t>(palette - 1)] : 0;
+}
+
 void CompareWindow::showChosen() {
     const palette::MappingRequest request = Request();
     strengthBox_->setEnabled(takesStrength(request.method));
     seedBox_->setEnabled(request.method == Method::Speckle);
-    const Mapped& mapped = shown();
+    const Scored& mapped = shownScored();
+    const bool tidy = tidyBox_->isChecked();
     for (int rank = 0; rank < palette::PaletteCount; ++rank) {
         const int p = mapped.order[static_cast<std::size_t>(rank)];
         const palette::PaletteScore& score = mapped.scores[static_cast<std::size_t>(p - 1)];
@@ -431,16 +512,32 @@ void CompareWindow::showChosen() {
             magnified([this, &mapped, p](int column, int row) {
                 return palettes()(p, mapped.result.ColorChoice(p, column + 1, row + 1));
             }));
+        if (!tidy) {
+            tileTexts_[static_cast<std::size_t>(rank)]->setText(
+                QStringLiteral("%1. Palette %2: score %3\ncolour difference %4\n(up to %5)\n"
+                               "switches %6, isolated %7")
+                    .arg(rank + 1)
+                    .arg(p)
+                    .arg(score.score, 0, 'f', 1)
+                    .arg(score.meanDeltaE, 0, 'f', 1)
+                    .arg(score.p95DeltaE, 0, 'f', 1)
+                    .arg(score.switches)
+                    .arg(score.isolatedCells));
+            continue;
+        }
+        // Tidied: the figures as mapped and after, and how many cells changed.
+        const palette::PaletteScore& before = UntidiedScore(p);
         tileTexts_[static_cast<std::size_t>(rank)]->setText(
-            QStringLiteral("%1. Palette %2: score %3\ncolour difference %4\n(up to %5)\n"
-                           "switches %6, isolated %7")
+            QStringLiteral("%1. Palette %2: score %3\ncolour difference %4 \u2192 %5\n"
+                           "switches %6\nisolated %7, %8 tidied")
                 .arg(rank + 1)
                 .arg(p)
                 .arg(score.score, 0, 'f', 1)
-                .arg(score.meanDeltaE, 0, 'f', 1)
-                .arg(score.p95DeltaE, 0, 'f', 1)
-                .arg(score.switches)
-                .arg(score.isolatedCells));
+                .arg(before.meanDeltaE, 0, 'f', 2)
+                .arg(score.meanDeltaE, 0, 'f', 2)
+                .arg(beforeAfter(before.switches, score.switches))
+                .arg(beforeAfter(before.isolatedCells, score.isolatedCells))
+                .arg(TidiedCells(p)));
     }
     const palette::PalettePair byNumbers = palette::BestPalettes(mapped.result.PaletteError);
     rankings_->setText(
@@ -458,15 +555,15 @@ void CompareWindow::showChosen() {
 }
 
 const palette::MappingResult& CompareWindow::Result() const {
-    return shown().result;
+    return shownScored().result;
 }
 
 const std::array<palette::PaletteScore, palette::PaletteCount>& CompareWindow::Scores() const {
-    return shown().scores;
+    return shownScored().scores;
 }
 
 const std::array<int, palette::PaletteCount>& CompareWindow::Order() const {
-    return shown().order;
+    return shownScored().order;
 }
 
 void CompareWindow::Choose(Method method, Metric metric) {

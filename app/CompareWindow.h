@@ -13,7 +13,9 @@
 #include "palette/PaletteTable.h"
 #include "palette/Score.h"
 
+class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -33,8 +35,10 @@ namespace tessarine {
 // the mapping (closest in RGB numbers) beside the first two by score (closest to the eye);
 // the words of the trade are in the tooltips. A
 // table gives the best palette and score of every mapping and measure, so the two lists can
-// be weighed against each other; a click on a cell of it chooses that mapping. "Use This
-// Mapping" hands the shown mapping to the window that opened this one.
+// be weighed against each other; a click on a cell of it chooses that mapping. "Tidy"
+// shows every result tidied within the budget beside it, each palette's figures before and
+// after. "Use This Mapping" hands the shown mapping (tidied, when tidy is on) to the window
+// that opened this one.
 //
 // The window owns no picture or palette: it reads the job's source picture each time it maps,
 // and the job's palettes, and shares the job with the window that opened it.
@@ -49,7 +53,7 @@ public:
                   QWidget* parent = nullptr);
     ~CompareWindow() override;
 
-    // Reads the job's source again and maps it by every mapping and measure, with the strength and
+    // Reads the source again and maps it by every mapping and measure, with the strength and
     // seed shown; then shows the chosen one.
     void Refresh();
 
@@ -59,6 +63,10 @@ public:
     [[nodiscard]] const std::array<palette::PaletteScore, palette::PaletteCount>& Scores() const;
     // Palette numbers in the order shown, best score first.
     [[nodiscard]] const std::array<int, palette::PaletteCount>& Order() const;
+    // The figures of the shown mapping's palette 1..16 as mapped, whether or not tidy is on.
+    [[nodiscard]] const palette::PaletteScore& UntidiedScore(int palette) const;
+    // Cells of palette 1..16 that tidying changed; 0 when tidy is off.
+    [[nodiscard]] int TidiedCells(int palette) const;
     // Chooses the mapping and measure, as the two lists do.
     void Choose(palette::Method method, palette::Metric metric);
     // Shows the given mapping, with its strength and seed, as if chosen in the lists: the
@@ -74,10 +82,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    struct Mapped {
+    struct Scored {
         palette::MappingResult result;
         std::array<palette::PaletteScore, palette::PaletteCount> scores{};
         std::array<int, palette::PaletteCount> order{};
+    };
+    struct Mapped : Scored {
+        // The same tidied within the budget, and the cells tidying changed per palette.
+        Scored tidied;
+        std::array<int, palette::PaletteCount> tidiedCells{};
     };
     using Key = std::pair<palette::Method, palette::Metric>;
 
@@ -88,11 +101,15 @@ private:
                                                      palette::Metric metric) const;
     void mapOne(palette::Method method, palette::Metric metric);
     void mapInto(Mapped& mapped, const palette::MappingRequest& request) const;
+    void tidyInto(Mapped& mapped) const;
+    // Tidies every mapping again after the budget changed.
+    void retidy();
     // Maps again the methods that take the strength (or the seed) after it changed.
     void remapMethods(std::initializer_list<palette::Method> methods);
     void showBestTable();
     void showChosen();
     [[nodiscard]] const Mapped& shown() const;
+    [[nodiscard]] const Scored& shownScored() const;
 
     // The job's palettes, read anew wherever they are needed, as the main window reads them.
     [[nodiscard]] const palette::PaletteTable& palettes() const;
@@ -103,11 +120,14 @@ private:
     std::map<Key, Mapped> mapped_;
 
     // The controls, known to tests and to assistive tools by their object names: cmbMapping,
-    // cmbMeasure, spnStrength, spnSeed, lblRankings, tblBest, cmdUseMapping, cmdRefresh.
+    // cmbMeasure, spnStrength, spnSeed, chkTidy, spnTidyBudget, lblRankings, tblBest,
+    // cmdUseMapping, cmdRefresh.
     QComboBox* mappingList_ = nullptr;
     QComboBox* measureList_ = nullptr;
     QSpinBox* strengthBox_ = nullptr;
     QSpinBox* seedBox_ = nullptr;
+    QCheckBox* tidyBox_ = nullptr;
+    QDoubleSpinBox* tidyBudgetBox_ = nullptr;
     QPushButton* useButton_ = nullptr;
     QTableWidget* bestTable_ = nullptr;
     // The two rankings in plain words: the sentence's, by RGB numbers, and the score's.

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/AdjustmentControls.h"
 #include "app/PictureSelector.h"
 #include "picture/qt/PictureFit.h"
 #include "platform/qt/VisibleChildrenAccessible.h"
@@ -81,6 +82,9 @@ FitWindow::FitWindow(const QImage& picture, QSize wholeSize, const QString& name
     connect(modes_, &QButtonGroup::idClicked, this,
             [this](int id) { SetMode(static_cast<picture::FitMode>(id)); });
 
+    adjustments_ = new AdjustmentControls(this);
+    connect(adjustments_, &AdjustmentControls::changed, this, &FitWindow::UpdateResult);
+
     actualSize_ = resultLabel("fitResult1x", picture::FittedSide, this);
     enlarged_ = resultLabel("fitResult8x", picture::FittedSide * Enlargement, this);
     auto* actualCaption = new QLabel(QStringLiteral("Actual size:"), this);
@@ -105,6 +109,7 @@ FitWindow::FitWindow(const QImage& picture, QSize wholeSize, const QString& name
     left->addWidget(hint_);
     auto* right = new QVBoxLayout;
     right->addWidget(modeBox);
+    right->addWidget(adjustments_);
     right->addWidget(actualCaption);
     right->addWidget(actualSize_);
     right->addWidget(enlargedCaption);
@@ -134,6 +139,14 @@ void FitWindow::SetMode(picture::FitMode mode) {
     UpdateResult();
 }
 
+picture::Adjustments FitWindow::Adjustments() const {
+    return adjustments_->Adjustments();
+}
+
+void FitWindow::SetAdjustments(const picture::Adjustments& adjustments) {
+    adjustments_->SetAdjustments(adjustments);
+}
+
 QRectF FitWindow::Selection() const {
     return selector_->Selection();
 }
@@ -143,7 +156,13 @@ void FitWindow::SetSelection(const QRectF& square) {
 }
 
 void FitWindow::UpdateResult() {
-    result_ = picture::FitPicture(picture_, mode_, backColor_, selector_->Selection());
+    // The adjustments work on the 32 x 32 result, whose light is the mean of the picture's
+    // under each pixel: brightness and saturation, which scale and mix the light, give what
+    // adjusting every pixel first would give; contrast and gamma shape the light the chart
+    // is made from.
+    result_ = picture::AdjustPicture(
+        picture::FitPicture(picture_, mode_, backColor_, selector_->Selection()),
+        adjustments_->Adjustments());
     actualSize_->setPixmap(QPixmap::fromImage(result_));
     // Enlarged by whole pixels so that each result pixel shows as a square.
     enlarged_->setPixmap(QPixmap::fromImage(result_.scaled(

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QImage>
 
+#include "picture/Adjustments.h"
 #include "picture/Resample.h"
 
 class QButtonGroup;
@@ -11,11 +12,13 @@ class QLabel;
 
 namespace tessarine {
 
+class AdjustmentControls;
 class PictureSelector;
 
-// "Fit Picture to 32 x 32": the whole picture with a square selection, the mode, and the
-// 32 x 32 result at its own size and eight times enlarged, made again at every change of
-// the selection or the mode. OK keeps the result for the caller; Cancel keeps nothing.
+// "Fit Picture to 32 x 32": the whole picture with a square selection, the mode, the
+// picture's adjustments, and the 32 x 32 result at its own size and eight times enlarged,
+// made again at every change of the selection, the mode or an adjustment. OK keeps the
+// result for the caller; Cancel keeps nothing.
 class FitWindow final : public QDialog {
     Q_OBJECT
 
@@ -35,7 +38,12 @@ public:
     [[nodiscard]] QRectF Selection() const;
     void SetSelection(const QRectF& square);
 
-    // Makes the result again from the picture, the mode and the selection.
+    // Brightness, contrast, saturation and gamma of the result, in linear light.
+    [[nodiscard]] picture::Adjustments Adjustments() const;
+    void SetAdjustments(const picture::Adjustments& adjustments);
+    [[nodiscard]] AdjustmentControls* AdjustmentSliders() const { return adjustments_; }
+
+    // Makes the result again from the picture, the mode, the selection and the adjustments.
     void UpdateResult();
 
 private:
@@ -45,6 +53,7 @@ private:
     QImage result_;
     PictureSelector* selector_ = nullptr;
     QButtonGroup* modes_ = nullptr;
+    AdjustmentControls* adjustments_ = nullptr;
     QLabel* actualSize_ = nullptr;
     QLabel* enlarged_ = nullptr;
     QLabel* selectionText_ = nullptr;

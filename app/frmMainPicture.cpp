@@ -95,6 +95,11 @@ void frmMain::FitSourcePicture() {
 bool frmMain::fitIntoSource(const QImage& decoded, QSize wholeSize, const QString& name,
                             const QString& path) {
     FitWindow window(decoded, wholeSize, name, picTureD(0)->BackColor().rgb(), this);
+    // A picture fitted before opens with the adjustments it was fitted with.
+    const job::SourcePicture& current = Session().Current().Source();
+    if (!path.isEmpty() && current.fit && current.originalPath == path.toStdString()) {
+        window.SetAdjustments(current.adjustments);
+    }
     if (window.exec() != QDialog::Accepted) {
         return false;
     }
@@ -112,6 +117,7 @@ bool frmMain::fitIntoSource(const QImage& decoded, QSize wholeSize, const QStrin
                                 .squareLeft = square.left() * toWhole,
                                 .squareTop = square.top() * toWhole,
                                 .squareSide = square.width() * toWhole};
+    source.adjustments = window.Adjustments();
     storeSource(std::move(source), "Fit Picture");
     return true;
 }

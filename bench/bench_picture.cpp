@@ -6,10 +6,12 @@
 #include <vector>
 
 #include <QApplication>
+#include <QSlider>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include "app/AdjustmentControls.h"
 #include "app/FitWindow.h"
 #include "app/PictureSelector.h"
 #include "bench/BenchSupport.h"
@@ -48,8 +50,8 @@ BENCHMARK(Reduce4000x3000)
     ->Arg(static_cast<int>(picture::FitMode::Fit))
     ->Unit(benchmark::kMillisecond);
 
-void FitWindowLiveUpdate(benchmark::State& state) {
-    // A 4000 x 3000 photo decoded for the fit as the window gets it.
+// A 4000 x 3000 photo decoded for the fit as the window gets it.
+SourcePicture decodedPhoto() {
     QImage photo(PhotoWidth, PhotoHeight, QImage::Format_RGB32);
     for (int y = 0; y < PhotoHeight; ++y) {
         auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
@@ -60,7 +62,11 @@ void FitWindowLiveUpdate(benchmark::State& state) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("photo.jpg"));
     photo.save(path, "JPEG", 90);
-    const SourcePicture decoded = picture::LoadForFit(path);
+    return picture::LoadForFit(path);
+}
+
+void FitWindowLiveUpdate(benchmark::State& state) {
+    const SourcePicture decoded = decodedPhoto();
     if (!decoded.loaded()) {
         state.SkipWithError("the photo did not decode");
         return;
@@ -82,6 +88,38 @@ void FitWindowLiveUpdate(benchmark::State& state) {
     state.counters["working_width"] = decoded.picture.width();
 }
 BENCHMARK(FitWindowLiveUpdate)->Unit(benchmark::kMillisecond);
+
+// The same photo with all four adjustments set: one step of a slider makes the result
+// again and paints the window; then one mouse move of a drag does.
+void FitWindowLiveUpdateWithAdjustments(benchmark::State& state) {
+    const SourcePicture decoded = decodedPhoto();
+    if (!decoded.loaded()) {
+        state.SkipWithError("the photo did not decode");
+        return;
+    }
+    FitWindow window(decoded.picture, decoded.size, QStringLiteral("photo.jpg"), 0xFFFFFFFF);
+    window.SetAdjustments({.brightness = 0.5, .contrast = 0.3, .saturation = 0.2, .gamma = 1.2});
+    window.show();
+    QSlider* brightness = window.AdjustmentSliders()->Slider(0);
+    PictureSelector* selector = window.Selector();
+    QRectF square = selector->Selection();
+    double step = 1.0;
+    bool slide = true;
+    for (auto _ : state) {
+        if (slide) {
+            brightness->setValue(brightness->value() == 50 ? 55 : 50);
+        } else {
+            square.translate(step, 0);
+            if (square.right() >= decoded.picture.width() || square.left() <= 0) {
+                step = -step;
+            }
+            selector->SetSelection(square);
+        }
+        slide = !slide;
+        window.repaint();
+    }
+}
+BENCHMARK(FitWindowLiveUpdateWithAdjustments)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,10 +2,12 @@
 
 #include <array>
 #include <bitset>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "chart/CopyPlan.h"
+#include "chart/SymbolChoice.h"
 #include "palette/Mapping.h"
 #include "palette/PaletteTable.h"
 #include "platform/ColorValue.h"
@@ -55,6 +57,10 @@ struct ChartDocument {
     // Cells marked as copied (index as for `numbers`), which a page shows struck through;
     // none unless whoever writes the chart asks for them.
     std::bitset<GridCells> copied{};
+    // The symbols of its colours when printed with symbols, where the caller fixed them (so
+    // that a colour keeps its symbol in every chart of a palette in a project); empty: each
+    // chart chooses its own.
+    std::optional<SymbolAssignment> symbols;
 
     // Row and column 1..32.
     [[nodiscard]] int NumberAt(int row, int column) const {

@@ -13,7 +13,7 @@ enum class MethodChoice { Closest, Speckle, FloydSteinberg, Atkinson, Bayer4, Ba
 enum class MetricChoice { Rgb, Ciede2000, Oklab };
 // What chart files are written as, and what marks their cells.
 enum class ChartFormatChoice { Png, Svg, Pdf };
-enum class CellMarkChoice { Numbers, Symbols };
+enum class CellMarkChoice { Numbers, Symbols, SymbolsBlankCommonest };
 
 // The names the choices take on the command line and in the JSON, and back.
 QString FitName(FitChoice fit);

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QThread>
 
+#include "chart/Tidy.h"
 #include "palette/PaletteFiles.h"
 #include "palette/PaletteTable.h"
 
@@ -18,6 +20,9 @@ namespace {
 // More threads than this only queue for the same cores; the bound also keeps a mistyped
 // --jobs 100000 from asking the system for a hundred thousand threads.
 constexpr int MaximumJobs = 1024;
+// No two colours lie further apart than this in CIEDE2000 (black and white are about 100),
+// so a larger budget would mean nothing more.
+constexpr double LargestTidyBudget = 200.0;
 
 ParsedCommandLine usageError(const QString& reason) {
     ParsedCommandLine parsed;
@@ -28,6 +33,34 @@ ParsedCommandLine usageError(const QString& reason) {
 
 QString choiceList(const QStringList& names) {
     return names.join(QLatin1Char('|'));
+}
+
+// The word that --symbols may take, for charts whose commonest colour is left blank.
+const QString BlankCommonest = QStringLiteral("blank-commonest");
+
+// "--symbols blank-commonest" and "--symbols=blank-commonest" as the plain switch and a
+// note of the word, so that --symbols alone keeps working as a switch. Only that word is
+// taken as the option's value; anything else after --symbols is the next argument.
+QStringList withSymbolsWord(const QStringList& arguments, bool* blankCommonest) {
+    QStringList plain;
+    for (qsizetype index = 0; index < arguments.size(); ++index) {
+        const QString& argument = arguments[index];
+        if (argument == QLatin1String("--symbols=") + BlankCommonest) {
+            plain << QStringLiteral("--symbols");
+            *blankCommonest = true;
+        } else if (argument == QLatin1String("--symbols") && index + 1 < arguments.size() &&
+                   arguments[index + 1] == BlankCommonest) {
+            plain << argument;
+            *blankCommonest = true;
+            ++index;
+        } else if (argument == QLatin1String("--")) {
+            plain << arguments.mid(index);
+            break;
+        } else {
+            plain << argument;
+        }
+    }
+    return plain;
 }
 
 std::uint64_t seedFromClock() {
@@ -86,7 +119,39 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     const QCommandLineOption symbolsOption(
         QStringLiteral("symbols"),
         QStringLiteral("Mark the chart cells with symbols instead of colour numbers (with "
-                       "--out)."));
+                       "--out), chosen for each chart so that close colours get unlike "
+                       "shapes. --symbols blank-commonest leaves the cells of the commonest "
+                       "colour empty."));
+    const QCommandLineOption tidyOption(
+        QStringLiteral("tidy"),
+        QStringLiteral("Tidy every chart: specks of one or two cells take a neighbouring "
+                       "colour when that raises their CIEDE2000 difference from the picture "
+                       "by at most DE (0..%1; %2 is a good start). The palettes' figures are "
+                       "then those of the tidied charts.")
+            .arg(LargestTidyBudget)
+            .arg(chart::DefaultTidyBudget),
+        QStringLiteral("DE"));
+    const auto adjustmentOption = [](const char* name, const QString& what, AdjustmentRange range,
+                                     double neutral) {
+        return QCommandLineOption(QString::fromLatin1(name),
+                                  QStringLiteral("%1, in linear light, from %2 to %3. Default: %4.")
+                                      .arg(what)
+                                      .arg(range.least)
+                                      .arg(range.most)
+                                      .arg(neutral),
+                                  QStringLiteral("N"));
+    };
+    const QCommandLineOption brightnessOption = adjustmentOption(
+        "brightness", QStringLiteral("Brightness of the picture in stops (1 doubles the light)"),
+        BrightnessRange(), 0);
+    const QCommandLineOption contrastOption = adjustmentOption(
+        "contrast", QStringLiteral("Contrast about middle grey (1: twice as steep)"),
+        ContrastRange(), 0);
+    const QCommandLineOption saturationOption = adjustmentOption(
+        "saturation", QStringLiteral("Saturation (-1: grey, 1: twice as colourful)"),
+        SaturationRange(), 0);
+    const QCommandLineOption gammaOption = adjustmentOption(
+        "gamma", QStringLiteral("Gamma (above 1 lightens the middle tones)"), GammaRange(), 1);
     const QCommandLineOption jobsOption(
         QStringLiteral("jobs"),
         QStringLiteral("How many pictures to work on at once. Default: one per processor "
@@ -110,13 +175,15 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("Also pass on the notes of Qt and of the picture libraries (about the "
                        "runtime folder, damaged JPEG data, ...) to the error stream."));
     parser.addOptions({fitOption, methodOption, metricOption, seedOption, paletteOption, outOption,
-                       formatOption, symbolsOption, jobsOption, quietOption, verboseOption,
+                       formatOption, symbolsOption, tidyOption, brightnessOption, contrastOption,
+                       saturationOption, gammaOption, jobsOption, quietOption, verboseOption,
                        palettesOption, writePalettesOption});
     parser.addPositionalArgument(QStringLiteral("PICTURE"),
                                  QStringLiteral("The picture files, one or more."),
                                  QStringLiteral("PICTURE..."));
 
-    if (!parser.parse(arguments)) {
+    bool blankCommonest = false;
+    if (!parser.parse(withSymbolsWord(arguments, &blankCommonest))) {
         return usageError(parser.errorText());
     }
     if (parser.isSet(helpOption)) {
@@ -198,13 +265,50 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         return usageError(QStringLiteral("--format takes png, svg or pdf."));
     }
     settings.format = *format;
-    settings.marks =
-        parser.isSet(symbolsOption) ? CellMarkChoice::Symbols : CellMarkChoice::Numbers;
+    settings.marks = !parser.isSet(symbolsOption) ? CellMarkChoice::Numbers
+                     : blankCommonest             ? CellMarkChoice::SymbolsBlankCommonest
+                                                  : CellMarkChoice::Symbols;
     // Options that shape chart files would silently do nothing without a folder to write to.
     if (settings.outDirectory.isEmpty() &&
         (parser.isSet(formatOption) || parser.isSet(symbolsOption))) {
         return usageError(QStringLiteral("--format and --symbols shape chart files; give "
                                          "--out DIR as well."));
+    }
+
+    if (parser.isSet(tidyOption)) {
+        bool ok = false;
+        const double budget = parser.values(tidyOption).constLast().toDouble(&ok);
+        if (!ok || !std::isfinite(budget) || budget < 0 || budget > LargestTidyBudget) {
+            return usageError(QStringLiteral("--tidy takes a CIEDE2000 budget from 0 to %1.")
+                                  .arg(LargestTidyBudget));
+        }
+        settings.tidyBudget = budget;
+    }
+
+    const struct {
+        const QCommandLineOption& option;
+        AdjustmentRange range;
+        double* value;
+    } adjustments[] = {
+        {brightnessOption, BrightnessRange(), &settings.adjustments.brightness},
+        {contrastOption, ContrastRange(), &settings.adjustments.contrast},
+        {saturationOption, SaturationRange(), &settings.adjustments.saturation},
+        {gammaOption, GammaRange(), &settings.adjustments.gamma},
+    };
+    for (const auto& adjustment : adjustments) {
+        if (!parser.isSet(adjustment.option)) {
+            continue;
+        }
+        bool ok = false;
+        const double value = parser.values(adjustment.option).constLast().toDouble(&ok);
+        if (!ok || !std::isfinite(value) || value < adjustment.range.least ||
+            value > adjustment.range.most) {
+            return usageError(QStringLiteral("--%1 takes a number from %2 to %3.")
+                                  .arg(adjustment.option.names().constFirst())
+                                  .arg(adjustment.range.least)
+                                  .arg(adjustment.range.most));
+        }
+        *adjustment.value = value;
     }
 
     settings.jobs = QThread::idealThreadCount();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,9 @@ struct RunSettings {
     QString outDirectory;   // empty: no chart files
     ChartFormatChoice format = ChartFormatChoice::Png;
     CellMarkChoice marks = CellMarkChoice::Numbers;
+    PictureAdjustments adjustments;
+    // Every chart tidied with this budget in CIEDE2000; none: charts as mapped.
+    std::optional<double> tidyBudget;
     int jobs = 1;
     bool quiet = false;
     // A palette file whose table replaces the built-in one, and a file to write the table

@@ -1,7 +1,11 @@
 #include "cli/CoreAdapter.h"
 
+#include <cmath>
+
 #include "chart/ChartDocument.h"
+#include "chart/Tidy.h"
 #include "chart/qt/ChartPainter.h"
+#include "palette/Color.h"
 #include "palette/Mappings.h"
 #include "palette/Score.h"
 #include "picture/qt/PictureFit.h"
@@ -63,6 +67,26 @@ palette::MappingRequest mappingRequest(MethodChoice method, MetricChoice metric,
 
 } // namespace
 
+AdjustmentRange BrightnessRange() {
+    return {picture::LeastBrightness, picture::MostBrightness};
+}
+AdjustmentRange ContrastRange() {
+    return {picture::LeastContrast, picture::MostContrast};
+}
+AdjustmentRange SaturationRange() {
+    return {picture::LeastSaturation, picture::MostSaturation};
+}
+AdjustmentRange GammaRange() {
+    return {picture::LeastGamma, picture::MostGamma};
+}
+
+QImage AdjustSourcePicture(const QImage& fitted, const PictureAdjustments& adjustments) {
+    return picture::AdjustPicture(fitted, {.brightness = adjustments.brightness,
+                                           .contrast = adjustments.contrast,
+                                           .saturation = adjustments.saturation,
+                                           .gamma = adjustments.gamma});
+}
+
 SourcePicture LoadPicture(const QString& path, FitChoice fit) {
     // The main window's loading for "none", which decodes only the top-left 32 x 32; the
     // fit's decoding, turned, converted to sRGB and reduced, for the others.
@@ -87,6 +111,29 @@ palette::MappingResult MapSource(const palette::PaletteTable& palettes, const So
 
 std::string MappingName(MethodChoice method, MetricChoice metric, std::uint64_t seed) {
     return palette::MappingTitle(mappingRequest(method, metric, seed));
+}
+
+TidiedResult TidyCharts(const palette::PaletteTable& palettes, const SourcePixels& source,
+                        const palette::MappingResult& mapping, double budget) {
+    chart::TidiedMapping tidied = chart::TidyMapping(palettes, source, mapping.ColorChoice, budget);
+    TidiedResult result;
+    result.mapping.ColorChoice = tidied.choices;
+    result.tidiedCells = tidied.tidiedCells;
+    // The error total as the mappings add it: the root of the summed squared RGB distances,
+    // row by row and left to right.
+    for (int p = 1; p <= palette::PaletteCount; ++p) {
+        double sum = 0;
+        for (int row = 1; row <= SourceSide; ++row) {
+            for (int column = 1; column <= SourceSide; ++column) {
+                const double distance = palette::RGBDiff(
+                    source[static_cast<std::size_t>((row - 1) * SourceSide + column - 1)],
+                    palettes(p, tidied.choices(p, column, row)));
+                sum += distance * distance;
+            }
+        }
+        result.mapping.PaletteError(p) = std::sqrt(sum);
+    }
+    return result;
 }
 
 std::optional<std::array<PaletteMeasures, palette::PaletteCount>>
@@ -140,8 +187,17 @@ ChartOutcome ChartPalette(const palette::PaletteTable& palettes,
             options.format = chart::ChartFormat::Pdf;
             break;
         }
-        options.marks = file->marks == CellMarkChoice::Symbols ? chart::CellMarks::Symbols
-                                                               : chart::CellMarks::Numbers;
+        switch (file->marks) {
+        case CellMarkChoice::Numbers:
+            options.marks = chart::CellMarks::Numbers;
+            break;
+        case CellMarkChoice::Symbols:
+            options.marks = chart::CellMarks::Symbols;
+            break;
+        case CellMarkChoice::SymbolsBlankCommonest:
+            options.marks = chart::CellMarks::SymbolsBlankCommonest;
+            break;
+        }
         outcome.written = chart::WriteChartFile(document, file->path, options, &outcome.writeError);
     }
     return outcome;

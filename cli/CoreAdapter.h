@@ -51,6 +51,40 @@ palette::MappingResult MapSource(const palette::PaletteTable& palettes, const So
 // The name of the mapping in captions and in the JSON ("Closest Color", ...).
 std::string MappingName(MethodChoice method, MetricChoice metric, std::uint64_t seed);
 
+// The mapping with every palette's chart tidied within budget (CIEDE2000), its error
+// totals those of the tidied charts, and how many cells of each palette changed.
+struct TidiedResult {
+    palette::MappingResult mapping;
+    std::array<int, palette::PaletteCount> tidiedCells{};
+};
+TidiedResult TidyCharts(const palette::PaletteTable& palettes, const SourcePixels& source,
+                        const palette::MappingResult& mapping, double budget);
+
+// Brightness (stops), contrast, saturation and gamma of the fitted picture, in linear
+// light; the neutral values change nothing.
+struct PictureAdjustments {
+    double brightness = 0;
+    double contrast = 0;
+    double saturation = 0;
+    double gamma = 1;
+    [[nodiscard]] bool IsNeutral() const {
+        return brightness == 0 && contrast == 0 && saturation == 0 && gamma == 1;
+    }
+};
+
+// The ranges each adjustment takes: least and most.
+struct AdjustmentRange {
+    double least = 0;
+    double most = 0;
+};
+AdjustmentRange BrightnessRange();
+AdjustmentRange ContrastRange();
+AdjustmentRange SaturationRange();
+AdjustmentRange GammaRange();
+
+// The fitted picture adjusted; the very same picture at the neutral values.
+QImage AdjustSourcePicture(const QImage& fitted, const PictureAdjustments& adjustments);
+
 // What the palette scoring says of one palette's result; lower scores are better.
 struct PaletteMeasures {
     double score = 0;

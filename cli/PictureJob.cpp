@@ -73,7 +73,8 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
         outcome.errorLine = LoadFailureLine(task.path, loaded);
         return outcome;
     }
-    const QImage fitted = FitSourcePicture(loaded.picture, settings.fit, context.backColor);
+    const QImage fitted = AdjustSourcePicture(
+        FitSourcePicture(loaded.picture, settings.fit, context.backColor), settings.adjustments);
     const SourcePixels source = sourcePixels(fitted);
 
     PictureResult result;
@@ -85,9 +86,17 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
     if (settings.method == MethodChoice::Speckle) {
         result.seed = settings.seed;
     }
+    result.adjustments = settings.adjustments;
     result.mappingName = MappingName(settings.method, settings.metric, settings.seed);
     result.mapping =
         MapSource(context.palettes, source, settings.method, settings.metric, settings.seed);
+    if (settings.tidyBudget) {
+        TidiedResult tidied =
+            TidyCharts(context.palettes, source, result.mapping, *settings.tidyBudget);
+        result.mapping = tidied.mapping;
+        result.tidyBudget = settings.tidyBudget;
+        result.tidiedCells = tidied.tidiedCells;
+    }
     result.best = palette::BestPalettes(result.mapping.PaletteError);
     result.measures = MeasurePalettes(context.palettes, source, result.mapping);
     if (result.measures) {

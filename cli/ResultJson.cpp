@@ -66,6 +66,17 @@ QJsonObject PictureJson(const PictureResult& result) {
                       QJsonArray{result.bestByScore->best, result.bestByScore->second});
     }
 
+    if (result.tidyBudget) {
+        object.insert(QStringLiteral("tidy"), *result.tidyBudget);
+    }
+    if (!result.adjustments.IsNeutral()) {
+        object.insert(QStringLiteral("adjustments"),
+                      QJsonObject{{QStringLiteral("brightness"), result.adjustments.brightness},
+                                  {QStringLiteral("contrast"), result.adjustments.contrast},
+                                  {QStringLiteral("saturation"), result.adjustments.saturation},
+                                  {QStringLiteral("gamma"), result.adjustments.gamma}});
+    }
+
     QJsonArray palettes;
     for (int p = 1; p <= palette::PaletteCount; ++p) {
         QJsonObject entry{{QStringLiteral("palette"), p},
@@ -76,6 +87,10 @@ QJsonObject PictureJson(const PictureResult& result) {
             entry.insert(QStringLiteral("meanDeltaE"), measure.meanDeltaE);
             entry.insert(QStringLiteral("switches"), measure.switches);
             entry.insert(QStringLiteral("isolatedCells"), measure.isolatedCells);
+        }
+        if (result.tidyBudget) {
+            entry.insert(QStringLiteral("tidiedCells"),
+                         result.tidiedCells[static_cast<std::size_t>(p - 1)]);
         }
         palettes.append(entry);
     }

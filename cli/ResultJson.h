@@ -38,6 +38,10 @@ struct PictureResult {
     palette::PalettePair best;
     std::optional<palette::PalettePair> bestByScore; // with the palette scores
     std::optional<std::array<PaletteMeasures, palette::PaletteCount>> measures;
+    PictureAdjustments adjustments;
+    // With --tidy: the budget, and how many cells of each palette tidying changed.
+    std::optional<double> tidyBudget;
+    std::array<int, palette::PaletteCount> tidiedCells{};
     std::vector<ChartResult> charts;
     QString error; // a chart file that could not be written; empty when all went well
 };

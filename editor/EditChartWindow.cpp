@@ -79,6 +79,11 @@ EditChartWindow::EditChartWindow(std::shared_ptr<job::JobSession> session, int p
 
     createPanel();
     createTools();
+    tidy_ = new QAction(tr("&Tidy..."), this);
+    tidy_->setObjectName(QStringLiteral("TidyAction"));
+    tidy_->setToolTip(tr("Take away specks of one or two cells within a colour budget"));
+    connect(tidy_, &QAction::triggered, this, &EditChartWindow::OpenTidy);
+    AddChartCommand(tidy_);
 
     auto* splitter = new QSplitter;
     splitter->addWidget(scroll_);

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 
+#include "chart/Tidy.h"
 #include "editor/ChartFigures.h"
 #include "editor/ChartTools.h"
 #include "job/qt/JobSession.h"
@@ -69,6 +70,13 @@ public:
     void AddChartCommand(QAction* action);
     [[nodiscard]] QMenu* EditMenu() const { return editMenu_; }
 
+    // "Tidy...": the Tidy Chart dialog on the chart as it stands; what it hands back
+    // becomes the chart in one step of the undo history.
+    [[nodiscard]] QAction* TidyAction() const { return tidy_; }
+    void OpenTidy();
+    // The chart's numbers replaced by `tidied`, as one step "Tidy".
+    void ApplyTidy(const chart::CellNumbers& tidied);
+
 private:
     void createTools();
     void createPanel();
@@ -103,6 +111,7 @@ private:
     QMenu* editMenu_ = nullptr;
     QActionGroup* tools_ = nullptr;
     QAction* overlay_ = nullptr;
+    QAction* tidy_ = nullptr;
 
     Tool tool_ = Tool::Pencil;
     int colour_ = 1;

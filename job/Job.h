@@ -13,6 +13,7 @@
 #include "palette/Mapping.h"
 #include "palette/Mappings.h"
 #include "palette/PaletteTable.h"
+#include "picture/Adjustments.h"
 #include "picture/Resample.h"
 
 namespace tessarine::job {
@@ -40,6 +41,9 @@ struct SourcePicture {
     int originalWidth = palette::PictureSide;
     int originalHeight = palette::PictureSide;
     std::optional<FitRecord> fit;
+    // The brightness, contrast, saturation and gamma the fit gave it; neutral for a picture
+    // taken as it loads.
+    picture::Adjustments adjustments;
 
     // The file name without its folders, empty for the built-in picture.
     [[nodiscard]] std::string FileName() const;

@@ -1,10 +1,12 @@
 #include "template/TemplateCommands.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -162,6 +164,13 @@ chart::CellMarks TemplateCommands::Marks() const {
     return symbols_->isChecked() ? chart::CellMarks::Symbols : chart::CellMarks::Numbers;
 }
 
+chart::CellMarks TemplateCommands::SaveMarks() const {
+    if (Marks() == chart::CellMarks::Symbols && commonestBlank_) {
+        return chart::CellMarks::SymbolsBlankCommonest;
+    }
+    return Marks();
+}
+
 void TemplateCommands::updateEnabled() {
     for (QAction* action : {save_, print_, preview_, copy_, plan_}) {
         action->setEnabled(document_.has_value());
@@ -234,9 +243,20 @@ void TemplateCommands::SaveChartAs() {
     // of the chosen filter), so the question before replacing a file is asked here.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.selectFile(SuggestedName(*document_));
+    // Qt's own file dialog lays itself out in a grid; the option goes in a row under it.
+    auto* blank = new QCheckBox(QStringLiteral("Leave the commonest colour &blank"), &dialog);
+    blank->setObjectName(QStringLiteral("commonestBlank"));
+    blank->setToolTip(QStringLiteral("With symbols, the cells of the colour that fills most "
+                                     "of the chart are left empty."));
+    blank->setChecked(commonestBlank_);
+    blank->setEnabled(Marks() == chart::CellMarks::Symbols);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+        grid->addWidget(blank, grid->rowCount(), 0, 1, grid->columnCount());
+    }
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
+    commonestBlank_ = blank->isChecked();
     const QString typed = dialog.chosenPath();
     if (typed.isEmpty()) {
         return;
@@ -263,7 +283,7 @@ bool TemplateCommands::SaveChartTo(const QString& typed, const QString& selected
     }
     const auto [path, format] = ResolveSaveName(typed, selectedFilter);
     QString error;
-    const chart::ChartFileOptions options{.format = format, .marks = Marks()};
+    const chart::ChartFileOptions options{.format = format, .marks = SaveMarks()};
     if (!chart::WriteChartFile(Outgoing(), path, options, &error)) {
         tell(QStringLiteral("Save Chart"), error);
         return false;

@@ -39,6 +39,12 @@ public:
     [[nodiscard]] const chart::ChartDocument* Document() const;
     // Numbers, or symbols when "Symbols Instead of Numbers" is ticked.
     [[nodiscard]] chart::CellMarks Marks() const;
+    // What a saved file marks its cells with: Marks(), with the commonest colour left blank
+    // when the save dialog's "Leave the commonest colour blank" was ticked with symbols.
+    [[nodiscard]] chart::CellMarks SaveMarks() const;
+    // The save dialog's choice, kept from one save to the next.
+    [[nodiscard]] bool CommonestBlank() const { return commonestBlank_; }
+    void SetCommonestBlank(bool blank) { commonestBlank_ = blank; }
 
     // The right-click menu; its actions are on the window too, for their shortcuts.
     [[nodiscard]] QMenu* Menu() const { return menu_; }
@@ -122,6 +128,7 @@ private:
     QPointer<chart::CopyPlanWindow> copyPlan_;
     QPointer<QPrintPreviewDialog> previewDialog_;
     QString lastFolder_;
+    bool commonestBlank_ = false;
 };
 
 } // namespace tessarine

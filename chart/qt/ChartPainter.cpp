@@ -137,7 +137,13 @@ ChartPageLayout LayOutChartPage(const QSizeF& pagePoints) {
 // --- The painter --------------------------------------------------------------------
 
 ChartPainter::ChartPainter(const ChartDocument& document, CellMarks marks, const QSizeF& pagePoints)
-    : document_(document), marks_(marks), pagePoints_(pagePoints) {}
+    : document_(document), marks_(marks),
+      symbols_(marks == CellMarks::Numbers
+                   ? SymbolAssignment{}
+                   : ChartSymbolAssignment(document, marks == CellMarks::SymbolsBlankCommonest
+                                                         ? CommonestColour::Blank
+                                                         : CommonestColour::Marked)),
+      pagePoints_(pagePoints) {}
 
 const CopyPlanPages& ChartPainter::planPages(const QPaintDevice& device) const {
     if (!planPages_.has_value() || planDpi_ != device.logicalDpiX()) {
@@ -198,9 +204,9 @@ void ChartPainter::PaintChart(QPainter& painter) const {
         }
     }
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const std::array<QPainterPath, palette::ColorsPerPalette> symbols =
-        marks_ == CellMarks::Symbols ? ChartSymbols(units(cell * SymbolShare))
-                                     : std::array<QPainterPath, palette::ColorsPerPalette>{};
+    const std::array<QPainterPath, SymbolCount> symbols =
+        withSymbols() ? SymbolShapes(units(cell * SymbolShare))
+                      : std::array<QPainterPath, SymbolCount>{};
     painter.setFont(ChartFont(cell * CellNumberShare));
     CentredTexts cellNumbers(QFontMetricsF(painter.font(), painter.device()));
     for (const Ink ink : {Ink::Black, Ink::White}) {
@@ -213,10 +219,13 @@ void ChartPainter::PaintChart(QPainter& painter) const {
                     continue;
                 }
                 const QRectF area = units(layout.Cell(row, column));
-                if (marks_ == CellMarks::Symbols) {
-                    painter.fillPath(
-                        symbols[static_cast<std::size_t>(number - 1)].translated(area.center()),
-                        inkColor);
+                if (withSymbols()) {
+                    const int symbol = symbols_.SymbolOf(number);
+                    if (symbol != BlankSymbol) {
+                        painter.fillPath(
+                            symbols[static_cast<std::size_t>(symbol)].translated(area.center()),
+                            inkColor);
+                    }
                 } else {
                     cellNumbers.Draw(painter, area, QString::number(number));
                 }
@@ -300,8 +309,8 @@ void ChartPainter::PaintChart(QPainter& painter) const {
     const double columnWidth = layout.legend.width() / LegendColumns;
     const double swatchWidth = 24;
     const double swatchHeight = LegendRowHeight - 4;
-    const std::array<QPainterPath, palette::ColorsPerPalette> legendSymbols =
-        ChartSymbols(units(swatchHeight * SymbolShare));
+    const std::array<QPainterPath, SymbolCount> legendSymbols =
+        SymbolShapes(units(swatchHeight * SymbolShare));
     const QFont legendFont = ChartFont(LegendPoints);
     const QFont legendBold = ChartFont(LegendPoints, QFont::Bold);
     for (const LegendEntry& entry : document_.legend) {
@@ -323,10 +332,13 @@ void ChartPainter::PaintChart(QPainter& painter) const {
         painter.setPen(units.Pen(Qt::black, ThinLine));
         painter.drawRect(units(swatch));
         const QColor ink = InkOn(entry.color);
-        if (marks_ == CellMarks::Symbols) {
-            painter.fillPath(
-                legendSymbols[static_cast<std::size_t>(index)].translated(units(swatch.center())),
-                ink);
+        if (withSymbols()) {
+            const int symbol = symbols_.SymbolOf(entry.number);
+            if (symbol != BlankSymbol) {
+                painter.fillPath(legendSymbols[static_cast<std::size_t>(symbol)].translated(
+                                     units(swatch.center())),
+                                 ink);
+            }
         } else {
             painter.setPen(ink);
             painter.drawText(units(swatch), Qt::AlignCenter, QString::number(entry.number));

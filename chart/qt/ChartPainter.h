@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "chart/ChartDocument.h"
+#include "chart/SymbolChoice.h"
 #include "chart/qt/CopyPlanPages.h"
 
 class QIODevice;
@@ -19,9 +20,10 @@ class QPagedPaintDevice;
 namespace tessarine::chart {
 
 enum class ChartFormat { Png, Svg, Pdf };
-// What stands in each cell: its colour number, or one of fifteen fixed symbols (the same
-// for every palette), which still read on a page printed in black and white.
-enum class CellMarks { Numbers, Symbols };
+// What stands in each cell: its colour number, or a symbol, which still reads on a page
+// printed in black and white. Symbols are chosen for each chart (or fixed by the document);
+// SymbolsBlankCommonest leaves the cells of the commonest colour empty.
+enum class CellMarks { Numbers, Symbols, SymbolsBlankCommonest };
 // The paper: the local default (Letter where that is the usual paper, A4 elsewhere), or
 // one of the two by name.
 enum class PaperChoice { Local, A4, Letter };
@@ -92,8 +94,11 @@ private:
     // The copy plan's pages, laid out for the device last asked about.
     const CopyPlanPages& planPages(const QPaintDevice& device) const;
 
+    [[nodiscard]] bool withSymbols() const { return marks_ != CellMarks::Numbers; }
+
     const ChartDocument& document_;
     CellMarks marks_;
+    SymbolAssignment symbols_;
     QSizeF pagePoints_;
     mutable std::optional<CopyPlanPages> planPages_;
     mutable int planDpi_ = 0;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <QImage>
+#include <QPainter>
 #include <QPainterPathStroker>
 #include <QPolygonF>
 #include <QTransform>
@@ -11,57 +13,83 @@ namespace {
 
 // The width of an open symbol's stroke, as a share of the symbol's side.
 constexpr double StrokeShare = 0.14;
+// Pixels around a printed symbol, so that nothing of it touches the image's edge.
+constexpr int PrintedMargin = 4;
+// The shapes are built this many times larger than their unit square and then scaled down:
+// joining and cutting paths turns their curves into straight pieces of a fixed size, which
+// at the unit scale would make a ring an octagon.
+constexpr double BuildScale = 1000.0;
+// A pixel counts as inked when darker than mid grey.
+constexpr int InkedBelow = 128;
 
 QPainterPath polygon(std::initializer_list<QPointF> points) {
     QPainterPath path;
-    path.addPolygon(QPolygonF(points));
+    QPolygonF scaled;
+    for (const QPointF& point : points) {
+        scaled << point * BuildScale;
+    }
+    path.addPolygon(scaled);
     path.closeSubpath();
     return path;
 }
 
-QPainterPath outlined(const QPainterPath& path, double side) {
+QPainterPath outlined(const QPainterPath& path) {
     QPainterPathStroker stroker;
-    stroker.setWidth(side * StrokeShare);
+    stroker.setWidth(StrokeShare * BuildScale);
     stroker.setJoinStyle(Qt::MiterJoin);
     stroker.setCapStyle(Qt::FlatCap);
-    return stroker.createStroke(path);
+    return stroker.createStroke(path).simplified();
 }
 
-} // namespace
+QPainterPath line(QPointF from, QPointF to) {
+    QPainterPath path;
+    path.moveTo(from * BuildScale);
+    path.lineTo(to * BuildScale);
+    return path;
+}
 
-std::array<QPainterPath, palette::ColorsPerPalette> ChartSymbols(double side) {
-    // Shapes on a square of side 1 around the origin, then scaled.
+QPainterPath disc(double radius) {
+    QPainterPath path;
+    path.addEllipse(QPointF(0, 0), radius * BuildScale, radius * BuildScale);
+    return path;
+}
+
+QPainterPath rectangle(double left, double top, double width, double height) {
+    QPainterPath path;
+    path.addRect(QRectF(left, top, width, height));
+    return QTransform::fromScale(BuildScale, BuildScale).map(path);
+}
+
+// The shapes on a square of side BuildScale around the origin.
+std::array<QPainterPath, SymbolCount> builtShapes() {
     const double h = 0.5;
-    QPainterPath circle;
-    circle.addEllipse(QPointF(0, 0), h, h);
+    const QPainterPath circle = disc(h);
     // A ring is the circle less a smaller one: smoother than a stroked outline.
-    QPainterPath hole;
-    hole.addEllipse(QPointF(0, 0), h - StrokeShare, h - StrokeShare);
-    const QPainterPath ring = circle.subtracted(hole);
-    QPainterPath square;
-    square.addRect(QRectF(-0.42, -0.42, 0.84, 0.84));
-    QPainterPath openSquare;
-    openSquare.addRect(QRectF(-0.38, -0.38, 0.76, 0.76));
-    const QPainterPath triangleUp = polygon({{0, -h}, {h, h * 0.8}, {-h, h * 0.8}});
-    const QPainterPath openTriangleUp = polygon({{0, -0.36}, {0.38, 0.32}, {-0.38, 0.32}});
-    const QPainterPath diamond = polygon({{0, -h}, {h, 0}, {0, h}, {-h, 0}});
-    const QPainterPath openDiamond = polygon({{0, -0.4}, {0.4, 0}, {0, 0.4}, {-0.4, 0}});
-    QPainterPath plus;
-    plus.moveTo(0, -h);
-    plus.lineTo(0, h);
-    plus.moveTo(-h, 0);
-    plus.lineTo(h, 0);
-    QPainterPath cross;
-    cross.moveTo(-0.4, -0.4);
-    cross.lineTo(0.4, 0.4);
-    cross.moveTo(0.4, -0.4);
-    cross.lineTo(-0.4, 0.4);
-    const QPainterPath triangleDown = polygon({{0, h}, {h, -h * 0.8}, {-h, -h * 0.8}});
-    const QPainterPath openTriangleDown = polygon({{0, 0.36}, {0.38, -0.32}, {-0.38, -0.32}});
-    QPainterPath bar;
-    bar.addRect(QRectF(-h, -0.14, 1, 0.28));
-    QPainterPath dotInRing;
-    dotInRing.addEllipse(QPointF(0, 0), 0.16, 0.16);
+    const QPainterPath ring = circle.subtracted(disc(h - StrokeShare));
+    const QPainterPath openSquare = outlined(rectangle(-0.38, -0.38, 0.76, 0.76));
+    const QPainterPath plus =
+        outlined(line({0, -h}, {0, h})).united(outlined(line({-h, 0}, {h, 0})));
+    const QPainterPath diagonals = outlined(line({-0.38, -0.38}, {0.38, 0.38}))
+                                       .united(outlined(line({0.38, -0.38}, {-0.38, 0.38})));
+    const QPainterPath triangle = polygon({{0, -h}, {h, h * 0.8}, {-h, h * 0.8}});
+    const QPainterPath openTriangle = outlined(polygon({{0, -0.36}, {0.38, 0.32}, {-0.38, 0.32}}));
+    QPainterPath leftHalf;
+    leftHalf.moveTo(0, -h);
+    leftHalf.arcTo(QRectF(-h, -h, 1, 1), 90, 180);
+    leftHalf.closeSubpath();
+    leftHalf = QTransform::fromScale(BuildScale, BuildScale).map(leftHalf);
+    QPainterPath asterisk;
+    for (const double degrees : {90.0, 30.0, 150.0}) {
+        const double angle = degrees * M_PI / 180;
+        const QPointF end(h * std::cos(angle), -h * std::sin(angle));
+        asterisk = asterisk.united(outlined(line(-end, end)));
+    }
+    QPainterPath heart;
+    heart.moveTo(0, 0.45);
+    heart.cubicTo(-0.75, -0.05, -0.35, -0.6, 0, -0.22);
+    heart.cubicTo(0.35, -0.6, 0.75, -0.05, 0, 0.45);
+    heart.closeSubpath();
+    heart = QTransform::fromScale(BuildScale, BuildScale).map(heart);
     QPainterPath star;
     for (int point = 0; point < 10; ++point) {
         const double radius = point % 2 == 0 ? h : h * 0.42;
@@ -74,31 +102,110 @@ std::array<QPainterPath, palette::ColorsPerPalette> ChartSymbols(double side) {
         }
     }
     star.closeSubpath();
+    star = QTransform::fromScale(BuildScale, BuildScale).map(star);
 
-    const std::array<QPainterPath, palette::ColorsPerPalette> unit = {
-        circle,                        // 1 filled circle
-        ring,                          // 2 ring
-        square,                        // 3 filled square
-        outlined(openSquare, 1),       // 4 open square
-        triangleUp,                    // 5 filled triangle
-        outlined(openTriangleUp, 1),   // 6 open triangle
-        diamond,                       // 7 filled diamond
-        outlined(openDiamond, 1),      // 8 open diamond
-        outlined(plus, 1),             // 9 plus
-        outlined(cross, 1),            // 10 cross
-        triangleDown,                  // 11 filled triangle pointing down
-        outlined(openTriangleDown, 1), // 12 open triangle pointing down
-        bar,                           // 13 bar
-        ring.united(dotInRing),        // 14 ring with a dot
-        star,                          // 15 star
+    return {
+        circle, // filled circle
+        // A filled square well inside the circle's size, so that the two differ in more
+        // than their corners.
+        rectangle(-0.31, -0.31, 0.62, 0.62),                                     // filled square
+        ring,                                                                    // ring
+        openSquare,                                                              // open square
+        plus,                                                                    // plus
+        triangle,                                                                // filled triangle
+        rectangle(-h, -0.14, 1, 0.28),                                           // bar
+        openTriangle,                                                            // open triangle
+        ring.united(disc(0.22)),                                                 // ring with a dot
+        rectangle(-0.42, -0.42, 0.42, 0.42).united(rectangle(0, 0, 0.42, 0.42)), // checker
+        rectangle(-h, -0.34, 1, 0.22).united(rectangle(-h, 0.12, 1, 0.22)),      // double bar
+        openSquare.united(diagonals), // square with a cross
+        ring.united(leftHalf),        // half-filled circle
+        polygon({{-0.42, -h}, {0.42, -h}, {0, 0}})
+            .united(polygon({{0, 0}, {0.42, h}, {-0.42, h}})), // hourglass
+        asterisk,                                              // asterisk
+        heart,                                                 // heart
+        star,                                                  // star
     };
-    std::array<QPainterPath, palette::ColorsPerPalette> scaled;
-    const QTransform scale = QTransform::fromScale(side, side);
-    for (std::size_t index = 0; index < unit.size(); ++index) {
-        QPainterPath path = scale.map(unit[index]);
-        scaled[index] = path;
+}
+
+std::vector<bool> inkOf(const QImage& image) {
+    std::vector<bool> ink;
+    ink.reserve(static_cast<std::size_t>(image.width() * image.height()));
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ink.push_back(qGray(image.pixel(x, y)) < InkedBelow);
+        }
+    }
+    return ink;
+}
+
+} // namespace
+
+std::array<QPainterPath, SymbolCount> SymbolShapes(double side) {
+    static const std::array<QPainterPath, SymbolCount> built = builtShapes();
+    std::array<QPainterPath, SymbolCount> scaled;
+    const QTransform scale = QTransform::fromScale(side / BuildScale, side / BuildScale);
+    for (std::size_t index = 0; index < built.size(); ++index) {
+        scaled[index] = scale.map(built[index]);
     }
     return scaled;
+}
+
+std::array<QPainterPath, palette::ColorsPerPalette> ChartSymbols(double side) {
+    const std::array<QPainterPath, SymbolCount> shapes = SymbolShapes(side);
+    std::array<QPainterPath, palette::ColorsPerPalette> plainest;
+    std::copy_n(shapes.begin(), plainest.size(), plainest.begin());
+    return plainest;
+}
+
+QImage PrintedSymbol(const QPainterPath& unitShape) {
+    const int side = PrintedSymbolPixels + 2 * PrintedMargin;
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(side / 2.0, side / 2.0);
+    painter.scale(PrintedSymbolPixels, PrintedSymbolPixels);
+    painter.fillPath(unitShape, Qt::black);
+    painter.end();
+    return image;
+}
+
+const SymbolDifferences& PrintedSymbolDifferences() {
+    static const SymbolDifferences differences = [] {
+        const std::array<QPainterPath, SymbolCount> shapes = SymbolShapes(1.0);
+        std::array<std::vector<bool>, SymbolCount> inks;
+        for (std::size_t index = 0; index < shapes.size(); ++index) {
+            inks[index] = inkOf(PrintedSymbol(shapes[index]));
+        }
+        SymbolDifferences measured{};
+        for (std::size_t a = 0; a < inks.size(); ++a) {
+            for (std::size_t b = 0; b < inks.size(); ++b) {
+                int either = 0;
+                int one = 0;
+                for (std::size_t pixel = 0; pixel < inks[a].size(); ++pixel) {
+                    either += inks[a][pixel] || inks[b][pixel];
+                    one += inks[a][pixel] != inks[b][pixel];
+                }
+                measured[a][b] = either == 0 ? 0.0 : static_cast<double>(one) / either;
+            }
+        }
+        return measured;
+    }();
+    return differences;
+}
+
+SymbolAssignment ChartSymbolAssignment(const ChartDocument& document, CommonestColour commonest) {
+    if (document.symbols) {
+        return *document.symbols;
+    }
+    std::array<int, palette::ColorsPerPalette> counts{};
+    std::array<palette::Lab, palette::ColorsPerPalette> colors{};
+    for (int number = 1; number <= palette::ColorsPerPalette; ++number) {
+        counts[static_cast<std::size_t>(number - 1)] = document.Entry(number).count;
+        colors[static_cast<std::size_t>(number - 1)] = palette::ToLab(document.ColorOf(number));
+    }
+    return ChooseSymbols(counts, colors, PrintedSymbolDifferences(), commonest);
 }
 
 } // namespace tessarine::chart

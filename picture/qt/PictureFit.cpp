@@ -143,4 +143,17 @@ SourcePicture LoadForFit(const QString& path) {
     return result;
 }
 
+QImage AdjustPicture(const QImage& picture, const Adjustments& adjustments) {
+    if (adjustments.IsNeutral() || picture.isNull()) {
+        return picture;
+    }
+    QImage adjusted = picture.hasAlphaChannel() ? picture.convertToFormat(QImage::Format_ARGB32)
+                                                : picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < adjusted.height(); ++y) {
+        AdjustPixels(reinterpret_cast<PackedColor*>(adjusted.scanLine(y)),
+                     static_cast<std::size_t>(adjusted.width()), adjustments);
+    }
+    return adjusted;
+}
+
 } // namespace tessarine::picture

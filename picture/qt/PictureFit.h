@@ -4,6 +4,7 @@
 #include <QRectF>
 #include <QString>
 
+#include "picture/Adjustments.h"
 #include "picture/Resample.h"
 #include "picture/qt/SourcePicture.h"
 
@@ -35,6 +36,10 @@ QImage SourceBoxPicture(const QImage& loaded, QRgb backColor);
 // whole picture's size after the orientation. Problems and limits are those of
 // SourcePicture::Load.
 SourcePicture LoadForFit(const QString& path);
+
+// The picture with its brightness, contrast, saturation and gamma adjusted; at the neutral
+// values the very same picture, bit for bit. The result is Format_ARGB32 or Format_RGB32.
+QImage AdjustPicture(const QImage& picture, const Adjustments& adjustments);
 
 // The pixels of a picture in QImage::Format_ARGB32 or Format_RGB32 for the resampling.
 PixelView ViewOf(const QImage& picture);

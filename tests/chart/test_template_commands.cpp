@@ -3,6 +3,8 @@
 // something fails, the print preview and the Copy Plan window.
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QImage>
@@ -212,6 +214,51 @@ private slots:
         QVERIFY2(QFileInfo::exists(folder.filePath(written)),
                  qPrintable(QDir(folder.path()).entryList(QDir::Files).join(QLatin1Char(','))));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 1);
+    }
+
+    // The save dialog's option leaves the commonest colour blank in a chart with symbols;
+    // without symbols it is there but cannot be ticked.
+    void saveAsCanLeaveTheCommonestColourBlank() {
+        frmTemplate* chart = shownChart(7);
+        QVERIFY(chart != nullptr);
+        QTemporaryDir folder;
+        bool enabledWithNumbers = true;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog != nullptr);
+            auto* blank = dialog->findChild<QCheckBox*>(QStringLiteral("commonestBlank"));
+            QVERIFY(blank != nullptr);
+            enabledWithNumbers = blank->isEnabled();
+            dialog->reject();
+        });
+        chart->Commands().SaveAction()->trigger();
+        QVERIFY(!enabledWithNumbers);
+
+        chart->Commands().SymbolsAction()->setChecked(true);
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog != nullptr);
+            auto* blank = dialog->findChild<QCheckBox*>(QStringLiteral("commonestBlank"));
+            QVERIFY(blank != nullptr && blank->isEnabled() && blank->isVisible());
+            blank->setChecked(true);
+            dialog->setDirectory(folder.path());
+            dialog->selectFile(folder.filePath("blank.svg"));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        chart->Commands().SaveAction()->trigger();
+        QVERIFY(chart->Commands().CommonestBlank());
+        QCOMPARE(chart->Commands().SaveMarks(), chart::CellMarks::SymbolsBlankCommonest);
+
+        QFile saved(folder.filePath("blank.svg"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QBuffer expected;
+        expected.open(QIODevice::WriteOnly);
+        QString reason;
+        QVERIFY(chart::WriteChart(
+            expected, *chart->Commands().Document(),
+            {.format = chart::ChartFormat::Svg, .marks = chart::CellMarks::SymbolsBlankCommonest},
+            &reason));
+        QCOMPARE(saved.readAll(), expected.data());
     }
 
     void anExistingFileIsReplacedOnlyWhenTheUserSaysSo() {

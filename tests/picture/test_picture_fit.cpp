@@ -65,6 +65,8 @@ private slots:
     void sourceBoxLoadDecodesOnlyTheTopLeftCorner();
     void peakMemoryStaysUnder150Megabytes_data();
     void peakMemoryStaysUnder150Megabytes();
+    void neutralAdjustmentsLeaveThePictureAsItWas_data();
+    void neutralAdjustmentsLeaveThePictureAsItWas();
 };
 
 void TestPictureFit::orientationTagTurnsThePicture_data() {
@@ -294,6 +296,30 @@ void TestPictureFit::peakMemoryStaysUnder150Megabytes() {
     QVERIFY2(read, output.constData());
     QVERIFY2(kilobytes < 150 * 1024, qPrintable(QStringLiteral("peak %1 kB").arg(kilobytes)));
     qInfo("peak %ld kB", kilobytes);
+}
+
+void TestPictureFit::neutralAdjustmentsLeaveThePictureAsItWas_data() {
+    QTest::addColumn<int>("format");
+    QTest::newRow("opaque") << static_cast<int>(QImage::Format_RGB32);
+    QTest::newRow("transparent") << static_cast<int>(QImage::Format_ARGB32);
+    QTest::newRow("eight-bit grey") << static_cast<int>(QImage::Format_Grayscale8);
+}
+
+// The same picture in every bit, whatever its format; and any real adjustment changes it.
+void TestPictureFit::neutralAdjustmentsLeaveThePictureAsItWas() {
+    QFETCH(int, format);
+    QImage picture(61, 47, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            picture.setPixel(x, y, qRgba(x * 4, y * 5, (x * y) % 256, (x + y) * 2 % 256));
+        }
+    }
+    picture = picture.convertToFormat(static_cast<QImage::Format>(format));
+    const QImage adjusted = picture::AdjustPicture(picture, picture::Adjustments{});
+    QCOMPARE(adjusted.format(), picture.format());
+    QCOMPARE(adjusted, picture);
+    QVERIFY(adjusted.constBits() == picture.constBits());
+    QVERIFY(picture::AdjustPicture(picture, {.gamma = 1.2}) != picture);
 }
 
 QTEST_MAIN(TestPictureFit)
