@@ -36,33 +36,50 @@ PictureSelector::PictureSelector(QWidget* parent) : QWidget(parent) {
 
 void PictureSelector::SetPicture(const QImage& picture) {
     picture_ = picture;
-    const int side = std::min(picture.width(), picture.height());
-    SetSelection(
-        QRectF((picture.width() - side) / 2.0, (picture.height() - side) / 2.0, side, side));
+    centreSelection();
     update();
 }
 
+void PictureSelector::SetBoxShape(QSize box) {
+    if (box.width() <= 0 || box.height() <= 0 || box == box_) {
+        return;
+    }
+    box_ = box;
+    aspect_ = double(box.width()) / box.height();
+    centreSelection();
+    update();
+}
+
+void PictureSelector::centreSelection() {
+    const double width = largestSide();
+    const double height = width / aspect_;
+    SetSelection(QRectF((picture_.width() - width) / 2.0, (picture_.height() - height) / 2.0, width,
+                        height));
+}
+
+// The sides below are the selection's widths; its height is the width over the aspect.
 double PictureSelector::smallestSide() const {
-    return std::min<double>(SmallestSelection, std::min(picture_.width(), picture_.height()));
+    return std::min<double>(SmallestSelection * std::max(1.0, aspect_), largestSide());
 }
 
 double PictureSelector::largestSide() const {
-    return std::min(picture_.width(), picture_.height());
+    return std::min<double>(picture_.width(), picture_.height() * aspect_);
 }
 
 double PictureSelector::keyStep() const {
-    return std::max(1.0, selection_.width() / picture::FittedSide);
+    return std::max(1.0, selection_.width() / box_.width());
 }
 
 void PictureSelector::SetSelection(const QRectF& square) {
     if (picture_.isNull()) {
         return;
     }
-    const double side =
-        std::clamp(std::min(square.width(), square.height()), smallestSide(), largestSide());
+    const double side = std::clamp(std::min(square.width(), square.height() * aspect_),
+                                   smallestSide(), largestSide());
+    const double height = side / aspect_;
     const double left = std::clamp(square.left(), 0.0, picture_.width() - side);
-    const double top = std::clamp(square.top(), 0.0, picture_.height() - side);
-    const QRectF kept(left, top, side, side);
+    const double top = std::clamp(square.top(), 0.0, std::max(0.0, picture_.height() - height));
+    const QRectF kept(left, top, side, height);
     if (kept == selection_) {
         return;
     }
@@ -185,13 +202,15 @@ void PictureSelector::mouseMoveEvent(QMouseEvent* event) {
         // the two distances, and stays inside the picture on the anchor's side.
         const double towardsX = at.x() - anchor_.x();
         const double towardsY = at.y() - anchor_.y();
-        const double room = std::min(towardsX >= 0 ? picture_.width() - anchor_.x() : anchor_.x(),
-                                     towardsY >= 0 ? picture_.height() - anchor_.y() : anchor_.y());
-        const double side = std::clamp(std::max(std::abs(towardsX), std::abs(towardsY)),
+        const double room =
+            std::min(towardsX >= 0 ? picture_.width() - anchor_.x() : anchor_.x(),
+                     (towardsY >= 0 ? picture_.height() - anchor_.y() : anchor_.y()) * aspect_);
+        const double side = std::clamp(std::max(std::abs(towardsX), std::abs(towardsY) * aspect_),
                                        smallestSide(), std::max(smallestSide(), room));
+        const double height = side / aspect_;
         const double left = towardsX >= 0 ? anchor_.x() : anchor_.x() - side;
-        const double top = towardsY >= 0 ? anchor_.y() : anchor_.y() - side;
-        SetSelection(QRectF(left, top, side, side));
+        const double top = towardsY >= 0 ? anchor_.y() : anchor_.y() - height;
+        SetSelection(QRectF(left, top, side, height));
     } else if (selectionEnabled_) {
         const QRectF chosen = widgetSelection();
         const QPointF p = event->position();
@@ -231,7 +250,8 @@ void PictureSelector::keyPressEvent(QKeyEvent* event) {
     const QPointF centre = selection_.center();
     auto resizedBy = [&](double change) {
         const double side = std::max(smallestSide(), selection_.width() + change);
-        return QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side);
+        const double height = side / aspect_;
+        return QRectF(centre.x() - side / 2, centre.y() - height / 2, side, height);
     };
     switch (event->key()) {
     case Qt::Key_Left:

@@ -6,10 +6,11 @@
 
 namespace tessarine {
 
-// The whole picture, scaled to fit the widget, with a square selection over it. The
-// mouse drags the selection inside the square and resizes it at its corners; the arrow
-// keys move it and + and - resize it about its centre. The selection is kept in the
-// picture's own pixels, so its edges may lie inside pixels.
+// The whole picture, scaled to fit the widget, with a square selection over it (or one of
+// the shape of another box, such as a mosaic's 3:2). The mouse drags the selection inside
+// the picture and resizes it at its corners; the arrow keys move it and + and - resize it
+// about its centre. The selection is kept in the picture's own pixels, so its edges may
+// lie inside pixels.
 class PictureSelector final : public QWidget {
     Q_OBJECT
 
@@ -17,8 +18,12 @@ public:
     explicit PictureSelector(QWidget* parent = nullptr);
 
     void SetPicture(const QImage& picture);
+    // The shape of the box the selection is fitted to, 32 x 32 unless set; a new shape
+    // puts the largest selection of that shape at the picture's centre.
+    void SetBoxShape(QSize box);
     [[nodiscard]] QRectF Selection() const { return selection_; }
-    // Keeps the square inside the picture and between the smallest and the largest side.
+    // Keeps the selection in the box's shape, inside the picture and between the smallest
+    // and the largest size.
     void SetSelection(const QRectF& square);
     // With the selection off (in the modes that take the whole picture) it is neither
     // drawn nor moved.
@@ -54,7 +59,12 @@ private:
     // of the 32 x 32 result, and never less than one picture pixel.
     [[nodiscard]] double keyStep() const;
 
+    // The selection at the centre, as large as the picture allows in the box's shape.
+    void centreSelection();
+
     QImage picture_;
+    QSize box_{32, 32};
+    double aspect_ = 1.0; // the box's width over its height
     QRectF selection_;
     bool selectionEnabled_ = true;
     Drag drag_ = Drag::None;

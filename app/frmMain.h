@@ -6,10 +6,13 @@
 #include <optional>
 #include <string>
 
+#include <QImage>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
+#include "app/TileWork.h"
 #include "job/qt/JobSession.h"
 #include "palette/Mapping.h"
 #include "palette/Mappings.h"
@@ -28,6 +31,12 @@ class PictureBox;
 namespace tessarine::dialogs {
 class CdlgEx;
 }
+namespace tessarine::chart {
+struct ChartDocument;
+struct TemplateSettings;
+struct ChartOptions;
+struct MosaicTile;
+} // namespace tessarine::chart
 
 namespace tessarine {
 
@@ -85,6 +94,17 @@ public:
     // The right-click "Open Picture...": a file dialog that starts in the folder used last
     // (otherwise in the Pictures folder) and lists the readable types first.
     void OpenPictureFromMenu();
+    // The mosaic aspect (frmMainMosaic.cpp): "Make a Mosaic..." on the source picture's
+    // right-click menu opens the Mosaic window on the source picture; a click on a tile there
+    // builds that tile's chart in the Design View, as a click on a preview builds a palette's.
+    void OpenMosaicWindow();
+    [[nodiscard]] QWidget* MosaicWindowShown() const { return mosaicWindow_; }
+    void BuildTileTemplate(const chart::ChartDocument& document);
+    // "Edit Chart..." or "Copy Mode..." on a tile: the tile's picture and mapping become the
+    // job's (one step to undo, after asking when edits would be replaced), and the window
+    // opens on the tile's palette, with the Design View following it.
+    void WorkOnTile(const chart::MosaicTile& tile, const chart::ChartDocument& chart,
+                    TileWork work);
     // The comparing aspect (frmMainCompare.cpp): the "Compare Palettes" window, opened from
     // the right-click menu of the previews and of lblBest, and the mapping it hands back,
     // which becomes the current one as a mapping command's would.
@@ -205,6 +225,20 @@ private:
                        const QString& path);
     QString openPictureFolder_;
     void tellUser(const QString& text);
+    // The source picture as the fit and the mosaic take it: decoded from its file, or what
+    // the source box shows for the built-in picture; empty after telling the user why not.
+    struct PictureToFit {
+        QImage decoded;
+        QSize wholeSize;
+        QString name;
+    };
+    std::optional<PictureToFit> pictureToFit();
+    // Lays the Design View out for the document with the settings typed in the boxes, and
+    // keeps what the build captured.
+    chart::TemplateSettings buildChartWindow(const chart::ChartDocument& document);
+    // Numbers and quarters as the two check boxes say.
+    [[nodiscard]] chart::ChartOptions templateOptions() const;
+    QPointer<QWidget> mosaicWindow_;
 
     // What screen readers and keyboard users need: names, descriptions, label buddies and
     // the tooltips that say what a click on a picture box does.

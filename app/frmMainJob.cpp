@@ -11,6 +11,7 @@
 #include "job/JobCommands.h"
 #include "job/qt/UndoActions.h"
 #include "palette/Mappings.h"
+#include "picture/qt/FileNames.h"
 #include "platform/qt/PictureBox.h"
 
 namespace tessarine {
@@ -94,7 +95,8 @@ void frmMain::showSource() {
         }
     }
     box->Refresh();
-    sourceFileName_ = QString::fromStdString(source.originalPath);
+    // The path keeps the bytes of a name that is not UTF-8.
+    sourceFileName_ = picture::NameFromBytes(QByteArray::fromStdString(source.originalPath));
     showSourcePictureHint(source.fit.has_value()
                               ? QSize(palette::PictureSide, palette::PictureSide)
                               : QSize(source.originalWidth, source.originalHeight));

@@ -10,6 +10,7 @@
 #include "dialogs/DialogError.h"
 #include "dialogs/qt/QtSystem.h"
 #include "palette/Mappings.h"
+#include "picture/qt/FileNames.h"
 #include "picture/qt/PictureFit.h"
 #include "picture/qt/SourcePicture.h"
 #include "platform/qt/PictureBox.h"
@@ -84,7 +85,8 @@ void frmMain::LoadSourcePicture() {
 }
 
 bool frmMain::LoadSourcePictureFile(const QString& path) {
-    const SourcePicture loaded = SourcePicture::Load(path);
+    const picture::PictureFileAccess file(path);
+    const SourcePicture loaded = SourcePicture::Load(file.Path());
     if (!loaded.loaded()) {
         tellUser(PictureProblemMessage(path, loaded));
         return false;
@@ -96,7 +98,7 @@ bool frmMain::LoadSourcePictureFile(const QString& path) {
         picture::SourceBoxPicture(loaded.picture, picTureD(0)->BackColor().rgb()));
     job::SourcePicture source;
     source.pixels = palette::ReadSourcePixels(*picTureD(0));
-    source.originalPath = path.toStdString();
+    source.originalPath = picture::BytesFromName(path).toStdString();
     source.originalWidth = loaded.size.width();
     source.originalHeight = loaded.size.height();
     storeSource(std::move(source), "Load Picture");

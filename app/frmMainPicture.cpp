@@ -15,6 +15,7 @@
 #include "app/frmMain.h"
 #include "job/qt/UndoActions.h"
 #include "palette/Mappings.h"
+#include "picture/qt/FileNames.h"
 #include "picture/qt/PictureFit.h"
 #include "platform/qt/PictureBox.h"
 
@@ -24,6 +25,7 @@ namespace {
 
 constexpr const char* OpenPictureCommand = "&Open Picture...";
 constexpr const char* FitPictureCommand = "&Fit Picture to 32 x 32...";
+constexpr const char* MosaicCommand = "Make a &Mosaic...";
 
 // The first local file among the dropped items; a drop of anything else (a web address,
 // text) is not taken.
@@ -33,7 +35,10 @@ QString droppedFile(const QMimeData* data) {
     }
     for (const QUrl& url : data->urls()) {
         if (url.isLocalFile()) {
-            return url.toLocalFile();
+            // The path's bytes as the address carries them, so that a name that is not UTF-8
+            // keeps naming its file (toLocalFile would read it as UTF-8 and lose it).
+            return picture::NameFromBytes(
+                QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
         }
     }
     return {};
@@ -55,6 +60,8 @@ void frmMain::showSourcePictureMenu(const QPoint& position) {
             &frmMain::OpenPictureFromMenu);
     connect(menu.addAction(QString::fromUtf8(FitPictureCommand)), &QAction::triggered, this,
             &frmMain::FitSourcePicture);
+    connect(menu.addAction(QString::fromUtf8(MosaicCommand)), &QAction::triggered, this,
+            &frmMain::OpenMosaicWindow);
     job::AddUndoItems(*this, menu);
     menu.exec(picTureD(0)->mapToGlobal(position));
 }
@@ -84,7 +91,8 @@ void frmMain::FitSourcePicture() {
     }
     // A copy: the job's name changes with the fitted picture.
     const QString path = SourceFileName;
-    const SourcePicture read = picture::LoadForFit(path);
+    const picture::PictureFileAccess file(path);
+    const SourcePicture read = picture::LoadForFit(file.Path());
     if (!read.loaded()) {
         tellUser(PictureProblemMessage(path, read));
         return;
@@ -97,7 +105,8 @@ bool frmMain::fitIntoSource(const QImage& decoded, QSize wholeSize, const QStrin
     FitWindow window(decoded, wholeSize, name, picTureD(0)->BackColor().rgb(), this);
     // A picture fitted before opens with the adjustments it was fitted with.
     const job::SourcePicture& current = Session().Current().Source();
-    if (!path.isEmpty() && current.fit && current.originalPath == path.toStdString()) {
+    if (!path.isEmpty() && current.fit &&
+        current.originalPath == picture::BytesFromName(path).toStdString()) {
         window.SetAdjustments(current.adjustments);
     }
     if (window.exec() != QDialog::Accepted) {
@@ -106,7 +115,7 @@ bool frmMain::fitIntoSource(const QImage& decoded, QSize wholeSize, const QStrin
     picTureD(0)->SetPicture(window.Result());
     job::SourcePicture source;
     source.pixels = palette::ReadSourcePixels(*picTureD(0));
-    source.originalPath = path.toStdString();
+    source.originalPath = picture::BytesFromName(path).toStdString();
     source.originalWidth = wholeSize.width();
     source.originalHeight = wholeSize.height();
     // The square in the whole picture's pixels, whatever size the window worked at.
@@ -123,7 +132,8 @@ bool frmMain::fitIntoSource(const QImage& decoded, QSize wholeSize, const QStrin
 }
 
 void frmMain::OpenPictureFile(const QString& path) {
-    const SourcePicture read = picture::LoadForFit(path);
+    const picture::PictureFileAccess file(path);
+    const SourcePicture read = picture::LoadForFit(file.Path());
     const QSize boxSize(picture::FittedSide, picture::FittedSide);
     if (read.loaded() && read.size != boxSize &&
         fitIntoSource(read.picture, read.size, QFileInfo(path).fileName(), path)) {

@@ -13,6 +13,37 @@ void frmMain::BuildTemplate(int palette) {
     if (!ColorChoice.has_value() || palette < 1 || palette > palette::PaletteCount) {
         return;
     }
+    // The builder lays the window out from the job's document of the chart, the same one
+    // that saving and printing use, which names the picture the numbers came from.
+    const chart::TemplateSettings settings = buildChartWindow(session_->Current().Chart(palette));
+    if (frmTemplate* shown = frmTemplate::Existing()) {
+        shown->FollowJob(session_, palette, settings, templateOptions());
+        offerEditChart(*shown);
+    }
+}
+
+void frmMain::BuildTileTemplate(const chart::ChartDocument& document) {
+    const chart::TemplateSettings settings = buildChartWindow(document);
+    // A tile's chart is not one of the job's sixteen: the window follows no palette of the
+    // job (its undo and redo stay the job's), and saves and prints the tile's document.
+    if (frmTemplate* shown = frmTemplate::Existing()) {
+        shown->FollowJob(session_, 0, settings, templateOptions());
+        shown->Commands().SetDocument(document);
+        // The Edit Chart and Copy Mode windows work on the job's sixteen charts; a tile's
+        // chart is none of them, so the Design View offers neither for it.
+        shown->Commands().SetEditChart({});
+        shown->Commands().SetCopyMode({});
+    }
+}
+
+chart::ChartOptions frmMain::templateOptions() const {
+    return {
+        .numbers = chkNumbers->isChecked() ? chart::Numbers::On : chart::Numbers::Off,
+        .quarters = chkQuarters->isChecked() ? chart::Quarters::On : chart::Quarters::Off,
+    };
+}
+
+chart::TemplateSettings frmMain::buildChartWindow(const chart::ChartDocument& document) {
     // The texts stay alive for the whole build; the builder only reads them.
     const QByteArray cellSide = txtCellSide->text().toUtf8();
     const QByteArray cellFontSize = txtCellFontSize->text().toUtf8();
@@ -28,24 +59,14 @@ void frmMain::BuildTemplate(int palette) {
         .G = {green.constData(), static_cast<std::size_t>(green.size())},
         .B = {blue.constData(), static_cast<std::size_t>(blue.size())},
     };
-    const chart::ChartOptions options{
-        .numbers = chkNumbers->isChecked() ? chart::Numbers::On : chart::Numbers::Off,
-        .quarters = chkQuarters->isChecked() ? chart::Quarters::On : chart::Quarters::Off,
-    };
-
-    // The builder lays the window out from the job's document of the chart, the same one
-    // that saving and printing use, which names the picture the numbers came from.
-    const chart::ChartDocument& document = session_->Current().Chart(palette);
     frmTemplateHost host;
-    const chart::TemplateSettings settings = chart::BuildTemplate(host, document, texts, options);
+    const chart::TemplateSettings settings =
+        chart::BuildTemplate(host, document, texts, templateOptions());
     CellSide = settings.CellSide;
     CellFontSize = settings.CellFontSize;
     CellBetween = settings.CellBetween;
     TemplateBackColor = settings.TemplateBackColor;
-    if (frmTemplate* shown = frmTemplate::Existing()) {
-        shown->FollowJob(session_, palette, settings, options);
-        offerEditChart(*shown);
-    }
+    return settings;
 }
 
 } // namespace tessarine

@@ -1,13 +1,20 @@
 // One picture's job in tessarine-chart: loading the file, the mapping onto all sixteen
 // palettes, the ranking and the JSON line, without the cost of starting the process.
 
+#include <algorithm>
+#include <random>
+
 #include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchSupport.h"
+#include "cli/BatchRun.h"
 #include "cli/CommandLine.h"
 #include "cli/CoreAdapter.h"
+#include "cli/MemoryBudget.h"
 #include "cli/PictureJob.h"
 #include "palette/PaletteTable.h"
 
@@ -45,6 +52,75 @@ void BM_SpeckleBestChart(benchmark::State& state) {
     chartBuiltInPicture(state, MethodChoice::Speckle, ChartedPalettes::Best);
 }
 
+// A 32 x 32 picture with smooth areas and edges, like a small photograph: every pixel a
+// colour of its own, so no score is spared by repeated colours.
+QString photoLikePicture() {
+    static const QString path = [] {
+        static QTemporaryDir folder;
+        QImage image(SourceSide, SourceSide, QImage::Format_RGB32);
+        std::mt19937 random(27);
+        std::uniform_int_distribution<int> noise(-12, 12);
+        for (int y = 0; y < SourceSide; ++y) {
+            for (int x = 0; x < SourceSide; ++x) {
+                const int red = std::clamp(x * 8 + noise(random), 0, 255);
+                const int green = std::clamp((x + y) * 4 + noise(random), 0, 255);
+                const int blue = std::clamp(x * y / 4 + (y > 16 ? 90 : 0) + noise(random), 0, 255);
+                image.setPixel(x, y, qRgb(red, green, blue));
+            }
+        }
+        const QString file = folder.filePath(QStringLiteral("photo.png"));
+        image.save(file);
+        return file;
+    }();
+    return path;
+}
+
+// What one picture of a batch costs in CPU time on all threads, as tessarine-chart runs it
+// by default: fitted, mapped by closest colour, scored, ranked, its best palette charted in
+// the JSON.
+void BM_BatchPictureCpu(benchmark::State& state) {
+    RunSettings settings;
+    settings.fit = FitChoice::Fill;
+    settings.seed = 1;
+    JobContext context;
+    context.settings = &settings;
+    palette::FillStartupPalettes(context.palettes);
+    context.backColor = SourceBackColor();
+    const PictureTask task{photoLikePicture(), QStringLiteral("photo")};
+    for (auto _ : state) {
+        PictureOutcome outcome = ChartOnePicture(task, context);
+        benchmark::DoNotOptimize(outcome.json.data());
+    }
+}
+
+BENCHMARK(BM_BatchPictureCpu)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// One picture's sixteen 300 dpi PNG charts written into a folder, drawn on the palette
+// workers as far as the memory budget lets them: the time a user waits for them.
+void BM_SixteenPngCharts(benchmark::State& state) {
+    QTemporaryDir folder;
+    RunSettings settings;
+    settings.fit = FitChoice::Fill;
+    settings.charted = ChartedPalettes::All;
+    settings.outDirectory = folder.path();
+    settings.format = ChartFormatChoice::Png;
+    MemoryBudget memory(BatchMemoryBytes);
+    JobContext context;
+    context.settings = &settings;
+    context.memory = &memory;
+    palette::FillStartupPalettes(context.palettes);
+    context.backColor = SourceBackColor();
+    const PictureTask task{photoLikePicture(), QStringLiteral("photo")};
+    for (auto _ : state) {
+        PictureOutcome outcome = ChartOnePicture(task, context);
+        if (outcome.failed) {
+            state.SkipWithError(qPrintable(outcome.errorLine));
+            break;
+        }
+    }
+}
+
+BENCHMARK(BM_SixteenPngCharts)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClosestBestChart)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ClosestAllCharts)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SpeckleBestChart)->Unit(benchmark::kMicrosecond);

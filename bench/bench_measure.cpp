@@ -40,6 +40,39 @@ void Ciede2000OnePair(benchmark::State& state) {
 }
 BENCHMARK(Ciede2000OnePair);
 
+// A score's 1024 differences of one palette, pair by pair and in one run of vector loops;
+// both give the same bits.
+struct ScorePairs {
+    ScorePairs() {
+        const BuiltIn picture;
+        for (std::size_t i = 0; i < first.size(); ++i) {
+            first[i] = WithChroma(ToLab(picture.source[i]));
+            second[i] = WithChroma(ToLab(picture.palettes()(7, static_cast<int>(i % 15) + 1)));
+        }
+    }
+    std::array<LabWithChroma, 1024> first{};
+    std::array<LabWithChroma, 1024> second{};
+    std::array<double, 1024> differences{};
+};
+void Ciede2000PalettePairByPair(benchmark::State& state) {
+    ScorePairs pairs;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < pairs.first.size(); ++i) {
+            pairs.differences[i] = Ciede2000(pairs.first[i], pairs.second[i]);
+        }
+        benchmark::DoNotOptimize(pairs.differences.data());
+    }
+}
+BENCHMARK(Ciede2000PalettePairByPair)->Unit(benchmark::kMicrosecond);
+void Ciede2000PaletteAtOnce(benchmark::State& state) {
+    ScorePairs pairs;
+    for (auto _ : state) {
+        Ciede2000Each(pairs.first, pairs.second, pairs.differences);
+        benchmark::DoNotOptimize(pairs.differences.data());
+    }
+}
+BENCHMARK(Ciede2000PaletteAtOnce)->Unit(benchmark::kMicrosecond);
+
 // The plain way for comparison: all fifteen colours of every palette measured, one thread.
 void ClosestCiede2000PlainLoop(benchmark::State& state) {
     const BuiltIn picture;

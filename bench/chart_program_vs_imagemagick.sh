@@ -29,6 +29,9 @@ seq 0 $((count - 1)) | xargs -P 4 -I{} convert -size 32x32 -seed {} plasma:fract
 seconds() { /usr/bin/time -f %e "$@" 2>&1 >/dev/null | tail -n 1; }
 
 echo "tessarine-chart, $count pictures, all cores: $(seconds sh -c "'$program' --quiet '$work'/pictures/*.png") s"
+# CPU time (user + system) per picture of the batch, in milliseconds.
+cpu=$(/usr/bin/time -f '%U %S' sh -c "'$program' --quiet '$work'/pictures/*.png" 2>&1 >/dev/null | tail -n 1)
+echo "tessarine-chart, CPU per picture of the batch: $(echo "$cpu" | awk -v n="$count" '{ printf "%.3f", ($1 + $2) * 1000 / n }') ms"
 echo "tessarine-chart, one picture: $(seconds "$program" "$work/pictures/0.png") s"
 imagemagick_one() {
     for palette in "$work"/palettes/*.png; do
@@ -39,3 +42,6 @@ start=$(date +%s.%N)
 for i in 0 1 2 3 4; do imagemagick_one "$work/pictures/$i.png"; done
 end=$(date +%s.%N)
 echo "ImageMagick, one picture onto sixteen palettes: $(echo "($end - $start) / 5" | bc -l | cut -c1-5) s"
+imcpu=$(/usr/bin/time -f '%U %S' sh -c "for p in '$work'/palettes/*.png; do convert '$work/pictures/0.png' -dither None -remap \"\$p\" '$work/out.png'; done" 2>&1 >/dev/null | tail -n 1)
+echo "ImageMagick, CPU for one picture onto sixteen palettes: $(echo "$imcpu" | awk '{ printf "%.1f", ($1 + $2) * 1000 }') ms"
+echo "For whole processes in turn with medians: farm-bench --vs 'IMAGEMAGICK COMMAND' -- PROGRAM ..."

@@ -1,14 +1,25 @@
 #include "cli/BatchRun.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
+#include <signal.h>
+
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QThreadPool>
+
+#include "chart/qt/FileCommit.h"
+#include "cli/MemoryBudget.h"
+#include "picture/qt/FileNames.h"
 
 namespace tessarine::cli {
 
@@ -18,10 +29,38 @@ namespace {
 // a second, and redrawing for each would cost more than the pictures.
 constexpr std::chrono::milliseconds ProgressInterval{100};
 
-// The pictures' outcomes as the jobs hand them in, taken out in order by the writer.
-class OutcomeQueue {
+// How far the jobs may run ahead of the writer: the outcomes of pictures that finished
+// before an earlier one wait in memory, so a slow first picture must not let a batch of
+// thousands pile up behind it.
+constexpr std::size_t LeastLookAhead = 64;
+constexpr std::size_t LookAheadPerJob = 4;
+
+// The signal that asked the batch to stop, or 0. Set by the handler, read by the writer.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void recordStopSignal(int signal) {
+    stopSignal = signal;
+}
+
+// The pictures of a batch between the jobs and the writer: which picture a job takes next,
+// the outcomes handed in, and how far the writer has come.
+class BatchQueue {
 public:
-    explicit OutcomeQueue(std::size_t count) : outcomes_(count) {}
+    BatchQueue(std::size_t count, std::size_t lookAhead)
+        : outcomes_(count), lookAhead_(lookAhead) {}
+
+    // The next picture for a job, or nothing when all are taken or the batch stops. Waits
+    // while the job would run too far ahead of the writer.
+    std::optional<std::size_t> Take() {
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [&] {
+            return stopping_ || taken_ == outcomes_.size() || taken_ < written_ + lookAhead_;
+        });
+        if (stopping_ || taken_ == outcomes_.size()) {
+            return std::nullopt;
+        }
+        return taken_++;
+    }
 
     void Put(std::size_t index, PictureOutcome outcome) {
         {
@@ -45,16 +84,57 @@ public:
         failed = failed_;
         std::optional<PictureOutcome> taken;
         taken.swap(outcomes_[index]);
+        if (taken) {
+            written_ = index + 1;
+            lock.unlock();
+            room_.notify_all();
+        }
+        return taken;
+    }
+
+    // Whether the outcome at index is in already, without waiting.
+    bool Ready(std::size_t index) {
+        const std::lock_guard lock(mutex_);
+        return index < outcomes_.size() && outcomes_[index].has_value();
+    }
+
+    // No job takes another picture; those taken are still finished. Returns how many were
+    // taken, the pictures whose lines the writer can still expect.
+    std::size_t Stop() {
+        std::size_t taken = 0;
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+            taken = taken_;
+        }
+        room_.notify_all();
         return taken;
     }
 
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
+    std::condition_variable room_;
     std::vector<std::optional<PictureOutcome>> outcomes_;
+    std::size_t lookAhead_;
+    std::size_t taken_ = 0;
+    std::size_t written_ = 0;
+    bool stopping_ = false;
     std::size_t finished_ = 0;
     std::size_t failed_ = 0;
 };
+
+// One picture's job that cannot fail silently: whatever it throws becomes the picture's
+// failure, with its own JSON line.
+PictureOutcome chartGuarded(const PictureTask& task, const JobContext& context) {
+    try {
+        return ChartOnePicture(task, context);
+    } catch (const std::bad_alloc&) {
+        return FailedPicture(task.path, QStringLiteral("there is not enough memory for it"));
+    } catch (const std::exception& error) {
+        return FailedPicture(task.path, QString::fromLocal8Bit(error.what()));
+    }
+}
 
 class ProgressLine {
 public:
@@ -97,7 +177,7 @@ QStringList ChartStems(const QStringList& pictures) {
     QStringList stems;
     stems.reserve(pictures.size());
     for (const QString& path : pictures) {
-        QString stem = QFileInfo(path).completeBaseName();
+        QString stem = picture::ChartNameFromName(QFileInfo(path).completeBaseName());
         // A name of dots alone ("..") would make a hidden or odd file name.
         if (stem.count(QLatin1Char('.')) == stem.size()) {
             stem = QStringLiteral("picture");
@@ -123,20 +203,53 @@ QStringList ChartStems(const QStringList& pictures) {
     return stems;
 }
 
-int RunBatch(const RunSettings& settings, const JobContext& context, std::FILE* output,
+void StopOnInterrupt() {
+    struct sigaction action {};
+    action.sa_handler = recordStopSignal;
+    sigemptyset(&action.sa_mask);
+    // A write to the output that the signal interrupts goes on where it was, so no line is
+    // cut short by it.
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::FILE* output,
              std::FILE* errors, Progress progress) {
     const auto total = static_cast<std::size_t>(settings.pictures.size());
     const QStringList stems = ChartStems(settings.pictures);
-    OutcomeQueue queue(total);
+    const auto jobs = static_cast<std::size_t>(std::max(settings.jobs, 1));
+    BatchQueue queue(total, std::max(LeastLookAhead, LookAheadPerJob * jobs));
+    MemoryBudget memory(BatchMemoryBytes);
+    JobContext context = sharedContext;
+    if (context.memory == nullptr) {
+        context.memory = &memory;
+    }
 
-    QThreadPool pool;
-    pool.setMaxThreadCount(settings.jobs);
-    for (std::size_t i = 0; i < total; ++i) {
-        const auto position = static_cast<qsizetype>(i);
-        PictureTask task{settings.pictures[position], stems[position]};
-        pool.start([&queue, &context, i, task = std::move(task)] {
-            queue.Put(i, ChartOnePicture(task, context));
-        });
+    const auto work = [&] {
+        while (const std::optional<std::size_t> index = queue.Take()) {
+            const auto position = static_cast<qsizetype>(*index);
+            queue.Put(
+                *index,
+                chartGuarded(PictureTask{settings.pictures[position], stems[position]}, context));
+        }
+    };
+    std::vector<std::jthread> threads;
+    threads.reserve(std::min(jobs, total));
+    try {
+        for (std::size_t i = 0; i < std::min(jobs, total); ++i) {
+            threads.emplace_back(work);
+        }
+    } catch (const std::system_error& error) {
+        // Waiting for jobs that never started would wait for ever; the threads that did start
+        // stop before they take a picture, and nothing is written.
+        queue.Stop();
+        threads.clear();
+        std::fprintf(errors,
+                     "tessarine-chart: could not start the %zu threads that --jobs %zu asks "
+                     "for (%s); try a smaller --jobs.\n",
+                     std::min(jobs, total), jobs, error.code().message().c_str());
+        return SomeFailed;
     }
 
     ProgressLine line(errors, progress, total);
@@ -144,8 +257,15 @@ int RunBatch(const RunSettings& settings, const JobContext& context, std::FILE* 
     bool outputFailed = false;
     std::size_t finished = 0;
     std::size_t failed = 0;
+    std::size_t end = total; // the pictures whose lines will come
+    bool stopped = false;
     auto lastShown = std::chrono::steady_clock::now() - ProgressInterval;
-    for (std::size_t next = 0; next < total;) {
+    for (std::size_t next = 0; next < end;) {
+        if (stopSignal != 0 && !stopped) {
+            end = std::min(end, queue.Stop());
+            stopped = true;
+            continue;
+        }
         std::optional<PictureOutcome> outcome =
             queue.TakeOrWait(next, ProgressInterval, finished, failed);
         if (outcome) {
@@ -159,9 +279,14 @@ int RunBatch(const RunSettings& settings, const JobContext& context, std::FILE* 
                 anyFailed = true;
                 line.Clear();
                 std::fprintf(errors, "tessarine-chart: %s\n",
-                             outcome->errorLine.toLocal8Bit().constData());
+                             picture::PrintableText(outcome->errorLine).toLocal8Bit().constData());
             }
             ++next;
+            // Each line goes out as soon as it and all before it are done; lines that are
+            // ready together go out together.
+            if (!queue.Ready(next) && std::fflush(output) != 0) {
+                outputFailed = true;
+            }
         }
         const auto now = std::chrono::steady_clock::now();
         if (now - lastShown >= ProgressInterval) {
@@ -169,16 +294,34 @@ int RunBatch(const RunSettings& settings, const JobContext& context, std::FILE* 
             lastShown = now;
         }
     }
-    pool.waitForDone();
+    queue.Stop();
+    threads.clear();
     line.Finish(finished, failed);
 
     if (std::fflush(output) != 0 || std::ferror(output) != 0) {
         outputFailed = true;
     }
+    // The chart files went into place without waiting for the disk, each whole; one sync
+    // for all of them ends the batch.
+    if (!settings.outDirectory.isEmpty()) {
+        if (const QString why = chart::SyncFileSystemOf(settings.outDirectory); !why.isEmpty()) {
+            std::fprintf(errors,
+                         "tessarine-chart: the chart files in %s may not be on the disk: %s.\n",
+                         picture::PrintableText(QDir::toNativeSeparators(settings.outDirectory))
+                             .toLocal8Bit()
+                             .constData(),
+                         why.toLocal8Bit().constData());
+            anyFailed = true;
+        }
+    }
     if (outputFailed) {
         std::fputs("tessarine-chart: the results could not be written to standard output.\n",
                    errors);
         return SomeFailed;
+    }
+    if (stopSignal != 0) {
+        std::fprintf(errors, "tessarine-chart: stopped after %zu of %zu pictures.\n", end, total);
+        return InterruptedBase + stopSignal;
     }
     return anyFailed ? SomeFailed : AllSucceeded;
 }

@@ -26,6 +26,8 @@ constexpr NameTable<MetricChoice, 3> MetricNames{{{MetricChoice::Rgb, "rgb"},
 constexpr NameTable<ChartFormatChoice, 3> FormatNames{{{ChartFormatChoice::Png, "png"},
                                                        {ChartFormatChoice::Svg, "svg"},
                                                        {ChartFormatChoice::Pdf, "pdf"}}};
+constexpr NameTable<TilePaletteChoice, 2> TilePaletteNames{
+    {{TilePaletteChoice::Each, "each"}, {TilePaletteChoice::Same, "same"}}};
 
 template <typename Choice, std::size_t Count>
 QString nameOf(const NameTable<Choice, Count>& table, Choice choice) {
@@ -74,6 +76,14 @@ std::optional<MetricChoice> MetricFromName(const QString& name) {
 }
 std::optional<ChartFormatChoice> FormatFromName(const QString& name) {
     return choiceOf(FormatNames, name);
+}
+
+QString TilePaletteName(TilePaletteChoice choice) {
+    return nameOf(TilePaletteNames, choice);
+}
+
+std::optional<TilePaletteChoice> TilePaletteFromName(const QString& name) {
+    return choiceOf(TilePaletteNames, name);
 }
 
 } // namespace tessarine::cli

@@ -1,12 +1,14 @@
 #include "cli/CommandLine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QThread>
 
 #include "chart/Tidy.h"
@@ -20,6 +22,8 @@ namespace {
 // More threads than this only queue for the same cores; the bound also keeps a mistyped
 // --jobs 100000 from asking the system for a hundred thousand threads.
 constexpr int MaximumJobs = 1024;
+// A mosaic has 1 to 8 tiles across and down.
+constexpr int MostTiles = 8;
 // No two colours lie further apart than this in CIEDE2000 (black and white are about 100),
 // so a larger budget would mean nothing more.
 constexpr double LargestTidyBudget = 200.0;
@@ -69,6 +73,20 @@ std::uint64_t seedFromClock() {
 }
 
 } // namespace
+
+std::optional<std::uint64_t> WholeNumber(const QString& text) {
+    const QByteArray digits = text.toLatin1();
+    if (digits.isEmpty() || digits.size() != text.size() ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.constBegin(), digits.constEnd(), value);
+    if (error != std::errc() || end != digits.constEnd()) {
+        return std::nullopt; // beyond 64 bits
+    }
+    return value;
+}
 
 ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
@@ -158,6 +176,19 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
                        "core (%1 here).")
             .arg(QThread::idealThreadCount()),
         QStringLiteral("N"));
+    const QCommandLineOption tilesOption(
+        QStringLiteral("tiles"),
+        QStringLiteral("Make a mosaic of W x H charts of 32 x 32, W and H from 1 to %1: the "
+                       "picture is fitted to 32W x 32H by --fit (none takes its top-left "
+                       "32W x 32H).")
+            .arg(MostTiles),
+        QStringLiteral("WxH"));
+    const QCommandLineOption tilePaletteOption(
+        QStringLiteral("tile-palette"),
+        QStringLiteral("With --tiles: each tile takes its own best palette by the score "
+                       "(each), or all take the one with the best total score (same). "
+                       "Default: each."),
+        choiceList({"each", "same"}), QStringLiteral("each"));
     const QCommandLineOption quietOption(QStringLiteral("quiet"),
                                          QStringLiteral("Show no progress line on the terminal."));
     const QCommandLineOption palettesOption(
@@ -174,10 +205,11 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("verbose"),
         QStringLiteral("Also pass on the notes of Qt and of the picture libraries (about the "
                        "runtime folder, damaged JPEG data, ...) to the error stream."));
-    parser.addOptions({fitOption, methodOption, metricOption, seedOption, paletteOption, outOption,
-                       formatOption, symbolsOption, tidyOption, brightnessOption, contrastOption,
-                       saturationOption, gammaOption, jobsOption, quietOption, verboseOption,
-                       palettesOption, writePalettesOption});
+    parser.addOptions({fitOption,     methodOption,     metricOption,   seedOption,
+                       paletteOption, outOption,        formatOption,   symbolsOption,
+                       tidyOption,    brightnessOption, contrastOption, saturationOption,
+                       gammaOption,   jobsOption,       tilesOption,    tilePaletteOption,
+                       quietOption,   verboseOption,    palettesOption, writePalettesOption});
     parser.addPositionalArgument(QStringLiteral("PICTURE"),
                                  QStringLiteral("The picture files, one or more."),
                                  QStringLiteral("PICTURE..."));
@@ -223,18 +255,12 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     settings.metric = *metric;
 
     if (parser.isSet(seedOption)) {
-        bool ok = false;
-        const QString text = parser.values(seedOption).constLast();
-        // toULongLong would take a leading minus sign and wrap around; only digits count.
-        const bool digitsOnly =
-            !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
-                return c.isDigit() && c.unicode() < 128;
-            });
-        settings.seed = text.toULongLong(&ok);
-        if (!ok || !digitsOnly) {
+        const auto seed = WholeNumber(parser.values(seedOption).constLast());
+        if (!seed) {
             return usageError(
                 QStringLiteral("--seed takes a whole number from 0 to 18446744073709551615."));
         }
+        settings.seed = *seed;
     } else {
         settings.seed = seedFromClock();
     }
@@ -245,13 +271,12 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     } else if (paletteText == QLatin1String("all")) {
         settings.charted = ChartedPalettes::All;
     } else {
-        bool ok = false;
-        const int number = paletteText.toInt(&ok);
-        if (!ok || number < 1 || number > palette::PaletteCount) {
+        const auto number = WholeNumber(paletteText);
+        if (!number || *number < 1 || *number > palette::PaletteCount) {
             return usageError(QStringLiteral("--palette takes a number 1..16, best or all."));
         }
         settings.charted = ChartedPalettes::One;
-        settings.chartedPalette = number;
+        settings.chartedPalette = static_cast<int>(*number);
     }
 
     if (parser.isSet(outOption)) {
@@ -273,6 +298,41 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         (parser.isSet(formatOption) || parser.isSet(symbolsOption))) {
         return usageError(QStringLiteral("--format and --symbols shape chart files; give "
                                          "--out DIR as well."));
+    }
+
+    if (parser.isSet(tilesOption)) {
+        const QString text = parser.values(tilesOption).constLast();
+        static const QRegularExpression grid(QStringLiteral("^([0-9]{1,9})[xX]([0-9]{1,9})$"));
+        const QRegularExpressionMatch match = grid.match(text);
+        if (!match.hasMatch()) {
+            return usageError(QStringLiteral("--tiles takes WxH, the tiles across and down, "
+                                             "such as 3x2; \"%1\" is not of that form.")
+                                  .arg(text));
+        }
+        const int columns = match.captured(1).toInt();
+        const int rows = match.captured(2).toInt();
+        if (columns < 1 || columns > MostTiles || rows < 1 || rows > MostTiles) {
+            return usageError(QStringLiteral("--tiles takes 1 to %1 tiles across and 1 to %1 "
+                                             "down, not %2 x %3.")
+                                  .arg(MostTiles)
+                                  .arg(match.captured(1), match.captured(2)));
+        }
+        settings.tileColumns = columns;
+        settings.tileRows = rows;
+    }
+    const auto tilePalette = TilePaletteFromName(parser.values(tilePaletteOption).constLast());
+    if (!tilePalette) {
+        return usageError(QStringLiteral("--tile-palette takes each or same."));
+    }
+    settings.tilePalette = *tilePalette;
+    if (settings.tileColumns == 0 && parser.isSet(tilePaletteOption)) {
+        return usageError(QStringLiteral("--tile-palette chooses the palettes of a mosaic's "
+                                         "tiles; give --tiles WxH as well."));
+    }
+    // Tidying works on one chart's mapping; a mosaic's tiles are mapped and ranked together.
+    if (settings.tileColumns > 0 && parser.isSet(tidyOption)) {
+        return usageError(QStringLiteral("--tidy does not work on mosaics; leave out --tidy or "
+                                         "--tiles."));
     }
 
     if (parser.isSet(tidyOption)) {
@@ -313,13 +373,12 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
 
     settings.jobs = QThread::idealThreadCount();
     if (parser.isSet(jobsOption)) {
-        bool ok = false;
-        const int jobs = parser.values(jobsOption).constLast().toInt(&ok);
-        if (!ok || jobs < 1 || jobs > MaximumJobs) {
+        const auto jobs = WholeNumber(parser.values(jobsOption).constLast());
+        if (!jobs || *jobs < 1 || *jobs > MaximumJobs) {
             return usageError(
                 QStringLiteral("--jobs takes a number from 1 to %1.").arg(MaximumJobs));
         }
-        settings.jobs = jobs;
+        settings.jobs = static_cast<int>(*jobs);
     }
     settings.jobs = std::max(settings.jobs, 1);
     settings.quiet = parser.isSet(quietOption);

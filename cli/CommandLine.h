@@ -29,6 +29,10 @@ struct RunSettings {
     PictureAdjustments adjustments;
     // Every chart tidied with this budget in CIEDE2000; none: charts as mapped.
     std::optional<double> tidyBudget;
+    // A mosaic of tileColumns x tileRows charts of 32 x 32 each; 0 for a single chart.
+    int tileColumns = 0;
+    int tileRows = 0;
+    TilePaletteChoice tilePalette = TilePaletteChoice::Each;
     int jobs = 1;
     bool quiet = false;
     // A palette file whose table replaces the built-in one, and a file to write the table
@@ -47,6 +51,10 @@ struct ParsedCommandLine {
     // The help or version text for Help and Version, the reason for UsageError.
     QString text;
 };
+
+// The number of --palette, --jobs and --seed, which all take the same spelling: ASCII
+// digits only, no sign, no spaces, at most 2^64 - 1. Nothing for any other text.
+std::optional<std::uint64_t> WholeNumber(const QString& text);
 
 // Reads the program's arguments (the program name first). A seed that is not given is
 // drawn once from the clock.

@@ -67,6 +67,15 @@ palette::MappingRequest mappingRequest(MethodChoice method, MetricChoice metric,
 
 } // namespace
 
+picture::FitMode FitModeOf(FitChoice fit) {
+    return fitMode(fit);
+}
+
+palette::MappingRequest MappingRequestOf(MethodChoice method, MetricChoice metric,
+                                         std::uint64_t seed) {
+    return mappingRequest(method, metric, seed);
+}
+
 AdjustmentRange BrightnessRange() {
     return {picture::LeastBrightness, picture::MostBrightness};
 }
@@ -198,6 +207,8 @@ ChartOutcome ChartPalette(const palette::PaletteTable& palettes,
             options.marks = chart::CellMarks::SymbolsBlankCommonest;
             break;
         }
+        // A batch syncs its folder once when all its files are written.
+        options.sync = chart::FileSync::Deferred;
         outcome.written = chart::WriteChartFile(document, file->path, options, &outcome.writeError);
     }
     return outcome;

@@ -20,6 +20,7 @@
 #include "palette/Mappings.h"
 #include "palette/PaletteTable.h"
 #include "palette/Recommendation.h"
+#include "picture/Resample.h"
 #include "picture/qt/SourcePicture.h"
 #include "platform/ColorValue.h"
 
@@ -47,6 +48,12 @@ QImage FitSourcePicture(const QImage& loaded, FitChoice fit, QRgb backColor);
 // nothing but the arguments.
 palette::MappingResult MapSource(const palette::PaletteTable& palettes, const SourcePixels& source,
                                  MethodChoice method, MetricChoice metric, std::uint64_t seed);
+
+// The core's names of a fit and of a mapping request, for the mosaic, which calls the core
+// itself.
+picture::FitMode FitModeOf(FitChoice fit);
+palette::MappingRequest MappingRequestOf(MethodChoice method, MetricChoice metric,
+                                         std::uint64_t seed);
 
 // The name of the mapping in captions and in the JSON ("Closest Color", ...).
 std::string MappingName(MethodChoice method, MetricChoice metric, std::uint64_t seed);

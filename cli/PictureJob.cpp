@@ -1,12 +1,24 @@
 #include "cli/PictureJob.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonDocument>
+#include <QImageReader>
+
+#include "chart/qt/ChartPainter.h"
+#include "cli/MemoryBudget.h"
+#include "picture/qt/FileNames.h"
 
 #include "cli/CoreAdapter.h"
+#include "cli/MosaicJob.h"
 #include "cli/ResultJson.h"
 
 namespace tessarine::cli {
@@ -55,31 +67,96 @@ QString chartFilePath(const RunSettings& settings, const PictureTask& task, int 
     return QDir(settings.outDirectory).filePath(name);
 }
 
-QByteArray oneLine(const QJsonObject& object) {
-    QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    line.append('\n');
-    return line;
+// What decoding and fitting a picture holds at its peak, per pixel of the picture: the
+// decoded picture and the working copies of the fit, measured on large photographs.
+constexpr std::int64_t FitBytesPerPixel = 6;
+// A rasterised page is held once as an image of four bytes a pixel; the painter's and the
+// PNG writer's own buffers add a few megabytes, measured at 300 dpi.
+constexpr std::int64_t PageBytesPerPixel = 4;
+constexpr std::int64_t PageWorkingBytes = std::int64_t{4} << 20;
+
+std::int64_t decodingBytes(const QString& path) {
+    const QSize size = QImageReader(path).size();
+    if (!size.isValid()) {
+        return 0;
+    }
+    return std::int64_t{size.width()} * size.height() * FitBytesPerPixel;
+}
+
+std::int64_t chartFileBytes(const RunSettings& settings) {
+    if (settings.outDirectory.isEmpty() || settings.format != ChartFormatChoice::Png) {
+        return 0;
+    }
+    const QSizeF points = chart::PagePoints(chart::ChartPageSize(chart::PaperChoice::Local));
+    const double pixelsPerPoint = chart::DefaultDpi / 72.0;
+    return static_cast<std::int64_t>(points.width() * pixelsPerPoint) *
+               static_cast<std::int64_t>(points.height() * pixelsPerPoint) * PageBytesPerPixel +
+           PageWorkingBytes;
+}
+
+// The most threads that draw one picture's chart files: the cores that the batch's jobs
+// leave, and no more than the memory budget lets draw at once anyway.
+constexpr std::size_t MostChartThreads = 8;
+std::size_t chartThreads(const RunSettings& settings) {
+    const auto cores = static_cast<std::size_t>(std::max(1U, std::thread::hardware_concurrency()));
+    const auto jobs = static_cast<std::size_t>(std::max(settings.jobs, 1));
+    return std::clamp<std::size_t>(cores / jobs, 1, MostChartThreads);
+}
+
+// The fitted 32 x 32 picture and the size of the file's picture, or the failure. The
+// decoded picture is held only in here, against the memory budget.
+struct FittedPicture {
+    QImage fitted;
+    QSize size;
+    std::optional<PictureOutcome> failure;
+};
+
+FittedPicture loadAndFit(const PictureTask& task, const JobContext& context) {
+    const RunSettings& settings = *context.settings;
+    const picture::PictureFileAccess file(task.path);
+    const MemoryBudget::Share share(context.memory, decodingBytes(file.Path()));
+    const SourcePicture loaded = LoadPicture(file.Path(), settings.fit);
+    if (!loaded.loaded()) {
+        PictureOutcome outcome;
+        outcome.failed = true;
+        outcome.json = LoadFailureJsonLine(task.path, loaded);
+        outcome.errorLine = LoadFailureLine(task.path, loaded);
+        return {{}, {}, std::move(outcome)};
+    }
+    return {FitSourcePicture(loaded.picture, settings.fit, context.backColor), loaded.size, {}};
 }
 
 } // namespace
 
+std::int64_t PictureDecodingBytes(const QString& path) {
+    return decodingBytes(path);
+}
+
+PictureOutcome FailedPicture(const QString& path, const QString& reason) {
+    PictureOutcome outcome;
+    outcome.failed = true;
+    outcome.json = FailureJsonLine(path, reason);
+    outcome.errorLine =
+        QStringLiteral("could not chart %1: %2.").arg(QDir::toNativeSeparators(path), reason);
+    return outcome;
+}
+
 PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& context) {
     const RunSettings& settings = *context.settings;
-    PictureOutcome outcome;
-    const SourcePicture loaded = LoadPicture(task.path, settings.fit);
-    if (!loaded.loaded()) {
-        outcome.failed = true;
-        outcome.json = oneLine(LoadFailureJson(task.path, loaded));
-        outcome.errorLine = LoadFailureLine(task.path, loaded);
-        return outcome;
+    if (settings.tileColumns > 0) {
+        return ChartOneMosaic(task, context);
     }
-    const QImage fitted = AdjustSourcePicture(
-        FitSourcePicture(loaded.picture, settings.fit, context.backColor), settings.adjustments);
+    FittedPicture picture = loadAndFit(task, context);
+    if (picture.failure) {
+        return std::move(*picture.failure);
+    }
+    const QImage fitted = AdjustSourcePicture(picture.fitted, settings.adjustments);
     const SourcePixels source = sourcePixels(fitted);
 
+    PictureOutcome outcome;
     PictureResult result;
     result.file = task.path;
-    result.size = loaded.size;
+    result.size = picture.size;
     result.fit = settings.fit;
     result.method = settings.method;
     result.metric = settings.metric;
@@ -103,26 +180,80 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
         result.bestByScore = BestByScore(*result.measures);
     }
 
-    QStringList writeErrors;
     const QString pictureName = QFileInfo(task.path).fileName();
     const bool wantsFiles = !settings.outDirectory.isEmpty();
-    for (const int p : chartedPalettes(settings, result)) {
+    const std::vector<int> charted = chartedPalettes(settings, result);
+    result.charts.resize(charted.size());
+    std::vector<QString> chartErrors(charted.size());
+    const auto chartOne = [&](std::size_t index) {
+        const int p = charted[index];
         ChartFileRequest request;
         if (wantsFiles) {
             request.path = chartFilePath(settings, task, p);
             request.format = settings.format;
             request.marks = settings.marks;
         }
-        ChartOutcome charted =
-            ChartPalette(context.palettes, result.mapping.ColorChoice, p, result.mappingName,
-                         pictureName, wantsFiles ? &request : nullptr);
-        ChartResult chart{p, std::move(charted.summary), {}};
-        if (wantsFiles && charted.written) {
-            chart.chartFile = request.path;
-        } else if (wantsFiles) {
-            writeErrors.append(charted.writeError);
+        // A link at a chart's name would have the chart written wherever it points, perhaps
+        // over a file of someone else's; such a chart is refused, and the link left alone.
+        const bool linked = wantsFiles && QFileInfo(request.path).isSymLink();
+        ChartOutcome outcome;
+        try {
+            const MemoryBudget::Share share(context.memory,
+                                            wantsFiles && !linked ? chartFileBytes(settings) : 0);
+            outcome =
+                ChartPalette(context.palettes, result.mapping.ColorChoice, p, result.mappingName,
+                             pictureName, wantsFiles && !linked ? &request : nullptr);
+        } catch (const std::bad_alloc&) {
+            outcome.writeError = QStringLiteral("The chart of palette %1 could not be made: "
+                                                "there is not enough memory for it.")
+                                     .arg(p);
+        } catch (const std::exception& error) {
+            outcome.writeError = QStringLiteral("The chart of palette %1 could not be made: %2.")
+                                     .arg(p)
+                                     .arg(QString::fromLocal8Bit(error.what()));
         }
-        result.charts.push_back(std::move(chart));
+        if (linked) {
+            outcome.writeError =
+                QStringLiteral("The chart was not saved as \"%1\": it is a symbolic link, "
+                               "which tessarine-chart never writes through.")
+                    .arg(request.path);
+        }
+        ChartResult& chart = result.charts[index];
+        chart = ChartResult{p, std::move(outcome.summary), {}};
+        if (wantsFiles && outcome.written) {
+            chart.chartFile = request.path;
+        } else if (wantsFiles || !outcome.writeError.isEmpty()) {
+            chartErrors[index] = outcome.writeError;
+        }
+    };
+    // Chart files of several palettes are drawn on a few threads of the picture's own, each
+    // against the memory budget, where the batch leaves cores free; the charts keep their
+    // order whichever finishes first. The threads end with the picture, so that what Qt
+    // keeps for each thread that paints (its font caches) goes with them.
+    const std::size_t helpers =
+        wantsFiles ? std::min(charted.size(), chartThreads(settings)) : std::size_t{1};
+    std::atomic<std::size_t> nextChart = 0;
+    const auto chartSome = [&] {
+        for (std::size_t index = nextChart++; index < charted.size(); index = nextChart++) {
+            chartOne(index);
+        }
+    };
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t i = 1; i < helpers; ++i) {
+            try {
+                threads.emplace_back(chartSome);
+            } catch (const std::system_error&) {
+                break; // fewer helpers: this thread takes a larger share
+            }
+        }
+        chartSome();
+    }
+    QStringList writeErrors;
+    for (const QString& error : chartErrors) {
+        if (!error.isEmpty()) {
+            writeErrors.append(error);
+        }
     }
     if (!writeErrors.isEmpty()) {
         // The mapping and the files that were written still count; the picture as a whole
@@ -132,7 +263,7 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
         outcome.errorLine =
             QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(task.path), result.error);
     }
-    outcome.json = oneLine(PictureJson(result));
+    outcome.json = PictureJsonLine(result);
     return outcome;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <QByteArray>
 #include <QRgb>
 #include <QString>
@@ -24,16 +26,27 @@ struct PictureOutcome {
     QString errorLine;
 };
 
+class MemoryBudget;
+
 // Everything the jobs share, read only while they run.
 struct JobContext {
     const RunSettings* settings = nullptr;
     palette::PaletteTable palettes;
     QRgb backColor = 0;
+    // The budget that a job's decoded picture and rasterised pages are held against; none
+    // for a job that runs alone.
+    MemoryBudget* memory = nullptr;
 };
 
 // Loads, fits and maps one picture onto all sixteen palettes, ranks them, charts the
 // palettes asked for and writes their files. Depends on nothing but its arguments, so
 // any number of these may run at once.
 PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& context);
+
+// What decoding the picture at path for the fit holds in memory, for the budget.
+std::int64_t PictureDecodingBytes(const QString& path);
+
+// The outcome of a picture whose job broke off for a reason of its own (memory ran out).
+PictureOutcome FailedPicture(const QString& path, const QString& reason);
 
 } // namespace tessarine::cli

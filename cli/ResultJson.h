@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QSize>
 #include <QString>
@@ -46,10 +47,17 @@ struct PictureResult {
     QString error; // a chart file that could not be written; empty when all went well
 };
 
-// The object of a picture that was mapped.
-QJsonObject PictureJson(const PictureResult& result);
+// The JSON line of a picture that was mapped, with its line end.
+QByteArray PictureJsonLine(const PictureResult& result);
 
-// The object of a picture that could not be loaded: its file and the reason.
+// The JSON line of a picture that could not be loaded: its file and the reason.
+QByteArray LoadFailureJsonLine(const QString& file, const SourcePicture& loaded);
+
+// The JSON line of a picture whose job broke off for another reason.
+QByteArray FailureJsonLine(const QString& file, const QString& reason);
+
+// The same two read back as objects, for code that looks at single fields.
+QJsonObject PictureJson(const PictureResult& result);
 QJsonObject LoadFailureJson(const QString& file, const SourcePicture& loaded);
 
 // The same reason in a sentence for the error stream.

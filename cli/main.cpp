@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -15,12 +16,15 @@
 #include "cli/PaletteOptions.h"
 #include "cli/PictureJob.h"
 #include "palette/PaletteTable.h"
+#include "picture/qt/FileNames.h"
 #include "platform/qt/EnglishPlurals.h"
 
 using namespace tessarine;
 using namespace tessarine::cli;
 
 namespace {
+
+constexpr int BigAllocationBytes = 256 * 1024;
 
 // The notes that Qt and the picture libraries write through Qt's message handler ("XDG_RUNTIME_DIR
 // not set", "Premature end of JPEG file", ...) are for whoever looks into a problem; the error
@@ -49,13 +53,18 @@ bool wantsVerbose(int argc, char** argv) {
 
 int usageFailure(const QString& reason) {
     std::fprintf(stderr, "tessarine-chart: %s\nTry 'tessarine-chart --help' for more.\n",
-                 reason.toLocal8Bit().constData());
+                 picture::PrintableText(reason).toLocal8Bit().constData());
     return UsageError;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // Big buffers (decoded pictures, pages) come from the system and go back to it when
+    // freed. By default the C library raises this threshold after the first big free, and
+    // each job's thread then keeps up to 32 MB of freed buffers of its own: with many jobs
+    // that alone would take the batch past its memory budget.
+    mallopt(M_MMAP_THRESHOLD, BigAllocationBytes);
     // The program draws no window; on a machine without a display the default platform
     // would refuse to start, so it chooses the offscreen one unless the caller chose.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -70,7 +79,13 @@ int main(int argc, char** argv) {
     // "1 colour" in the charts' captions.
     platform::EnglishPlurals::InstallForProgram();
 
-    const ParsedCommandLine parsed = ParseCommandLine(QGuiApplication::arguments());
+    // The arguments as their bytes give them (Qt has taken out its own options by now), so
+    // that a file name that is not UTF-8 keeps naming its file.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(picture::NameFromBytes(QByteArray(argv[i])));
+    }
+    const ParsedCommandLine parsed = ParseCommandLine(arguments);
     switch (parsed.outcome) {
     case ParsedCommandLine::Outcome::Help:
     case ParsedCommandLine::Outcome::Version:
@@ -103,6 +118,7 @@ int main(int argc, char** argv) {
     }
     context.backColor = SourceBackColor();
 
+    StopOnInterrupt();
     const bool terminal = isatty(STDERR_FILENO) == 1;
     const Progress progress = terminal && !settings.quiet ? Progress::Shown : Progress::Hidden;
     return RunBatch(settings, context, stdout, stderr, progress);

@@ -121,6 +121,8 @@ void Job::SetSource(SourcePicture source) {
 void Job::SetPalettes(const palette::PaletteTable& palettes) {
     palettes_ = palettes;
     invalidateCharts();
+    // The mosaic's tiles map onto the palettes as they are now.
+    mosaicTiles_.reset();
     notify(changeOf(bit(ChangeKind::Palettes)));
 }
 
@@ -174,6 +176,19 @@ void Job::SetSettings(ChartSettings settings) {
 void Job::SetDone(int palette, const DoneCells& done) {
     done_[slot(palette)] = done;
     notify(changeOf(bit(ChangeKind::Progress), palette));
+}
+
+const chart::Mosaic& Job::MosaicTiles() const {
+    if (!mosaicTiles_.has_value()) {
+        mosaicTiles_ = MakeMosaicOf(*mosaic_, palettes_);
+    }
+    return *mosaicTiles_;
+}
+
+void Job::SetMosaic(std::optional<MosaicRecord> mosaic) {
+    mosaic_ = std::move(mosaic);
+    mosaicTiles_.reset();
+    notify(changeOf(bit(ChangeKind::Mosaic)));
 }
 
 } // namespace tessarine::job

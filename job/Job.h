@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "chart/ChartDocument.h"
+#include "chart/Mosaic.h"
+#include "job/MosaicRecord.h"
 #include "palette/Mapping.h"
 #include "palette/Mappings.h"
 #include "palette/PaletteTable.h"
@@ -36,7 +38,8 @@ struct FitRecord {
 // The picture the mappings read, and what redoing its fit needs.
 struct SourcePicture {
     palette::SourcePixels pixels{};
-    // The original picture's file, as the user named it; empty for the built-in picture.
+    // The original picture's file, as the user named it, in the bytes of its name (UTF-8
+    // where the name is); empty for the built-in picture.
     std::string originalPath;
     int originalWidth = palette::PictureSide;
     int originalHeight = palette::PictureSide;
@@ -99,6 +102,8 @@ enum class ChangeKind : unsigned {
     Cells = 1U << 3U,
     Settings = 1U << 4U,
     Progress = 1U << 5U,
+    // The mosaic was made, changed or taken away.
+    Mosaic = 1U << 6U,
 };
 
 struct Change {
@@ -145,6 +150,12 @@ public:
     // Palettes 1..16 that have edits, in order.
     [[nodiscard]] std::vector<int> EditedPalettes() const;
 
+    // The mosaic made of the picture; empty until one is made.
+    [[nodiscard]] const std::optional<MosaicRecord>& Mosaic() const { return mosaic_; }
+    // Its tiles, mapped and with their palettes chosen, made once per change. Requires a
+    // mosaic.
+    [[nodiscard]] const chart::Mosaic& MosaicTiles() const;
+
     [[nodiscard]] const DoneCells& Done(int palette) const {
         return done_[static_cast<std::size_t>(palette - 1)];
     }
@@ -166,6 +177,7 @@ public:
     void SetCells(int palette, const std::vector<CellChange>& changes, Side side);
     void SetSettings(ChartSettings settings);
     void SetDone(int palette, const DoneCells& done);
+    void SetMosaic(std::optional<MosaicRecord> mosaic);
     [[nodiscard]] const std::array<DoneCells, palette::PaletteCount>& AllDone() const {
         return done_;
     }
@@ -185,6 +197,9 @@ private:
     std::array<DoneCells, palette::PaletteCount> done_{};
 
     mutable std::array<std::optional<chart::ChartDocument>, palette::PaletteCount> documents_;
+
+    std::optional<MosaicRecord> mosaic_;
+    mutable std::optional<chart::Mosaic> mosaicTiles_;
 
     std::map<int, Observer> observers_;
     int nextObserver_ = 1;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "palette/VectorKernel.h"
 #include "platform/SrgbCurve.h"
 
 namespace tessarine::palette {
@@ -156,8 +157,35 @@ double Ciede2000LowerBound(const Lab& first, const Lab& second) {
 //   the multiple-angle formulas.
 // Only the rotation term needs the mean hue as an angle.
 double Ciede2000(const Lab& first, const Lab& second) {
-    const double chroma1 = Chroma(first);
-    const double chroma2 = Chroma(second);
+    return Ciede2000(WithChroma(first), WithChroma(second));
+}
+
+LabWithChroma WithChroma(const Lab& colour) {
+    return LabWithChroma{colour, Chroma(colour)};
+}
+
+namespace {
+
+// CIEDE2000 without its rotation term: the three weighted differences, RC, and the
+// direction of the mean hue, none of which needs a transcendental function. Kept apart from
+// the rest so that a run of many differences can compute these in vector loops, and the
+// rest by the C library's functions one by one, with the very operations of one difference
+// alone and so the same bits.
+struct Ciede2000Parts {
+    double lightness = 0;
+    double chroma = 0;
+    double hue = 0;
+    double rc = 0;
+    double meanX = 0;
+    double meanY = 0;
+};
+
+[[gnu::always_inline]] inline Ciede2000Parts ciede2000Parts(const LabWithChroma& firstColour,
+                                                            const LabWithChroma& secondColour) {
+    const Lab& first = firstColour.lab;
+    const Lab& second = secondColour.lab;
+    const double chroma1 = firstColour.chroma;
+    const double chroma2 = secondColour.chroma;
     const double meanChroma7 = SeventhPower(0.5 * (chroma1 + chroma2));
     const double g = 0.5 * (1.0 - std::sqrt(meanChroma7 / (meanChroma7 + Pow25To7)));
     const double a1 = (1.0 + g) * first.a;
@@ -179,30 +207,27 @@ double Ciede2000(const Lab& first, const Lab& second) {
         dot > 0 ? 2.0 * cross * cross / (product + dot) : 2.0 * (product - dot);
     // The smaller of two exactly opposite hue angles: the one in the upper half plane, or on
     // the positive a' axis.
-    const bool firstIsSmaller = b1 > 0 || (b1 == 0 && a1 > 0);
-    bool turnsPositive = cross > 0;
-    if (cross == 0 && product > 0 && dot < 0) {
-        turnsPositive = firstIsSmaller;
-    }
+    // Every case below is a choice between values that are all computed, without a branch,
+    // so that a loop over many pairs runs in vector instructions.
+    const bool firstIsSmaller = (b1 > 0) | ((b1 == 0) & (a1 > 0));
+    const bool exactlyOpposite = (cross == 0) & (product > 0) & (dot < 0);
+    const bool turnsPositive = exactlyOpposite ? firstIsSmaller : cross > 0;
     const double deltaH = (turnsPositive ? 1.0 : -1.0) * std::sqrt(std::max(0.0, hueSquare));
 
-    // The sum of the unit hue vectors, scaled by C1'C2' > 0, which keeps its direction.
-    double meanX = 1.0;
-    double meanY = 0.0;
-    if (product == 0) {
-        if (c1 + c2 > 0) {
-            meanX = a1 + a2;
-            meanY = b1 + b2;
-        }
-    } else {
-        meanX = a1 * c2 + a2 * c1;
-        meanY = b1 * c2 + b2 * c1;
-        if (meanX == 0 && meanY == 0) {
-            // Turned a quarter turn onward from the smaller angle.
-            meanX = firstIsSmaller ? -b1 : -b2;
-            meanY = firstIsSmaller ? a1 : a2;
-        }
-    }
+    // The sum of the unit hue vectors, scaled by C1'C2' > 0, which keeps its direction. Where
+    // a colour has no chroma, the other's hue (or 0 degrees when neither has any); where the
+    // two hues cancel, a quarter turn onward from the smaller angle.
+    const double weightedX = a1 * c2 + a2 * c1;
+    const double weightedY = b1 * c2 + b2 * c1;
+    const bool noProduct = product == 0;
+    const bool anyChroma = c1 + c2 > 0;
+    const bool cancelled = (weightedX == 0) & (weightedY == 0);
+    const double turnedX = firstIsSmaller ? -b1 : -b2;
+    const double turnedY = firstIsSmaller ? a1 : a2;
+    const double meanX =
+        noProduct ? (anyChroma ? a1 + a2 : 1.0) : (cancelled ? turnedX : weightedX);
+    const double meanY =
+        noProduct ? (anyChroma ? b1 + b2 : 0.0) : (cancelled ? turnedY : weightedY);
     const double inverseLength = 1.0 / std::sqrt(meanX * meanX + meanY * meanY);
     const double cos1 = meanX * inverseLength;
     const double sin1 = meanY * inverseLength;
@@ -220,25 +245,73 @@ double Ciede2000(const Lab& first, const Lab& second) {
     const double t = 1.0 - 0.17 * shifted(cos1, sin1, 30.0) + 0.24 * cos2 +
                      0.32 * shifted(cos3, sin3, -6.0) - 0.20 * shifted(cos4, sin4, 63.0);
 
+    const double meanC = 0.5 * (c1 + c2);
+    const double meanC7 = SeventhPower(meanC);
+    const double rc = 2.0 * std::sqrt(meanC7 / (meanC7 + Pow25To7));
+
+    const double sl = LightnessWeight(0.5 * (first.L + second.L));
+    const double sc = 1.0 + 0.045 * meanC;
+    const double sh = 1.0 + 0.015 * meanC * t;
+    return Ciede2000Parts{deltaL / sl, deltaC / sc, deltaH / sh, rc, meanX, meanY};
+}
+
+// The rotation term's factor before RC: -sin(2 dtheta), dtheta from the mean hue.
+inline double rotationFactor(double meanX, double meanY) {
     double meanHue = std::atan2(meanY, meanX) * DegreesPerRadian;
     if (meanHue < 0) {
         meanHue += 360.0;
     }
     const double hueOffset = (meanHue - 275.0) / 25.0;
     const double rotation = 30.0 * std::exp(-hueOffset * hueOffset);
-    const double meanC = 0.5 * (c1 + c2);
-    const double meanC7 = SeventhPower(meanC);
-    const double rc = 2.0 * std::sqrt(meanC7 / (meanC7 + Pow25To7));
-    const double rt = -std::sin(2.0 * rotation * RadiansPerDegree) * rc;
+    return -std::sin(2.0 * rotation * RadiansPerDegree);
+}
 
-    const double sl = LightnessWeight(0.5 * (first.L + second.L));
-    const double sc = 1.0 + 0.045 * meanC;
-    const double sh = 1.0 + 0.015 * meanC * t;
-    const double lightness = deltaL / sl;
-    const double chroma = deltaC / sc;
-    const double hue = deltaH / sh;
-    const double sum = lightness * lightness + chroma * chroma + hue * hue + rt * chroma * hue;
+[[gnu::always_inline]] inline double ciede2000Of(const Ciede2000Parts& parts, double rotation) {
+    const double rt = rotation * parts.rc;
+    const double sum = parts.lightness * parts.lightness + parts.chroma * parts.chroma +
+                       parts.hue * parts.hue + rt * parts.chroma * parts.hue;
     return std::sqrt(std::max(0.0, sum));
+}
+
+} // namespace
+
+double Ciede2000(const LabWithChroma& first, const LabWithChroma& second) {
+    const Ciede2000Parts parts = ciede2000Parts(first, second);
+    return ciede2000Of(parts, rotationFactor(parts.meanX, parts.meanY));
+}
+
+TESSARINE_VECTOR_KERNEL void Ciede2000Each(std::span<const LabWithChroma> first,
+                                           std::span<const LabWithChroma> second,
+                                           std::span<double> differences) {
+    // Blocks small enough for the stack, large enough for the vector loops.
+    constexpr std::size_t Block = 64;
+    std::array<double, Block> lightness{};
+    std::array<double, Block> chroma{};
+    std::array<double, Block> hue{};
+    std::array<double, Block> rc{};
+    std::array<double, Block> meanX{};
+    std::array<double, Block> meanY{};
+    std::array<double, Block> rotation{};
+    for (std::size_t start = 0; start < differences.size(); start += Block) {
+        const std::size_t count = std::min(Block, differences.size() - start);
+        for (std::size_t i = 0; i < count; ++i) {
+            const Ciede2000Parts parts = ciede2000Parts(first[start + i], second[start + i]);
+            lightness[i] = parts.lightness;
+            chroma[i] = parts.chroma;
+            hue[i] = parts.hue;
+            rc[i] = parts.rc;
+            meanX[i] = parts.meanX;
+            meanY[i] = parts.meanY;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            rotation[i] = rotationFactor(meanX[i], meanY[i]);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            differences[start + i] = ciede2000Of(
+                Ciede2000Parts{lightness[i], chroma[i], hue[i], rc[i], meanX[i], meanY[i]},
+                rotation[i]);
+        }
+    }
 }
 
 double OkLabDistance(const OkLab& first, const OkLab& second) {

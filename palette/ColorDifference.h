@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <span>
 
 #include "platform/ColorValue.h"
 
@@ -49,6 +50,23 @@ double Chroma(const Lab& colour);
 // CIEDE2000 with the weights kL = kC = kH = 1. 1 is about the smallest difference a person
 // notices side by side; a pair of unrelated colours lies at 30 to 100.
 double Ciede2000(const Lab& first, const Lab& second);
+
+// A colour in CIELAB with the one term of CIEDE2000 that depends on it alone, its chroma,
+// worked out once for every difference it takes part in.
+struct LabWithChroma {
+    Lab lab;
+    double chroma = 0;
+};
+LabWithChroma WithChroma(const Lab& colour);
+
+// The same difference, bit for bit, from colours that carry their chroma.
+double Ciede2000(const LabWithChroma& first, const LabWithChroma& second);
+
+// The differences of many pairs, first[i] with second[i], into differences[i]: bit for bit
+// what Ciede2000 gives for each pair, in a fraction of the time. The three spans are equally
+// long.
+void Ciede2000Each(std::span<const LabWithChroma> first, std::span<const LabWithChroma> second,
+                   std::span<double> differences);
 
 // Terms of CIEDE2000 that its lower bound shares, inline so that a search over a palette's
 // colours can compute the bounds of all of them in one vectorised loop.

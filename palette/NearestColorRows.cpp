@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "palette/NearestColor.h"
+#include "palette/VectorKernel.h"
 
 namespace tessarine::palette {
 
@@ -183,23 +184,9 @@ template <Candidates wanted>
     return outside != 0;
 }
 
-// The two row searches below are compiled twice, for the baseline processor and for one with
-// AVX2, and the faster taken at load time where the processor has it. The build still targets
-// the baseline; every value of a search is a whole number, exact in single precision, so eight
-// lanes give the same keys as four. The choice is made by a resolver that runs before
-// AddressSanitizer is set up, so sanitizer builds keep the one baseline version.
-#if defined(__SANITIZE_ADDRESS__)
-#define TESSARINE_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TESSARINE_SANITIZED 1
-#endif
-#endif
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(TESSARINE_SANITIZED)
-#define TESSARINE_ROW_KERNEL __attribute__((target_clones("avx2", "default")))
-#else
-#define TESSARINE_ROW_KERNEL
-#endif
+// The two row searches below are compiled twice (TESSARINE_VECTOR_KERNEL); every value of a
+// search is a whole number, exact in single precision, so eight lanes give the same keys as
+// four.
 
 } // namespace
 
@@ -223,7 +210,7 @@ RgbPalette::RgbPalette(const PaletteTable& palettes, int palette) {
     }
 }
 
-TESSARINE_ROW_KERNEL void RgbPalette::FindNearest(Row& row) const {
+TESSARINE_VECTOR_KERNEL void RgbPalette::FindNearest(Row& row) const {
     const bool anyOutside = !compact_ || scanRow<Candidates::Nearest>(expanded_, row);
     for (int c = 0; anyOutside && c < PictureSide; ++c) {
         if (!compact_ || !isCompact(row.pixel[c])) {
@@ -238,7 +225,7 @@ TESSARINE_ROW_KERNEL void RgbPalette::FindNearest(Row& row) const {
     }
 }
 
-TESSARINE_ROW_KERNEL void RgbPalette::FindNearestTwo(Row& row) const {
+TESSARINE_VECTOR_KERNEL void RgbPalette::FindNearestTwo(Row& row) const {
     const bool anyOutside = !compact_ || scanRow<Candidates::NearestTwo>(expanded_, row);
     for (int c = 0; anyOutside && c < PictureSide; ++c) {
         if (!compact_ || !isCompact(row.pixel[c])) {

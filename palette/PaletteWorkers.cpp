@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -71,6 +72,14 @@ public:
         std::unique_lock lock(mutex_);
         done_.wait(lock, [this] { return finished_ == count_; });
         work_ = nullptr;
+        // What a piece of work threw on any thread (memory that ran out) reaches the caller,
+        // as it would from a plain loop, once the round is over.
+        if (failure_) {
+            std::exception_ptr failure;
+            failure.swap(failure_);
+            lock.unlock();
+            std::rethrow_exception(failure);
+        }
     }
 
 private:
@@ -96,9 +105,17 @@ private:
                 work = work_;
             }
             insideWork_ = true;
-            (*work)(palette);
+            std::exception_ptr failure;
+            try {
+                (*work)(palette);
+            } catch (...) {
+                failure = std::current_exception();
+            }
             insideWork_ = false;
             const std::lock_guard lock(mutex_);
+            if (failure && !failure_) {
+                failure_ = failure;
+            }
             if (++finished_ == count_) {
                 done_.notify_all();
             }
@@ -131,6 +148,7 @@ private:
     // that thread.
     static thread_local bool insideWork_;
     int finished_ = 0;
+    std::exception_ptr failure_; // the first thing a piece of this round threw
     std::uint64_t round_ = 0;
     std::vector<std::jthread> threads_;
 };

@@ -8,6 +8,7 @@ namespace tessarine::palette {
 // The sixteen palettes of a mapping or a score never share anything they write, so the
 // results are the same as in a plain loop, whatever the order the threads take them in.
 // Where threads cannot be had (or only one core is there), the palettes run in turn here.
+// An exception that work(p) throws on any thread is thrown here once all are done.
 void ForEachPalette(const std::function<void(int palette)>& work);
 
 // The same for any number of independent pieces of work, numbered 1..count. Work that itself

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
+#include <span>
+#include <vector>
 
 #include "palette/ColorDifference.h"
 #include "palette/PaletteWorkers.h"
@@ -11,7 +14,7 @@ namespace tessarine::palette {
 
 namespace {
 
-constexpr int PixelCount = PictureSide * PictureSide;
+constexpr std::size_t PixelCount = PictureSide * PictureSide;
 // The nearest-rank 95th percentile of 1024 values: the ceil(0.95 * 1024) = 973rd.
 constexpr std::size_t PercentileRank = 972;
 // Below this mean chroma a picture counts as grey.
@@ -60,17 +63,38 @@ double CombinedScore(double meanDeltaE, double p95DeltaE, double chromaRatio) {
 
 namespace {
 
-// The source in CIELAB and its mean chroma, which every palette's score reads.
+// The source in CIELAB, each of its distinct colours once with its chroma, which pixel has
+// which, and the mean chroma, which every palette's score reads.
 struct SourceLab {
-    std::array<Lab, PixelCount> pixels{};
+    std::vector<LabWithChroma> colours;
+    std::array<std::size_t, PixelCount> ofPixel{};
     double chroma = 0;
 };
 
 SourceLab sourceLabOf(const SourcePixels& source) {
+    // An open-addressed table twice the size of the picture: colours are below 2^24, so -1
+    // marks a free slot.
+    constexpr std::size_t Slots = 2 * PixelCount;
+    constexpr std::uint32_t Spread = 2654435761U; // Knuth's multiplier, to scatter the keys
+    constexpr int SlotBits = 11;                  // Slots = 2^11
+    std::array<RGBValue, Slots> keys{};
+    keys.fill(-1);
+    std::array<std::size_t, Slots> indices{};
     SourceLab lab;
-    for (int i = 0; i < PixelCount; ++i) {
-        lab.pixels[static_cast<std::size_t>(i)] = ToLab(source[static_cast<std::size_t>(i)]);
-        lab.chroma += Chroma(lab.pixels[static_cast<std::size_t>(i)]);
+    lab.colours.reserve(PixelCount);
+    for (std::size_t i = 0; i < PixelCount; ++i) {
+        const RGBValue colour = source[i];
+        std::size_t slot = (static_cast<std::uint32_t>(colour) * Spread) >> (32 - SlotBits);
+        while (keys[slot] != -1 && keys[slot] != colour) {
+            slot = (slot + 1) % Slots;
+        }
+        if (keys[slot] == -1) {
+            keys[slot] = colour;
+            indices[slot] = lab.colours.size();
+            lab.colours.push_back(WithChroma(ToLab(colour)));
+        }
+        lab.ofPixel[i] = indices[slot];
+        lab.chroma += lab.colours[indices[slot]].chroma;
     }
     lab.chroma /= PixelCount;
     return lab;
@@ -79,22 +103,42 @@ SourceLab sourceLabOf(const SourcePixels& source) {
 // Every figure but the error total, which the mapping measured.
 PaletteScore scoreOf(const PaletteTable& palettes, const SourceLab& source,
                      const ColorChoiceTable& choices, int p) {
-    std::array<double, PixelCount> differences{};
-    std::array<Lab, ColorsPerPalette> colours{};
-    std::array<double, ColorsPerPalette> chromas{};
-    for (int k = 0; k < ColorsPerPalette; ++k) {
-        colours[static_cast<std::size_t>(k)] = ToLab(palettes(p, k + 1));
-        chromas[static_cast<std::size_t>(k)] = Chroma(colours[static_cast<std::size_t>(k)]);
+    // Each palette colour is turned into CIELAB once, for all the pixels that take it.
+    std::array<LabWithChroma, ColorsPerPalette> colours{};
+    for (std::size_t k = 0; k < colours.size(); ++k) {
+        colours[k] = WithChroma(ToLab(palettes(p, static_cast<int>(k) + 1)));
     }
+    // Pixels of one source colour that took the same palette colour have the same
+    // difference; each such pair is measured once, and all of them in one run. A picture of
+    // flat areas has a few dozen pairs, a photograph nearly one per pixel.
+    std::vector<std::int16_t> pairOf(source.colours.size() * ColorsPerPalette, -1);
+    std::array<std::int16_t, PixelCount> pairOfPixel{};
+    std::array<LabWithChroma, PixelCount> first{};
+    std::array<LabWithChroma, PixelCount> second{};
+    std::size_t pairs = 0;
     double resultChroma = 0;
-    for (int i = 0; i < PixelCount; ++i) {
-        const auto k =
-            static_cast<std::size_t>(choices(p, i % PictureSide + 1, i / PictureSide + 1) - 1);
-        differences[static_cast<std::size_t>(i)] =
-            Ciede2000(source.pixels[static_cast<std::size_t>(i)], colours[k]);
-        resultChroma += chromas[k];
+    for (std::size_t i = 0; i < PixelCount; ++i) {
+        const auto column = static_cast<int>(i % PictureSide) + 1;
+        const auto row = static_cast<int>(i / PictureSide) + 1;
+        const auto k = static_cast<std::size_t>(choices(p, column, row) - 1);
+        std::int16_t& pair = pairOf[source.ofPixel[i] * ColorsPerPalette + k];
+        if (pair < 0) {
+            pair = static_cast<std::int16_t>(pairs);
+            first[pairs] = source.colours[source.ofPixel[i]];
+            second[pairs] = colours[k];
+            ++pairs;
+        }
+        pairOfPixel[i] = pair;
+        resultChroma += colours[k].chroma;
     }
     resultChroma /= PixelCount;
+    std::array<double, PixelCount> pairDifferences{};
+    Ciede2000Each(std::span(first).first(pairs), std::span(second).first(pairs),
+                  std::span(pairDifferences).first(pairs));
+    std::array<double, PixelCount> differences{};
+    for (std::size_t i = 0; i < PixelCount; ++i) {
+        differences[i] = pairDifferences[static_cast<std::size_t>(pairOfPixel[i])];
+    }
 
     PaletteScore score;
     score.meanDeltaE = std::accumulate(differences.begin(), differences.end(), 0.0) / PixelCount;

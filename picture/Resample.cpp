@@ -315,27 +315,51 @@ SourceArea CentredSquare(int width, int height) {
     return {(width - side) / 2.0, (height - side) / 2.0, double(side), double(side)};
 }
 
+SourceArea CentredArea(int width, int height, BoxSize box) {
+    if (width <= 0 || height <= 0 || box.width <= 0 || box.height <= 0) {
+        return {0, 0, double(width), double(height)};
+    }
+    if (box.width == box.height) {
+        return CentredSquare(width, height);
+    }
+    // Compared in whole numbers so that a picture of exactly the box's shape is taken whole.
+    const long long wide = static_cast<long long>(width) * box.height;
+    const long long tall = static_cast<long long>(height) * box.width;
+    double areaWidth = width;
+    double areaHeight = height;
+    if (wide > tall) {
+        areaWidth = double(height) * box.width / box.height;
+    } else if (tall > wide) {
+        areaHeight = double(width) * box.height / box.width;
+    }
+    return {(width - areaWidth) / 2.0, (height - areaHeight) / 2.0, areaWidth, areaHeight};
+}
+
 FitPlan PlanFit(int width, int height, FitMode mode, const SourceArea& square, int side) {
+    return PlanFitToBox(width, height, mode, square, BoxSize{side, side});
+}
+
+FitPlan PlanFitToBox(int width, int height, FitMode mode, const SourceArea& square, BoxSize box) {
     FitPlan plan;
     plan.area = {0, 0, double(width), double(height)};
     if (width <= 0 || height <= 0) {
         return plan;
     }
-    auto centred = [side](int targetWidth, int targetHeight) {
-        return TargetRect{(side - targetWidth) / 2, (side - targetHeight) / 2, targetWidth,
-                          targetHeight};
+    auto centred = [box](int targetWidth, int targetHeight) {
+        return TargetRect{(box.width - targetWidth) / 2, (box.height - targetHeight) / 2,
+                          targetWidth, targetHeight};
     };
     switch (mode) {
     case FitMode::Fill: {
-        // The square, kept inside the picture.
+        // The area, kept inside the picture.
         SourceArea area = square;
         area.width = std::clamp(area.width, 1.0, double(width));
         area.height = std::clamp(area.height, 1.0, double(height));
         area.left = std::clamp(area.left, 0.0, width - area.width);
         area.top = std::clamp(area.top, 0.0, height - area.height);
-        if (area.width >= side && area.height >= side) {
+        if (area.width >= box.width && area.height >= box.height) {
             plan.area = area;
-            plan.target = {0, 0, side, side};
+            plan.target = {0, 0, box.width, box.height};
             break;
         }
         // Too small to reduce: whole source pixels, each enlarged to a square of k x k.
@@ -343,32 +367,31 @@ FitPlan PlanFit(int width, int height, FitMode mode, const SourceArea& square, i
         const int wholeHeight = std::clamp(int(std::lround(area.height)), 1, height);
         const int left = std::clamp(int(std::lround(area.left)), 0, width - wholeWidth);
         const int top = std::clamp(int(std::lround(area.top)), 0, height - wholeHeight);
-        const int step = std::max(1, side / std::max(wholeWidth, wholeHeight));
+        const int step = std::max(1, std::min(box.width / wholeWidth, box.height / wholeHeight));
         plan.area = {double(left), double(top), double(wholeWidth), double(wholeHeight)};
-        plan.target =
-            centred(std::min(side, wholeWidth * step), std::min(side, wholeHeight * step));
-        if (wholeWidth * step > side || wholeHeight * step > side) {
+        plan.target = centred(std::min(box.width, wholeWidth * step),
+                              std::min(box.height, wholeHeight * step));
+        if (wholeWidth * step > box.width || wholeHeight * step > box.height) {
             // Only a selection wider than the box but lower than it gets here: map it
             // like a reduction instead.
-            plan.target = {0, 0, side, side};
+            plan.target = {0, 0, box.width, box.height};
         }
         break;
     }
     case FitMode::Fit: {
-        const int longer = std::max(width, height);
-        if (longer >= side) {
-            const double scale = double(side) / longer;
-            plan.target = centred(std::clamp(int(std::lround(width * scale)), 1, side),
-                                  std::clamp(int(std::lround(height * scale)), 1, side));
+        if (width >= box.width || height >= box.height) {
+            const double scale = std::min(double(box.width) / width, double(box.height) / height);
+            plan.target = centred(std::clamp(int(std::lround(width * scale)), 1, box.width),
+                                  std::clamp(int(std::lround(height * scale)), 1, box.height));
         } else {
-            const int step = side / longer;
+            const int step = std::min(box.width / width, box.height / height);
             plan.target = centred(width * step, height * step);
         }
         break;
     }
     case FitMode::Stretch: {
-        const int targetWidth = width >= side ? side : width * (side / width);
-        const int targetHeight = height >= side ? side : height * (side / height);
+        const int targetWidth = width >= box.width ? box.width : width * (box.width / width);
+        const int targetHeight = height >= box.height ? box.height : height * (box.height / height);
         plan.target = centred(targetWidth, targetHeight);
         break;
     }
@@ -384,6 +407,18 @@ PixelGrid FitToSquare(const PixelView& source, FitMode mode, PackedColor backCol
     result.pixels.assign(static_cast<std::size_t>(side) * static_cast<std::size_t>(side),
                          backColor | PackColor(0, 0, 0));
     const FitPlan plan = PlanFit(source.width, source.height, mode, square, side);
+    ResampleArea(source, plan.area, backColor, plan.target, result);
+    return result;
+}
+
+PixelGrid FitToBox(const PixelView& source, FitMode mode, PackedColor backColor,
+                   const SourceArea& area, BoxSize box) {
+    PixelGrid result;
+    result.width = box.width;
+    result.height = box.height;
+    result.pixels.assign(static_cast<std::size_t>(box.width) * static_cast<std::size_t>(box.height),
+                         backColor | PackColor(0, 0, 0));
+    const FitPlan plan = PlanFitToBox(source.width, source.height, mode, area, box);
     ResampleArea(source, plan.area, backColor, plan.target, result);
     return result;
 }

@@ -113,6 +113,23 @@ struct FitPlan {
 FitPlan PlanFit(int width, int height, FitMode mode, const SourceArea& square,
                 int side = FittedSide);
 
+// A box of whole pixels that a picture is fitted to; the square box is side x side.
+struct BoxSize {
+    int width = FittedSide;
+    int height = FittedSide;
+};
+
+// The centred area of the box's shape, as large as the picture allows: the whole height
+// of a picture wider than the box's shape, the whole width otherwise. For a square box it
+// is CentredSquare.
+SourceArea CentredArea(int width, int height, BoxSize box);
+
+// PlanFit for a box of any shape: the area is the part taken for Fill (its shape should
+// be the box's, or the picture is squeezed to it); Fit scales by the tighter of the two
+// sides; Stretch scales each side on its own. Small pictures are enlarged by the largest
+// whole-number step that fits both sides, as in the square box.
+FitPlan PlanFitToBox(int width, int height, FitMode mode, const SourceArea& area, BoxSize box);
+
 // The side x side result of the plan for the picture: the back colour where the plan puts
 // no picture.
 PixelGrid FitToSquare(const PixelView& source, FitMode mode, PackedColor backColor,
@@ -120,5 +137,10 @@ PixelGrid FitToSquare(const PixelView& source, FitMode mode, PackedColor backCol
 // The same with the centred square for Fill.
 PixelGrid FitToSquare(const PixelView& source, FitMode mode, PackedColor backColor,
                       int side = FittedSide);
+
+// The box.width x box.height result of PlanFitToBox, the back colour where the plan puts
+// no picture.
+PixelGrid FitToBox(const PixelView& source, FitMode mode, PackedColor backColor,
+                   const SourceArea& area, BoxSize box);
 
 } // namespace tessarine::picture

@@ -126,7 +126,8 @@ void TemplateCommands::SetDocument(chart::ChartDocument document) {
 }
 
 void TemplateCommands::SetEditChart(std::function<void(int palette)> open) {
-    if (open && !openEditor_) {
+    // The command joins the menu once, however often the opener is taken away and set again.
+    if (open && !menu_->actions().contains(edit_)) {
         menu_->insertAction(menu_->actions().value(0), edit_);
         menu_->insertSeparator(menu_->actions().value(1));
     }
@@ -135,7 +136,7 @@ void TemplateCommands::SetEditChart(std::function<void(int palette)> open) {
 }
 
 void TemplateCommands::SetCopyMode(std::function<void(int palette)> open) {
-    if (open && !openCopyMode_) {
+    if (open && !menu_->actions().contains(copyMode_)) {
         menu_->insertAction(plan_, copyMode_);
     }
     openCopyMode_ = std::move(open);

@@ -101,7 +101,8 @@ public:
     // settings and options (frmTemplateJob.cpp). Until the next build the window follows
     // that chart's edits, cell by cell, as long as it still comes from the same mapping;
     // saving and printing use the job's document of it. The job's undo and redo are the
-    // window's too.
+    // window's too. Palette 0 follows no chart of the job, for a chart made from something
+    // else (a mosaic's tile), whose document the caller gives the commands.
     void FollowJob(std::shared_ptr<job::JobSession> session, int palette,
                    const chart::TemplateSettings& settings, chart::ChartOptions options);
     // The palette whose chart the window follows, 0 when none.

@@ -39,7 +39,8 @@ void frmTemplate::FollowJob(std::shared_ptr<job::JobSession> session, int palett
     followedPalette_ = palette;
     followedSettings_ = settings;
     followedOptions_ = options;
-    if (session_) {
+    // Palette 0 follows none of the job's charts: the caller shows a chart of its own.
+    if (session_ && palette >= 1) {
         followedGeneration_ = session_->Current().MappingGeneration();
         commands_->SetDocument(session_->Current().Chart(palette));
     }

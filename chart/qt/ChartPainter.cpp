@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontMetricsF>
@@ -21,6 +23,7 @@
 #include "chart/Legibility.h"
 #include "chart/qt/ChartSymbols.h"
 #include "chart/qt/CopyPlanPages.h"
+#include "chart/qt/FileCommit.h"
 #include "chart/qt/PageUnits.h"
 #include "chart/qt/PngFile.h"
 
@@ -409,12 +412,37 @@ QString failure(const QString& path, const QString& reason) {
     return QStringLiteral("The chart could not be saved as \"%1\": %2.").arg(path, reason);
 }
 
+// Takes out of UTF-8 text the characters that XML 1.0 allows nowhere, not even escaped:
+// the control characters other than tab, line feed and carriage return, and U+FFFE and
+// U+FFFF. A picture's name may hold them, and the SVG generator copies names as they are.
+// Bytes below 0x20 never occur inside a longer UTF-8 sequence, so each can go on its own.
+void dropCharactersXmlForbids(QByteArray& text) {
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') {
+            continue;
+        }
+        if (byte == 0xEF && i + 2 < text.size() &&
+            static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+            (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE) {
+            i += 2;
+            continue;
+        }
+        text[kept++] = text[i];
+    }
+    text.truncate(kept);
+}
+
 bool writeSvg(QIODevice& output, const ChartDocument& document, CellMarks marks,
               const QSizeF& pagePoints) {
     // Ten units to the point keep fonts and lines exact in whole SVG units.
     constexpr int SvgResolution = 720;
+    QByteArray svg;
+    QBuffer buffer(&svg);
+    buffer.open(QIODevice::WriteOnly);
     QSvgGenerator generator;
-    generator.setOutputDevice(&output);
+    generator.setOutputDevice(&buffer);
     generator.setResolution(SvgResolution);
     const QSize size(
         static_cast<int>(std::lround(pagePoints.width() * SvgResolution / PointsPerInch)),
@@ -430,7 +458,11 @@ bool writeSvg(QIODevice& output, const ChartDocument& document, CellMarks marks,
         return false;
     }
     ChartPainter(document, marks, pagePoints).PaintChart(painter);
-    return painter.end();
+    if (!painter.end()) {
+        return false;
+    }
+    dropCharactersXmlForbids(svg);
+    return output.write(svg) == svg.size();
 }
 
 bool writePdf(QIODevice& output, const ChartDocument& document, CellMarks marks,
@@ -510,21 +542,34 @@ bool WriteChartFile(const ChartDocument& document, const QString& path,
     if (path.isEmpty()) {
         return fail(QStringLiteral("no file name was given"));
     }
-    QSaveFile file(path);
     // Options that cannot work are refused before anything is created.
     if (const QString refused = refusedOptions(options); !refused.isEmpty()) {
         return fail(refused);
     }
+    // The chart is made in memory first and written in one piece: the SVG and PDF writers
+    // do not check what their device says, so a file written by them could be committed cut
+    // short, and a write of the whole goes straight to the system, which says why it failed
+    // ("No space left on device") where a buffered one loses the reason.
+    QByteArray bytes;
+    QString reason;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!WriteChart(buffer, document, options, &reason)) {
+            return fail(reason);
+        }
+    }
+    if (options.sync == FileSync::Deferred) {
+        const QString why = CommitWithoutSync(path, bytes);
+        return why.isEmpty() || fail(why);
+    }
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return fail(file.errorString());
     }
-    QString reason;
-    if (!WriteChart(file, document, options, &reason)) {
-        // A device error (a full disk) says more than what the painter saw of it.
-        const QString deviceReason =
-            file.error() != QFileDevice::NoError ? file.errorString() : reason;
+    if (const int error = WriteWhole(file.handle(), bytes); error != 0) {
         file.cancelWriting();
-        return fail(deviceReason);
+        return fail(QString::fromLocal8Bit(std::strerror(error)));
     }
     // The commit writes what is left, syncs the file to the disk and only then puts it in
     // place of the old one.

@@ -33,16 +33,21 @@ inline constexpr int DefaultDpi = 300;
 inline constexpr int SmallestDpi = 36;
 inline constexpr int LargestDpi = 600;
 
+// When a chart file is on the disk: before WriteChartFile returns (a file saved on its own),
+// or whenever the system gets to it, for a batch of files that syncs once at its end.
+enum class FileSync { EachFile, Deferred };
+
 struct ChartFileOptions {
     ChartFormat format = ChartFormat::Pdf;
     CellMarks marks = CellMarks::Numbers;
     int dpi = DefaultDpi;
     PaperChoice paper = PaperChoice::Local;
+    FileSync sync = FileSync::EachFile;
 };
 
-// Writes the whole file or nothing (QSaveFile): a PNG or an SVG of the chart's page, or a
-// PDF of the chart's page followed by the copy plan. On failure returns false and sets
-// *errorMessage to a sentence naming the file and the reason.
+// Writes the whole file or nothing (a new file that takes the name when complete): a PNG or an SVG
+// of the chart's page, or a PDF of the chart's page followed by the copy plan. On failure returns
+// false and sets *errorMessage to a sentence naming the file and the reason.
 bool WriteChartFile(const ChartDocument& document, const QString& path,
                     const ChartFileOptions& options, QString* errorMessage);
 

@@ -83,14 +83,34 @@ QImage FitPicture(const QImage& decoded, FitMode mode, QRgb backColor, const QRe
     return imageOf(grid, QImage::Format_RGB32);
 }
 
-QImage SourceBoxPicture(const QImage& loaded, QRgb backColor) {
-    QImage box(FittedSide, FittedSide, QImage::Format_RGB32);
-    box.fill(backColor);
-    QPainter painter(&box);
+QImage FitPictureToBox(const QImage& decoded, FitMode mode, QRgb backColor, QSize box,
+                       const QRectF& area) {
+    QImage source = decoded;
+    if (source.format() != QImage::Format_ARGB32 && source.format() != QImage::Format_RGB32) {
+        source = source.convertToFormat(source.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                                 : QImage::Format_RGB32);
+    }
+    const PixelView view = ViewOf(source);
+    const BoxSize boxSize{box.width(), box.height()};
+    const SourceArea taken = area.isNull()
+                                 ? CentredArea(view.width, view.height, boxSize)
+                                 : SourceArea{area.x(), area.y(), area.width(), area.height()};
+    const PixelGrid grid = FitToBox(view, mode, backColor | 0xFF000000u, taken, boxSize);
+    return imageOf(grid, QImage::Format_RGB32);
+}
+
+QImage TopLeftPicture(const QImage& loaded, QRgb backColor, QSize box) {
+    QImage result(box, QImage::Format_RGB32);
+    result.fill(backColor);
+    QPainter painter(&result);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.drawImage(0, 0, loaded);
     painter.end();
-    return box;
+    return result;
+}
+
+QImage SourceBoxPicture(const QImage& loaded, QRgb backColor) {
+    return TopLeftPicture(loaded, backColor, QSize(FittedSide, FittedSide));
 }
 
 SourcePicture LoadForFit(const QString& path) {

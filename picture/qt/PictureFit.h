@@ -25,6 +25,15 @@ QRgb SourceBackColor();
 QImage FitPicture(const QImage& decoded, FitMode mode, QRgb backColor,
                   const QRectF& square = QRectF());
 
+// The boxWidth x boxHeight fitted picture (QImage::Format_RGB32) for a box of any shape;
+// for Fill the area is the part taken, a null area the centred one of the box's shape.
+QImage FitPictureToBox(const QImage& decoded, FitMode mode, QRgb backColor, QSize box,
+                       const QRectF& area = QRectF());
+
+// The top-left box.width() x box.height() pixels of the picture, unscaled, over the back
+// colour: the source box's way of taking a picture, for a box of any size.
+QImage TopLeftPicture(const QImage& loaded, QRgb backColor, QSize box);
+
 // Exactly what the source box holds after loading the picture: the back colour, and the
 // picture unscaled over it with its top-left corner at the box's, cut off at 32 x 32.
 QImage SourceBoxPicture(const QImage& loaded, QRgb backColor);

@@ -143,24 +143,27 @@ PictureProblem ProblemOfReadError(const QImageReader& reader) {
 } // namespace picture::detail
 
 SourcePicture SourcePicture::Load(const QString& path) {
+    return LoadTopLeft(path, QSize(PreferredIconSide, PreferredIconSide));
+}
+
+SourcePicture SourcePicture::LoadTopLeft(const QString& path, QSize box) {
     QFile file;
     QImageReader reader;
     if (const auto problem = picture::detail::OpenPicture(path, file, reader)) {
         return failure(*problem);
     }
 
-    // The source box shows only the top-left 32 x 32 pixels, so only they are decoded.
+    // The box shows only the top-left pixels, so only they are decoded.
     const QSize claimed = reader.size();
     QSize decoded = claimed;
     if (claimed.isValid()) {
-        const QRect needed =
-            QRect(0, 0, PreferredIconSide, PreferredIconSide) & QRect(QPoint(0, 0), claimed);
+        const QRect needed = QRect(QPoint(0, 0), box) & QRect(QPoint(0, 0), claimed);
         reader.setClipRect(needed);
         decoded = needed.size();
     }
     // Refuse a picture that would need too much memory before read() reserves any.
-    if (claimed.isValid() && picture::detail::ExceedsAllocationLimit(picture::detail::DecodeNeed(
-                                 path, reader, claimed, decoded, 1))) {
+    if (claimed.isValid() && picture::detail::ExceedsAllocationLimit(
+                                 picture::detail::DecodeNeed(path, reader, claimed, decoded, 1))) {
         return failure(PictureProblem::TooLarge, claimed);
     }
 

@@ -43,6 +43,8 @@ struct SourcePicture {
     // the source box, which shows it unscaled at its top left: only the top-left 32 x 32
     // pixels are decoded (a JPEG decoder skips the rest), so picture holds at most those.
     static SourcePicture Load(const QString& path);
+    // The same for a box of any size: only the top-left box of the picture is decoded.
+    static SourcePicture LoadTopLeft(const QString& path, QSize box);
 };
 
 // The reason in plain words, to follow "This file is ": "damaged", "too large", ...

@@ -1,6 +1,8 @@
 // The ways a picture comes into the main window besides the click's file dialog: the
 // source picture's right-click "Open Picture...", a drop, the command line; a picture that
 // is not 32 x 32 goes through the fit window on each of them.
+#include <cstdio>
+
 #include <QDir>
 #include <QFileDialog>
 #include <QListView>
@@ -33,6 +35,7 @@ private slots:
     void picturesNotThirtyTwoGoThroughTheFit();
     void droppedFileLoadsAsThroughTheDialog();
     void droppedBadFileSaysWhatTheDialogSays();
+    void droppedNameThatIsNotUtf8Loads();
     void tooLongPathIsNamedAndThePictureStays();
     void commandLineIsRead_data();
     void commandLineIsRead();
@@ -176,6 +179,22 @@ void TestOpeningPictures::droppedFileLoadsAsThroughTheDialog() {
     dropFile(window, path);
     QCOMPARE(surfaceOf(window), picture::SourceBoxPicture(picture, backOf(window)));
     QCOMPARE(window.SourceFileName, path);
+}
+
+// "café.png" in Latin-1, its é the one byte 0xE9, as a file manager puts it in the address.
+void TestOpeningPictures::droppedNameThatIsNotUtf8Loads() {
+    QTemporaryDir folder;
+    frmMain window;
+    const QImage picture = photo(40, 40);
+    const QString plain = saved(folder, QStringLiteral("plain.png"), picture);
+    const QByteArray bytes = QFile::encodeName(folder.path()) + "/caf\xe9.png";
+    QVERIFY(::rename(QFile::encodeName(plain).constData(), bytes.constData()) == 0);
+    QObject scope;
+    WhenShown<FitWindow>(&scope, [](FitWindow* fit) { fit->reject(); });
+    dropUrl(window, QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/")));
+    QCOMPARE(surfaceOf(window), picture::SourceBoxPicture(picture, backOf(window)));
+    QCOMPARE(window.SourceFileName,
+             folder.path() + QStringLiteral("/caf") + QChar(0xDCE9) + QStringLiteral(".png"));
 }
 
 void TestOpeningPictures::droppedBadFileSaysWhatTheDialogSays() {

@@ -1,6 +1,10 @@
 // The files the chart painter writes, read back: the numbers of the PDF (through
 // pdftotext) and of the SVG's text equal the grid, the PNG has its size and colours, and
 // a write that fails leaves nothing behind.
+#include <utility>
+
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -489,6 +493,88 @@ private slots:
         QVERIFY(WriteChartFile(testing::SampleDocument(), path,
                                {.format = ChartFormat::Png, .dpi = 50}, &error));
         QVERIFY(!QImage(path).isNull());
+    }
+
+    void aFullDiskSaysSoAndLeavesNoFile_data() {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("sync");
+        for (const auto& [name, format] :
+             {std::pair{"PNG", ChartFormat::Png}, {"SVG", ChartFormat::Svg}}) {
+            QTest::addRow("%s, synced", name) << int(format) << int(FileSync::EachFile);
+            QTest::addRow("%s, in a batch", name) << int(format) << int(FileSync::Deferred);
+        }
+    }
+
+    void aFullDiskSaysSoAndLeavesNoFile() {
+        QFETCH(int, format);
+        QFETCH(int, sync);
+        QTemporaryDir folder;
+        const QString disk = folder.filePath(QStringLiteral("disk"));
+        QVERIFY(QDir().mkpath(disk));
+        if (geteuid() != 0 ||
+            QProcess::execute(QStringLiteral("mount"),
+                              {"-t", "tmpfs", "-o", "size=64k", "tmpfs", disk}) != 0) {
+            QSKIP("no small file system can be mounted here");
+        }
+        QString error;
+        const bool written = WriteChartFile(
+            testing::SampleDocument(), disk + QStringLiteral("/chart"),
+            {.format = static_cast<ChartFormat>(format), .sync = static_cast<FileSync>(sync)},
+            &error);
+        const QStringList left =
+            QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QProcess::execute(QStringLiteral("umount"), {disk});
+        QVERIFY(!written);
+        QVERIFY2(error.contains(QStringLiteral("No space left on device")), qPrintable(error));
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
+    }
+
+    void svgTextIsValidXmlWhateverTheName() {
+        // Control characters and the two non-characters that XML 1.0 allows nowhere, with
+        // the markup characters that it allows escaped.
+        const std::string name = "odd\x01\x1f\xef\xbf\xbe\xef\xbf\xbf<&\"name\".png";
+        QBuffer buffer;
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QString reason;
+        QVERIFY(WriteChart(buffer, testing::SampleDocument(7, name), {.format = ChartFormat::Svg},
+                           &reason));
+        QXmlStreamReader reader(buffer.data());
+        QString title;
+        while (!reader.atEnd()) {
+            if (reader.readNext() == QXmlStreamReader::StartElement &&
+                reader.name() == QStringLiteral("title")) {
+                title = reader.readElementText();
+            }
+        }
+        QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+        QVERIFY2(title.endsWith(QStringLiteral("odd<&\"name\".png")), qPrintable(title));
+        if (const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+            !xmllint.isEmpty()) {
+            QProcess check;
+            check.start(xmllint, {QStringLiteral("--noout"), QStringLiteral("-")});
+            check.write(buffer.data());
+            check.closeWriteChannel();
+            QVERIFY(check.waitForFinished());
+            QCOMPARE(check.exitCode(), 0);
+        }
+    }
+
+    void aBatchWriteReplacesTheFileWholeAndLeavesNothingElse() {
+        QTemporaryDir folder;
+        const QString path = tessarine::testing::written(folder, QStringLiteral("chart.svg"),
+                                                         QByteArray("old contents"));
+        QString error;
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY2(WriteChartFile(testing::SampleDocument(), path,
+                                    {.format = ChartFormat::Svg, .sync = FileSync::Deferred},
+                                    &error),
+                     qPrintable(error));
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith("<?xml"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("chart.svg")});
     }
 };
 

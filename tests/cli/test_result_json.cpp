@@ -1,6 +1,8 @@
 // The JSON objects of tessarine-chart built from results made in the test, including the
 // fields that the palette scores and the chart document fill.
 
+#include <cmath>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -45,6 +47,7 @@ private slots:
     void fieldsOfMissingPartsAreLeftOut();
     void chartFileErrorKeepsTheResults();
     void loadFailures();
+    void linesAreWhatQJsonDocumentWrites();
 };
 
 void TestResultJson::mappedPictureWithEveryPartOfTheCore() {
@@ -165,6 +168,51 @@ void TestResultJson::loadFailures() {
     damaged.problem = PictureProblem::Damaged;
     QCOMPARE(LoadFailureJson(QStringLiteral("a.jpg"), damaged),
              (QJsonObject{{"file", "a.jpg"}, {"error", "damaged"}}));
+}
+
+// Each line, read and written again by QJsonDocument, comes out byte for byte the same: the
+// key order, the numbers' spelling and the escapes are Qt's own.
+void TestResultJson::linesAreWhatQJsonDocumentWrites() {
+    PictureResult full = mappedPicture();
+    std::array<PaletteMeasures, palette::PaletteCount> measures{};
+    for (int p = 1; p <= palette::PaletteCount; ++p) {
+        measures[static_cast<std::size_t>(p - 1)] = {std::sqrt(p * 3.0), 0.0, p * 10, 0};
+    }
+    full.measures = measures;
+    ChartSummary summary;
+    summary.counts.fill(3);
+    chart::CopyStep step;
+    step.number = 2;
+    step.rows = {chart::RowRuns{3, {{4, 9}, {12, 12}}}};
+    summary.copyPlan = {step};
+    full.charts = {ChartResult{16, summary, QStringLiteral("/out/caf\u00e9 \"1\"-p16.png")},
+                   ChartResult{3, std::nullopt, {}}};
+    full.error = QStringLiteral("tab\there");
+    full.bestByScore = palette::PalettePair{3, 16};
+    full.tidyBudget = 2.5;
+    full.tidiedCells.fill(7);
+    full.adjustments = PictureAdjustments{.brightness = 0.5, .contrast = -0.25, .gamma = 1.1};
+    full.file = QStringLiteral("/pictures/\u0001odd\\name.png");
+    PictureResult plain = mappedPicture();
+    plain.seed.reset();
+
+    SourcePicture huge;
+    huge.problem = PictureProblem::TooLarge;
+    huge.claimedSize = QSize(90000, 9000);
+    SourcePicture damaged;
+    damaged.problem = PictureProblem::Damaged;
+
+    const QByteArray lines[] = {PictureJsonLine(full), PictureJsonLine(plain),
+                                LoadFailureJsonLine(QStringLiteral("big.png"), huge),
+                                LoadFailureJsonLine(QStringLiteral("a.jpg"), damaged)};
+    for (const QByteArray& line : lines) {
+        QVERIFY(line.endsWith('\n'));
+        QCOMPARE(line.count('\n'), 1);
+        QJsonParseError error{};
+        const QJsonDocument read = QJsonDocument::fromJson(line, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(line, read.toJson(QJsonDocument::Compact) + '\n');
+    }
 }
 
 QTEST_MAIN(TestResultJson)

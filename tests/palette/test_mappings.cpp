@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <new>
+#include <numeric>
 #include <set>
 #include <thread>
 #include <tuple>
@@ -204,6 +207,25 @@ TEST(MapPicture, GivesTheSameFromSeveralThreadsAtOnceAndFromNestedWork) {
         EXPECT_TRUE(same(fromThreads[requests.size() + r], alone[r]));
         EXPECT_TRUE(same(nested[r], alone[r]));
     }
+}
+
+// Work that throws on a worker thread (memory that ran out) reaches the caller once every
+// piece has run, and the workers serve the next round as before.
+TEST(PaletteWorkers, WhatWorkThrowsReachesTheCaller) {
+    for (const int thrower : {1, 9, 16}) {
+        std::atomic<int> ran = 0;
+        EXPECT_THROW(ForEachPalette([&](int p) {
+                         ++ran;
+                         if (p == thrower) {
+                             throw std::bad_alloc();
+                         }
+                     }),
+                     std::bad_alloc);
+        EXPECT_EQ(ran, PaletteCount);
+    }
+    std::atomic<int> ran = 0;
+    ForEachPalette([&](int) { ++ran; });
+    EXPECT_EQ(ran, PaletteCount);
 }
 
 TEST(MapPicture, PaletteErrorIsTheMainWindowsErrorTotalForEveryMethod) {
@@ -426,6 +448,59 @@ TEST(Score, MeasuresDifferenceAndColourAndAGreyPaletteCannotWinAColourfulPicture
     EXPECT_NEAR(exactScores[2].score, 0.0, 1e-12);
     const auto order = RankByScore(exactScores);
     EXPECT_EQ(order[0], 3);
+}
+
+// The scores measure each distinct pair of source and palette colour once, in vector loops;
+// every figure is still the very double that measuring each pixel on its own gives.
+TEST(Score, TheSameBitsAsEachPixelMeasuredOnItsOwn) {
+    SourcePixels flatAreas{};
+    SourcePixels everyPixelItsOwn{};
+    SourcePixels greysAndOpposites{};
+    const std::array<RGBValue, 8> special = {0x000000, 0xFFFFFF, 0x808080, 0x0000FF,
+                                             0xFFFF00, 0xFF00FF, 0x00FF00, 0x7F7F80};
+    for (std::size_t i = 0; i < flatAreas.size(); ++i) {
+        const auto x = static_cast<int>(i % Side);
+        const auto y = static_cast<int>(i / Side);
+        flatAreas[i] = (x < 16 ? 0x3050C0 : 0xE0E0E0) + (y > 20 ? 0x101000 : 0);
+        everyPixelItsOwn[i] = (x * 8) | ((y * 8) << 8) | (((x * y + 37 * x) % 256) << 16);
+        greysAndOpposites[i] = special[(i * 7 + i / Side) % special.size()];
+    }
+    PaletteTable table = startupTable();
+    for (int k = 1; k <= 8; ++k) {
+        table(1, k) = special[static_cast<std::size_t>(k - 1)];
+    }
+    for (const SourcePixels* picture : {&flatAreas, &everyPixelItsOwn, &greysAndOpposites}) {
+        for (const Method method : {Method::Closest, Method::FloydSteinberg}) {
+            const MappingResult result = MapPicture(table, *picture, {method, Metric::Rgb});
+            const auto scores = ScorePalettes(table, *picture, result);
+            for (int p = 1; p <= PaletteCount; ++p) {
+                std::array<double, Side * Side> differences{};
+                double sourceChroma = 0;
+                double resultChroma = 0;
+                for (std::size_t i = 0; i < differences.size(); ++i) {
+                    const int k = result.ColorChoice(p, static_cast<int>(i % Side) + 1,
+                                                     static_cast<int>(i / Side) + 1);
+                    const Lab pixel = ToLab((*picture)[i]);
+                    const Lab chosen = ToLab(table(p, k));
+                    differences[i] = Ciede2000(pixel, chosen);
+                    sourceChroma += Chroma(pixel);
+                    resultChroma += Chroma(chosen);
+                }
+                const double mean =
+                    std::accumulate(differences.begin(), differences.end(), 0.0) / Side / Side;
+                std::nth_element(differences.begin(), differences.begin() + 972, differences.end());
+                const double ratio =
+                    sourceChroma / (Side * Side) < 1.0
+                        ? 1.0
+                        : (resultChroma / (Side * Side)) / (sourceChroma / (Side * Side));
+                const PaletteScore& score = scores[static_cast<std::size_t>(p - 1)];
+                EXPECT_EQ(score.meanDeltaE, mean) << "palette " << p;
+                EXPECT_EQ(score.p95DeltaE, differences[972]) << "palette " << p;
+                EXPECT_EQ(score.chromaRatio, ratio) << "palette " << p;
+                EXPECT_EQ(score.score, CombinedScore(mean, differences[972], ratio));
+            }
+        }
+    }
 }
 
 } // namespace

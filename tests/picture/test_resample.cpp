@@ -266,6 +266,93 @@ TEST(Resample, ModesOnAPhotoShapedPicture) {
     }
 }
 
+struct BoxFitCase {
+    const char* name;
+    int width;
+    int height;
+    FitMode mode;
+    BoxSize box;
+    SourceArea area;   // what is taken
+    TargetRect target; // where it lands
+};
+
+class BoxFit : public ::testing::TestWithParam<BoxFitCase> {};
+
+TEST_P(BoxFit, PlansTheCentredAreaOfTheBoxShape) {
+    const BoxFitCase& c = GetParam();
+    const FitPlan plan =
+        PlanFitToBox(c.width, c.height, c.mode, CentredArea(c.width, c.height, c.box), c.box);
+    EXPECT_DOUBLE_EQ(plan.area.left, c.area.left);
+    EXPECT_DOUBLE_EQ(plan.area.top, c.area.top);
+    EXPECT_DOUBLE_EQ(plan.area.width, c.area.width);
+    EXPECT_DOUBLE_EQ(plan.area.height, c.area.height);
+    EXPECT_EQ(plan.target.left, c.target.left);
+    EXPECT_EQ(plan.target.top, c.target.top);
+    EXPECT_EQ(plan.target.width, c.target.width);
+    EXPECT_EQ(plan.target.height, c.target.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Resample, BoxFit,
+    ::testing::Values(
+        // Exactly the box's shape: all of it.
+        BoxFitCase{
+            "FillSameShape", 300, 200, FitMode::Fill, {96, 64}, {0, 0, 300, 200}, {0, 0, 96, 64}},
+        // Wider than 3:2: the centred 240 x 160 of 400 x 160.
+        BoxFitCase{
+            "FillWider", 400, 160, FitMode::Fill, {96, 64}, {80, 0, 240, 160}, {0, 0, 96, 64}},
+        // Taller than 3:2: the centred 300 x 200 of 300 x 500.
+        BoxFitCase{
+            "FillTaller", 300, 500, FitMode::Fill, {96, 64}, {0, 150, 300, 200}, {0, 0, 96, 64}},
+        // A square in a 3:2 box: the tighter side is the height, 64 of 96 across.
+        BoxFitCase{
+            "FitSquare", 500, 500, FitMode::Fit, {96, 64}, {0, 0, 500, 500}, {16, 0, 64, 64}},
+        BoxFitCase{"StretchSquare",
+                   500,
+                   500,
+                   FitMode::Stretch,
+                   {96, 64},
+                   {0, 0, 500, 500},
+                   {0, 0, 96, 64}},
+        // Smaller than the box: whole steps that fit both sides, 3 for 30 x 20 in 96 x 64.
+        BoxFitCase{"FillSmall", 30, 20, FitMode::Fill, {96, 64}, {0, 0, 30, 20}, {3, 2, 90, 60}},
+        // 20 x 20 in 96 x 64: 3 across and 3 down, 60 x 60.
+        BoxFitCase{"FitSmall", 20, 20, FitMode::Fit, {96, 64}, {0, 0, 20, 20}, {18, 2, 60, 60}},
+        // Stretch steps each side on its own: 4 across, 3 down.
+        BoxFitCase{
+            "StretchSmall", 20, 20, FitMode::Stretch, {96, 64}, {0, 0, 20, 20}, {8, 2, 80, 60}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Resample, BoxFitOfASquareBoxIsTheSquareFit) {
+    const Picture photo = noise(90, 50, 4);
+    for (FitMode mode : {FitMode::Fill, FitMode::Fit, FitMode::Stretch}) {
+        EXPECT_EQ(
+            FitToBox(photo.view(), mode, Back, CentredArea(90, 50, {32, 32}), {32, 32}).pixels,
+            FitToSquare(photo.view(), mode, Back).pixels);
+    }
+}
+
+TEST(Resample, BoxFitFillsEveryPixelOfAWideBox) {
+    // Two halves, green and red: a 64 x 32 box takes a 2:1 picture whole, one colour per
+    // half.
+    Picture halves(200, 100, PackColor(220, 20, 20));
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            halves.at(x, y) = PackColor(20, 220, 20);
+        }
+    }
+    const PixelGrid grid =
+        FitToBox(halves.view(), FitMode::Fill, Back, CentredArea(200, 100, {64, 32}), {64, 32});
+    ASSERT_EQ(grid.width, 64);
+    ASSERT_EQ(grid.height, 32);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            ASSERT_EQ(grid.At(x, y), x < 32 ? PackColor(20, 220, 20) : PackColor(220, 20, 20))
+                << x << "," << y;
+        }
+    }
+}
+
 TEST(Resample, TransparencyLiesOverTheBackColour) {
     Picture clear(64, 64, PackColor(255, 0, 0, 0));
     for (PackedColor pixel : FitToSquare(clear.view(), FitMode::Fill, Back).pixels) {

@@ -85,15 +85,19 @@ inline QString messageThroughTheDialog(const QString& path) {
     return message;
 }
 
-inline void dropFile(frmMain& window, const QString& path) {
+inline void dropUrl(frmMain& window, const QUrl& url) {
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
+    data.setUrls({url});
     const QPointF at(100, 100);
     QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window, &enter);
     QVERIFY(enter.isAccepted());
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window, &drop);
+}
+
+inline void dropFile(frmMain& window, const QString& path) {
+    dropUrl(window, QUrl::fromLocalFile(path));
 }
 
 } // namespace tessarine::testing

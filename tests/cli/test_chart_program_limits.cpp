@@ -1,0 +1,273 @@
+// tessarine-chart at its limits, run as a process: threads it cannot have, a signal in the
+// middle of a batch, names that are not UTF-8 or hold control characters, a full disk, a
+// link where a chart goes, and the spelling of its numbers.
+
+#include <csignal>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Program = QStringLiteral(TESSARINE_CHART_PROGRAM);
+const QString BuiltInPicture = QStringLiteral(TESSARINE_SOURCE_DIR "/resources/builtin.jpg");
+constexpr int ProcessTimeoutMilliseconds = 120000;
+
+struct Run {
+    int exitCode = -1;
+    QByteArray output;
+    QByteArray errors;
+};
+
+Run finish(QProcess& process) {
+    if (!process.waitForFinished(ProcessTimeoutMilliseconds) ||
+        process.exitStatus() != QProcess::NormalExit) {
+        qFatal("tessarine-chart did not finish normally: %s", qPrintable(process.errorString()));
+    }
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+Run runProgram(const QString& program, const QStringList& arguments,
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    return finish(process);
+}
+
+// A shell command line that runs the program with the arguments after it, for arguments
+// that are bytes rather than text ("$(printf ...)"); the program is "$0" in it.
+Run runInShell(const QString& command) {
+    return runProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command, Program});
+}
+
+QList<QByteArray> programErrorLines(const QByteArray& errors) {
+    QList<QByteArray> lines;
+    for (const QByteArray& line : errors.split('\n')) {
+        if (line.startsWith("tessarine-chart:")) {
+            lines.append(line);
+        }
+    }
+    return lines;
+}
+
+QJsonObject firstObject(const QByteArray& output) {
+    return QJsonDocument::fromJson(output.left(output.indexOf('\n'))).object();
+}
+
+} // namespace
+
+class TestChartProgramLimits : public QObject {
+    Q_OBJECT
+
+private slots:
+    void threadsThatCannotStartAreAnError();
+    void aSignalLeavesOnlyWholeLines_data();
+    void aSignalLeavesOnlyWholeLines();
+    void numbersAreSpelledAlikeForEveryOption_data();
+    void numbersAreSpelledAlikeForEveryOption();
+    void namesThatAreNotUtf8Load();
+    void errorLinesEscapeControlCharacters();
+    void neverWritesThroughALink();
+    void svgChartsOfOddNamesAreValidXml();
+    void aFullDiskSaysSo();
+
+private:
+    QTemporaryDir folder_;
+};
+
+void TestChartProgramLimits::threadsThatCannotStartAreAnError() {
+    // The limit on a user's processes counts threads; root is not held to it, so as root
+    // the program runs as nobody.
+    QString command = QStringLiteral("ulimit -u 1 && exec \"$0\" --fit none --jobs 4 \"$1\" "
+                                     "\"$1\" \"$1\"");
+    QStringList arguments{QStringLiteral("-c"), command, Program, BuiltInPicture};
+    QString shell = QStandardPaths::findExecutable(QStringLiteral("bash"));
+    if (shell.isEmpty()) {
+        QSKIP("no bash to set the process limit with");
+    }
+    if (geteuid() == 0) {
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (setpriv.isEmpty()) {
+            QSKIP("running as root without setpriv: the process limit would not hold");
+        }
+        arguments.prepend(shell);
+        arguments = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups"} + arguments;
+        shell = setpriv;
+    }
+    // A sanitizer build's leak check needs a thread of its own at the end, which the limit
+    // refuses as well; it is left out here.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                           QStringLiteral(":detect_leaks=0"));
+    const Run run = runProgram(shell, arguments, environment);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(run.output.isEmpty());
+    const QList<QByteArray> lines = programErrorLines(run.errors);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].contains("could not start"), lines[0].constData());
+}
+
+void TestChartProgramLimits::aSignalLeavesOnlyWholeLines_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+}
+
+void TestChartProgramLimits::aSignalLeavesOnlyWholeLines() {
+    QFETCH(int, signal);
+    constexpr int PictureCount = 3000;
+    QStringList arguments{"--fit", "none", "--jobs", "2", "--palette", "all"};
+    for (int i = 0; i < PictureCount; ++i) {
+        arguments.append(BuiltInPicture);
+    }
+    QProcess process;
+    process.start(Program, arguments);
+    QVERIFY(process.waitForStarted());
+    // The first line comes out as soon as it is done, not at the end of the batch.
+    QVERIFY(process.waitForReadyRead(ProcessTimeoutMilliseconds));
+    ::kill(static_cast<pid_t>(process.processId()), signal);
+    const Run run = finish(process);
+    QCOMPARE(run.exitCode, 128 + signal);
+    QVERIFY(run.output.endsWith('\n'));
+    const QList<QByteArray> lines = run.output.trimmed().split('\n');
+    QVERIFY(lines.size() < PictureCount);
+    for (const QByteArray& line : lines) {
+        QJsonParseError error{};
+        QJsonDocument::fromJson(line, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+    }
+    QVERIFY(run.errors.contains("stopped after"));
+}
+
+void TestChartProgramLimits::numbersAreSpelledAlikeForEveryOption_data() {
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("digits") << u"3"_s << true;
+    QTest::newRow("leading zero") << u"03"_s << true;
+    QTest::newRow("plus sign") << u"+3"_s << false;
+    QTest::newRow("minus sign") << u"-3"_s << false;
+    QTest::newRow("space before") << u" 3"_s << false;
+    QTest::newRow("space after") << u"3 "_s << false;
+    QTest::newRow("hexadecimal") << u"0x3"_s << false;
+    QTest::newRow("decimal point") << u"3.0"_s << false;
+    QTest::newRow("exponent") << u"3e0"_s << false;
+    QTest::newRow("other script's digit") << QString(QChar(0x0663)) << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TestChartProgramLimits::numbersAreSpelledAlikeForEveryOption() {
+    QFETCH(QString, number);
+    QFETCH(bool, accepted);
+    for (const QString& option : {u"--palette"_s, u"--jobs"_s, u"--seed"_s}) {
+        const Run run = runProgram(Program, {"--fit", "none", option, number, BuiltInPicture});
+        QVERIFY2(run.exitCode == (accepted ? 0 : 2), qPrintable(option));
+    }
+}
+
+void TestChartProgramLimits::namesThatAreNotUtf8Load() {
+    // "café.png" in Latin-1: the é is the one byte 0xE9.
+    const QString folder = folder_.filePath(u"latin"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray bytes = QFile::encodeName(folder) + "/caf\xe9.png";
+    QImage picture(32, 32, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 40, 10));
+    QVERIFY(picture.save(folder + u"/plain.png"_s));
+    QVERIFY(::rename(QFile::encodeName(folder + u"/plain.png"_s).constData(), bytes.constData()) ==
+            0);
+    const Run run = runInShell(
+        u"exec \"$0\" --fit none --out \"%1\" \"%1/$(printf 'caf\\351.png')\""_s.arg(folder));
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(QString::fromUtf8(run.output).isValidUtf16());
+    QVERIFY(!run.output.contains("\xe9"));
+    const QJsonObject object = firstObject(run.output);
+    // The byte comes back as U+DC00 + byte, escaped in the text as \udce9.
+    QVERIFY(run.output.contains("caf\\udce9.png"));
+    QCOMPARE(object.value("file").toString(), folder + u"/caf"_s + QChar(0xDCE9) + u".png"_s);
+    QVERIFY(object.contains("palettes"));
+    const QString chartFile =
+        object.value("charts").toArray().at(0).toObject().value("chartFile").toString();
+    QVERIFY2(QFile::exists(chartFile), qPrintable(chartFile));
+}
+
+void TestChartProgramLimits::errorLinesEscapeControlCharacters() {
+    const Run run = runInShell(u"exec \"$0\" --fit none \"$(printf 'no\\001such\\033.png')\""_s);
+    QCOMPARE(run.exitCode, 1);
+    const QList<QByteArray> lines = programErrorLines(run.errors);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].contains("no\\x01such\\x1b.png"), lines[0].constData());
+    QVERIFY(!run.errors.contains('\x01') && !run.errors.contains('\x1b'));
+}
+
+void TestChartProgramLimits::neverWritesThroughALink() {
+    const QString out = folder_.filePath(u"linked"_s);
+    QVERIFY(QDir().mkpath(out));
+    const QString target = folder_.filePath(u"not-a-chart.txt"_s);
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("keep me");
+    file.close();
+    QVERIFY(QFile::link(target, out + u"/builtin-p03.png"_s));
+    const Run run =
+        runProgram(Program, {"--fit", "none", "--palette", "3", "--out", out, BuiltInPicture});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(run.errors.contains("symbolic link"));
+    QVERIFY(QFileInfo(out + u"/builtin-p03.png"_s).isSymLink());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("keep me"));
+    QVERIFY(
+        !firstObject(run.output).value("charts").toArray().at(0).toObject().contains("chartFile"));
+}
+
+void TestChartProgramLimits::svgChartsOfOddNamesAreValidXml() {
+    const QString out = folder_.filePath(u"svg"_s);
+    const Run run = runInShell(
+        u"cp \"%1\" \"%2/$(printf 'odd\\001\\037\\357\\277\\276<&name.jpg')\" && exec \"$0\" "
+        "--fit none --format svg --out \"%3\" \"%2\"/odd*"_s.arg(BuiltInPicture, folder_.path(),
+                                                                 out));
+    QCOMPARE(run.exitCode, 0);
+    const QStringList charts = QDir(out).entryList({u"*.svg"_s});
+    QCOMPARE(charts.size(), 1);
+    QFile svg(QDir(out).filePath(charts[0]));
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    const QByteArray text = svg.readAll();
+    QXmlStreamReader reader(text);
+    while (!reader.atEnd()) {
+        reader.readNext();
+    }
+    QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+    QVERIFY(text.contains("odd&lt;&amp;name.jpg"));
+}
+
+void TestChartProgramLimits::aFullDiskSaysSo() {
+    const QString mountPoint = folder_.filePath(u"full"_s);
+    QVERIFY(QDir().mkpath(mountPoint));
+    if (geteuid() != 0 || QProcess::execute(u"mount"_s, {"-t", "tmpfs", "-o", "size=64k", "tmpfs",
+                                                         mountPoint}) != 0) {
+        QSKIP("no small file system can be mounted here");
+    }
+    for (const QString& format : {u"png"_s, u"svg"_s}) {
+        const Run run = runProgram(
+            Program, {"--fit", "none", "--format", format, "--out", mountPoint, BuiltInPicture});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.errors.contains("No space left on device"), run.errors.constData());
+        QVERIFY(QDir(mountPoint).entryList(QDir::Files).isEmpty());
+    }
+    QProcess::execute(u"umount"_s, {mountPoint});
+}
+
+QTEST_MAIN(TestChartProgramLimits)
+#include "test_chart_program_limits.moc"
