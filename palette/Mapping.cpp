@@ -6,41 +6,22 @@
 #include "palette/Color.h"
 #include "palette/NearestColor.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace tessarine::palette {
 
-// Both mappings find each pixel's nearest colours by the row search of RgbPalette, which
-// gives the exact sums of squared differences; the root is then taken once, of the chosen
-// sum, and equals RGBDiff, which takes the root of the same exact sum.
+// Both mappings find each pixel's nearest colours by FindNearest over a row of RGB values,
+// which gives the distances of RGBDiff, bit for bit.
 namespace {
 
-// The square roots of two sums. The root is correctly rounded, so two at a time in one
-// instruction gives the bits of std::sqrt; std::sqrt itself stays scalar for the sake of
-// errno, although these sums are never negative.
-inline void rootPair(const double* sums, double* roots) {
-#if defined(__SSE2__)
-    _mm_storeu_pd(roots, _mm_sqrt_pd(_mm_loadu_pd(sums)));
-#else
-    roots[0] = std::sqrt(sums[0]);
-    roots[1] = std::sqrt(sums[1]);
-#endif
-}
-
-// The squares of the roots of two sums, each rounded as a multiplication rounds it.
-inline void squarePair(const double* sums, double* squares) {
-    double roots[2];
-    rootPair(sums, roots);
-    squares[0] = roots[0] * roots[0];
-    squares[1] = roots[1] * roots[1];
-}
+// One row of the source and what the search found for it.
+struct RowSearch {
+    RgbNumbersDistance::Row pixel;
+    Found<PictureSide> found;
+};
 
 // Reads row r (1-based) whole, left to right. Read anew for every palette: the source is
 // never cached between palettes. Each later write goes to a position already read, so this
 // is the order the plain scan sees too.
-inline void readRow(const platform::PixelSurface& source, int r, RgbPalette::Row& row) {
+inline void readRow(const platform::PixelSurface& source, int r, RowSearch& row) {
     for (int c = 1; c <= PictureSide; ++c) {
         row.pixel[c - 1] = source.GetPixel(c - 1, r - 1);
     }
@@ -70,40 +51,31 @@ bool KeepsNearest(double bestDistance, double secondDistance, float u) {
 MappingResult MapClosest(const PaletteTable& palettes, const platform::PixelSurface& source,
                          PreviewSurfaces previews) {
     MappingResult result;
-    RgbPalette::Row row;
+    RowSearch row;
     for (int p = 1; p <= PaletteCount; ++p) {
-        const RgbPalette colours(palettes, p);
+        const RgbNumbersDistance colours(palettes, p);
         platform::PixelSurface* preview = previews[p - 1];
         double errorSum = 0;
         for (int r = 1; r <= PictureSide; ++r) {
             readRow(source, r, row);
-            colours.FindNearest(row);
+            colours.FindNearest(row.pixel, row.found);
             // The choices and colours of the row first, so that the loop of writes holds
             // nothing but the calls.
             RGBValue drawn[PictureSide];
             for (int c = 1; c <= PictureSide; ++c) {
-                const int index = row.index[c - 1];
+                const int index = row.found.index[c - 1];
                 result.ColorChoice(p, c, r) = static_cast<std::int16_t>(index + 1);
                 drawn[c - 1] = colours.Colour(index);
             }
-            // The distances of a row are squared and added once the row is drawn, still in
-            // column order, so the sum comes out as if each were added at its pixel. The
-            // slow roots are taken two at a time between the writes, where they run while
-            // the calls do.
-            double squares[PictureSide];
             if (preview != nullptr) {
-                for (int c = 0; c < PictureSide; c += 2) {
+                for (int c = 0; c < PictureSide; ++c) {
                     preview->SetPixel(c, r - 1, drawn[c]);
-                    squarePair(row.sum + c, squares + c);
-                    preview->SetPixel(c + 1, r - 1, drawn[c + 1]);
-                }
-            } else {
-                for (int c = 0; c < PictureSide; c += 2) {
-                    squarePair(row.sum + c, squares + c);
                 }
             }
-            for (const double square : squares) {
-                errorSum += square;
+            // The distances of a row are squared and added once the row is drawn, still in
+            // column order, so the sum comes out as if each were added at its pixel.
+            for (const double distance : row.found.distance) {
+                errorSum += distance * distance;
             }
         }
         finishPalette(result, p, errorSum, preview);
@@ -114,27 +86,23 @@ MappingResult MapClosest(const PaletteTable& palettes, const platform::PixelSurf
 MappingResult MapSemiRandom(const PaletteTable& palettes, const platform::PixelSurface& source,
                             PreviewSurfaces previews, platform::UniformSource& random) {
     MappingResult result;
-    RgbPalette::Row row;
+    RowSearch row;
     for (int p = 1; p <= PaletteCount; ++p) {
-        const RgbPalette colours(palettes, p);
+        const RgbNumbersDistance colours(palettes, p);
         platform::PixelSurface* preview = previews[p - 1];
         double errorSum = 0;
         for (int r = 1; r <= PictureSide; ++r) {
             readRow(source, r, row);
-            colours.FindNearestTwo(row);
-            // The draws, one per pixel in column order, and between them the two roots of
-            // each pixel, which run alongside the calls. Then everything else for the row at
+            colours.FindNearestTwo(row.pixel, row.found);
+            // The draws, one per pixel in column order. Then everything else for the row at
             // once: the squares and the terms of the decision, multiplied in the order of
             // FifthPower and KeepsNearest, and the decisions themselves.
             float draws[PictureSide];
-            double bestDistance[PictureSide];
-            double secondDistance[PictureSide];
-            for (int c = 0; c < PictureSide; c += 2) {
-                draws[c] = random.NextUniform();
-                rootPair(row.sum + c, bestDistance + c);
-                rootPair(row.secondSum + c, secondDistance + c);
-                draws[c + 1] = random.NextUniform();
+            for (float& draw : draws) {
+                draw = random.NextUniform();
             }
+            const double* bestDistance = row.found.distance;
+            const double* secondDistance = row.found.secondDistance;
             double bestSquare[PictureSide];
             double secondSquare[PictureSide];
             double bestPower[PictureSide];
@@ -151,7 +119,7 @@ MappingResult MapSemiRandom(const PaletteTable& palettes, const platform::PixelS
             for (int c = 0; c < PictureSide; ++c) {
                 const bool keepsNearest =
                     bothPowers[c] * static_cast<double>(draws[c]) > bestPower[c];
-                chosen[c] = keepsNearest ? row.index[c] : row.secondIndex[c];
+                chosen[c] = keepsNearest ? row.found.index[c] : row.found.secondIndex[c];
                 squares[c] = keepsNearest ? bestSquare[c] : secondSquare[c];
             }
             for (int c = 1; c <= PictureSide; ++c) {

@@ -103,25 +103,34 @@ TEST_P(EveryTable, PointSearchesAreThePlainSearchForEveryMetric) {
         // Whole points, and points a diffused error has moved off the whole numbers.
         const Point moved = metric == Metric::Rgb ? Point{0.37, -1.5, 2.25} : Point{0.5, -0.25, 1};
         const double scale = metric == Metric::Oklab ? 0.01 : 1.0;
+        std::vector<Point> pixels;
+        for (const RGBValue colour : colours) {
+            pixels.push_back(ToPoint(colour, metric));
+            pixels.push_back(ToPoint(colour, metric) + moved * scale);
+        }
+        // The corners of the space, where a diffused error that no colour takes away is held.
+        const SpaceRange range = RangeOf(metric);
+        for (int corner = 0; corner < 8; ++corner) {
+            pixels.push_back({(corner & 1) != 0 ? range.high.x : range.low.x,
+                              (corner & 2) != 0 ? range.high.y : range.low.y,
+                              (corner & 4) != 0 ? range.high.z : range.low.z});
+        }
         for (int p = 1; p <= PaletteCount; ++p) {
             const PalettePoints points = LoadPalettePoints(table, p, metric);
-            for (const RGBValue colour : colours) {
-                for (const Point& pixel :
-                     {ToPoint(colour, metric), ToPoint(colour, metric) + moved * scale}) {
-                    const NearestPair expected = NearestTwoReference(table, p, metric, pixel);
-                    const Candidate nearest = Nearest(points, pixel);
-                    const NearestPair two = NearestTwo(points, pixel);
-                    SCOPED_TRACE("palette " + std::to_string(p) + ", colour " +
-                                 std::to_string(colour) + ", metric " +
-                                 std::to_string(static_cast<int>(metric)));
-                    ASSERT_EQ(nearest.index, expected.best.index);
-                    ASSERT_TRUE(sameBits(nearest.distance, expected.best.distance));
-                    ASSERT_EQ(two.best.index, expected.best.index);
-                    ASSERT_TRUE(sameBits(two.best.distance, expected.best.distance));
-                    ASSERT_EQ(two.second.index, expected.second.index);
-                    ASSERT_TRUE(sameBits(two.second.distance, expected.second.distance));
-                    ties += expected.best.distance == expected.second.distance ? 1 : 0;
-                }
+            for (const Point& pixel : pixels) {
+                const NearestPair expected = NearestTwoReference(table, p, metric, pixel);
+                const Candidate nearest = Nearest(points, pixel);
+                const NearestPair two = NearestTwo(points, pixel);
+                SCOPED_TRACE("palette " + std::to_string(p) + ", point " + std::to_string(pixel.x) +
+                             " " + std::to_string(pixel.y) + " " + std::to_string(pixel.z) +
+                             ", metric " + std::to_string(static_cast<int>(metric)));
+                ASSERT_EQ(nearest.index, expected.best.index);
+                ASSERT_TRUE(sameBits(nearest.distance, expected.best.distance));
+                ASSERT_EQ(two.best.index, expected.best.index);
+                ASSERT_TRUE(sameBits(two.best.distance, expected.best.distance));
+                ASSERT_EQ(two.second.index, expected.second.index);
+                ASSERT_TRUE(sameBits(two.second.distance, expected.second.distance));
+                ties += expected.best.distance == expected.second.distance ? 1 : 0;
             }
         }
     }
@@ -139,27 +148,28 @@ TEST_P(EveryTable, RowSearchIsThePlainSearchByRgbDiff) {
     }
     int ties = 0;
     for (int p = 1; p <= PaletteCount; ++p) {
-        const RgbPalette palette(table, p);
+        const RgbNumbersDistance palette(table, p);
         for (std::size_t start = 0; start < colours.size(); start += PictureSide) {
-            RgbPalette::Row nearest{};
+            RgbNumbersDistance::Row pixels{};
             for (int c = 0; c < PictureSide; ++c) {
                 // The last row repeats the first colours where the list runs out.
-                nearest.pixel[c] = colours[(start + static_cast<std::size_t>(c)) % colours.size()];
+                pixels[c] = colours[(start + static_cast<std::size_t>(c)) % colours.size()];
             }
-            RgbPalette::Row two = nearest;
-            palette.FindNearest(nearest);
-            palette.FindNearestTwo(two);
+            Found<PictureSide> nearest{};
+            Found<PictureSide> two{};
+            palette.FindNearest(pixels, nearest);
+            palette.FindNearestTwo(pixels, two);
             for (int c = 0; c < PictureSide; ++c) {
-                const NearestPair expected = RgbNearestTwoReference(table, p, nearest.pixel[c]);
+                const NearestPair expected = RgbNearestTwoReference(table, p, pixels[c]);
                 SCOPED_TRACE("palette " + std::to_string(p) + ", colour " +
-                             std::to_string(nearest.pixel[c]));
+                             std::to_string(pixels[c]));
                 ASSERT_EQ(palette.Colour(expected.best.index), table(p, expected.best.index + 1));
                 ASSERT_EQ(nearest.index[c], expected.best.index);
-                ASSERT_TRUE(sameBits(std::sqrt(nearest.sum[c]), expected.best.distance));
+                ASSERT_TRUE(sameBits(nearest.distance[c], expected.best.distance));
                 ASSERT_EQ(two.index[c], expected.best.index);
-                ASSERT_TRUE(sameBits(std::sqrt(two.sum[c]), expected.best.distance));
+                ASSERT_TRUE(sameBits(two.distance[c], expected.best.distance));
                 ASSERT_EQ(two.secondIndex[c], expected.second.index);
-                ASSERT_TRUE(sameBits(std::sqrt(two.secondSum[c]), expected.second.distance));
+                ASSERT_TRUE(sameBits(two.secondDistance[c], expected.second.distance));
                 ties += expected.best.distance == expected.second.distance ? 1 : 0;
             }
         }
