@@ -9,8 +9,15 @@
 namespace tessarine::palette {
 
 // Both mappings find each pixel's nearest colours by FindNearest over a row of RGB values,
-// which gives the distances of RGBDiff, bit for bit.
+// which gives the exact sums of squared differences; the root is then taken once, of the
+// chosen sum, and equals RGBDiff, which takes the root of the same exact sum.
 namespace {
+
+// The square of the root of a sum, each rounded as its operation rounds it.
+inline double squareOfRoot(double sum) {
+    const double root = std::sqrt(sum);
+    return root * root;
+}
 
 // One row of the source and what the search found for it.
 struct RowSearch {
@@ -67,15 +74,26 @@ MappingResult MapClosest(const PaletteTable& palettes, const platform::PixelSurf
                 result.ColorChoice(p, c, r) = static_cast<std::int16_t>(index + 1);
                 drawn[c - 1] = colours.Colour(index);
             }
+            // The distances of a row are squared and added once the row is drawn, still in
+            // column order, so the sum comes out as if each were added at its pixel. The slow
+            // roots of the sums are taken two at a time between the writes, where they run
+            // while the calls do; each root is squared as a multiplication rounds it.
+            const double* sums = row.found.distance;
+            double squares[PictureSide];
             if (preview != nullptr) {
-                for (int c = 0; c < PictureSide; ++c) {
+                for (int c = 0; c < PictureSide; c += 2) {
                     preview->SetPixel(c, r - 1, drawn[c]);
+                    squares[c] = squareOfRoot(sums[c]);
+                    squares[c + 1] = squareOfRoot(sums[c + 1]);
+                    preview->SetPixel(c + 1, r - 1, drawn[c + 1]);
+                }
+            } else {
+                for (int c = 0; c < PictureSide; ++c) {
+                    squares[c] = squareOfRoot(sums[c]);
                 }
             }
-            // The distances of a row are squared and added once the row is drawn, still in
-            // column order, so the sum comes out as if each were added at its pixel.
-            for (const double distance : row.found.distance) {
-                errorSum += distance * distance;
+            for (const double square : squares) {
+                errorSum += square;
             }
         }
         finishPalette(result, p, errorSum, preview);
@@ -94,15 +112,21 @@ MappingResult MapSemiRandom(const PaletteTable& palettes, const platform::PixelS
         for (int r = 1; r <= PictureSide; ++r) {
             readRow(source, r, row);
             colours.FindNearestTwo(row.pixel, row.found);
-            // The draws, one per pixel in column order. Then everything else for the row at
-            // once: the squares and the terms of the decision, multiplied in the order of
+            // The draws, one per pixel in column order, and between them the roots of the
+            // sums, which run alongside the calls. Then everything else for the row at once:
+            // the squares and the terms of the decision, multiplied in the order of
             // FifthPower and KeepsNearest, and the decisions themselves.
             float draws[PictureSide];
-            for (float& draw : draws) {
-                draw = random.NextUniform();
+            double bestDistance[PictureSide];
+            double secondDistance[PictureSide];
+            for (int c = 0; c < PictureSide; c += 2) {
+                draws[c] = random.NextUniform();
+                bestDistance[c] = std::sqrt(row.found.distance[c]);
+                bestDistance[c + 1] = std::sqrt(row.found.distance[c + 1]);
+                secondDistance[c] = std::sqrt(row.found.secondDistance[c]);
+                secondDistance[c + 1] = std::sqrt(row.found.secondDistance[c + 1]);
+                draws[c + 1] = random.NextUniform();
             }
-            const double* bestDistance = row.found.distance;
-            const double* secondDistance = row.found.secondDistance;
             double bestSquare[PictureSide];
             double secondSquare[PictureSide];
             double bestPower[PictureSide];

@@ -85,6 +85,7 @@ public:
     static constexpr bool KeysAreBounds = false;
     static constexpr bool KeysCarryNumber = false;
     static constexpr bool HasWideKeys = false;
+    static constexpr bool DifferenceIsSquare = false;
 
     template <int Count> struct Prepared {
         double x[Count];
@@ -154,7 +155,9 @@ private:
 // The difference of the main window's two buttons and of the Rgb metric's plain mappings,
 // over pixels given as RGB values: the exact whole-number sum of the squared differences of
 // the channels as RGBDiff takes them apart (red and green the low bytes, blue everything
-// above them), whose root is RGBDiff. Any value is allowed, for a pixel and for a palette
+// above them), whose root is RGBDiff. The search gives the sum itself; its root is taken
+// where a mapping needs it, between calls to surfaces and generators that leave the
+// arithmetic units idle. Any value is allowed, for a pixel and for a palette
 // colour. Keys for the colours of the cube and the -1 of a failed read are exact in single
 // precision, which a row of pixels runs on in vector lanes; any other value is searched
 // again by the 64-bit keys of RgbWideDistance.
@@ -182,6 +185,7 @@ public:
     static constexpr bool KeysAreBounds = false;
     static constexpr bool KeysCarryNumber = true;
     static constexpr bool HasWideKeys = false;
+    static constexpr bool DifferenceIsSquare = true;
     static constexpr int IndexBits = 4;
 
     template <int Count> struct Prepared { RgbChannels channels[Count]; };
@@ -237,6 +241,7 @@ public:
     static constexpr bool KeysAreBounds = false;
     static constexpr bool KeysCarryNumber = true;
     static constexpr bool HasWideKeys = true;
+    static constexpr bool DifferenceIsSquare = true;
 
     template <int Count> struct Prepared {
         alignas(32) float red[Count];

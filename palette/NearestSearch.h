@@ -22,7 +22,8 @@ namespace tessarine::palette {
 //     least two keys name the two nearest colours. SquareOf(prepared, c, key) is the square
 //     of the difference a key stands for. Where KeysCarryNumber, every key is distinct and
 //     holds its colour's number, NumberOf(key); otherwise the search keeps the numbers
-//     beside the keys, and among equal keys the lower number comes first.
+//     beside the keys, and among equal keys the lower number comes first. The difference
+//     found is the root of that square, or the square itself where DifferenceIsSquare.
 //   lower bounds (KeysAreBounds true): a key is at most the square of the difference, which
 //     Measure(prepared, c, k) gives in full. Colours are measured in the order of their
 //     bounds until the least bound left exceeds the difference it would have to beat, so the
@@ -110,6 +111,15 @@ inline void searchByBounds(const Distance& colours,
     if constexpr (wanted == Wanted::NearestTwo) {
         found.secondIndex[c] = secondIndex;
         found.secondDistance[c] = second;
+    }
+}
+
+// The difference an exact key stands for, from its square.
+template <typename Distance> inline double differenceOf(double square) {
+    if constexpr (Distance::DifferenceIsSquare) {
+        return square;
+    } else {
+        return std::sqrt(square);
     }
 }
 
@@ -226,14 +236,16 @@ template <Wanted wanted, typename Distance, int Count>
                                                      leastAt, secondAt);
         }
         for (int c = 0; c < Count; ++c) {
-            found.distance[c] = std::sqrt(colours.SquareOf(prepared, c, leastKey[c]));
+            found.distance[c] =
+                nearest_search::differenceOf<Distance>(colours.SquareOf(prepared, c, leastKey[c]));
             if constexpr (Distance::KeysCarryNumber) {
                 found.index[c] = colours.NumberOf(prepared, c, leastKey[c]);
             } else {
                 found.index[c] = leastAt[c];
             }
             if constexpr (wanted == Wanted::NearestTwo) {
-                found.secondDistance[c] = std::sqrt(colours.SquareOf(prepared, c, secondKey[c]));
+                found.secondDistance[c] = nearest_search::differenceOf<Distance>(
+                    colours.SquareOf(prepared, c, secondKey[c]));
                 if constexpr (Distance::KeysCarryNumber) {
                     found.secondIndex[c] = colours.NumberOf(prepared, c, secondKey[c]);
                 } else {

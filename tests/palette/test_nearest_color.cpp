@@ -165,11 +165,11 @@ TEST_P(EveryTable, RowSearchIsThePlainSearchByRgbDiff) {
                              std::to_string(pixels[c]));
                 ASSERT_EQ(palette.Colour(expected.best.index), table(p, expected.best.index + 1));
                 ASSERT_EQ(nearest.index[c], expected.best.index);
-                ASSERT_TRUE(sameBits(nearest.distance[c], expected.best.distance));
+                ASSERT_TRUE(sameBits(std::sqrt(nearest.distance[c]), expected.best.distance));
                 ASSERT_EQ(two.index[c], expected.best.index);
-                ASSERT_TRUE(sameBits(two.distance[c], expected.best.distance));
+                ASSERT_TRUE(sameBits(std::sqrt(two.distance[c]), expected.best.distance));
                 ASSERT_EQ(two.secondIndex[c], expected.second.index);
-                ASSERT_TRUE(sameBits(two.secondDistance[c], expected.second.distance));
+                ASSERT_TRUE(sameBits(std::sqrt(two.secondDistance[c]), expected.second.distance));
                 ties += expected.best.distance == expected.second.distance ? 1 : 0;
             }
         }
