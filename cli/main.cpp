@@ -2,6 +2,7 @@
 // results as JSON.
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <malloc.h>
@@ -123,5 +124,12 @@ int main(int argc, char** argv) {
     StopOnInterrupt();
     const bool terminal = isatty(STDERR_FILENO) == 1;
     const Progress progress = terminal && !settings.quiet ? Progress::Shown : Progress::Hidden;
-    return RunBatch(settings, context, stdout, stderr, progress);
+    const int status = RunBatch(settings, context, stdout, stderr, progress);
+    // Everything the run writes is written by now. Taking the application down would cost
+    // more than many pictures: its font database, never asked for a font in a run that draws
+    // no chart, would first load the whole font configuration only to release it. The
+    // process ends here instead, with its streams flushed.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
 }
