@@ -19,6 +19,7 @@
 
 #include "chart/qt/FileCommit.h"
 #include "cli/MemoryBudget.h"
+#include "palette/PaletteWorkers.h"
 #include "picture/qt/FileNames.h"
 
 namespace tessarine::cli {
@@ -226,7 +227,15 @@ int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::
         context.memory = &memory;
     }
 
+    // Where the jobs alone keep every core busy, each maps and scores its pictures' palettes
+    // in its own thread.
+    const auto cores = static_cast<std::size_t>(std::max(1U, std::thread::hardware_concurrency()));
+    const bool coresBusy = std::min(jobs, total) >= cores;
     const auto work = [&] {
+        std::optional<palette::PaletteWorkHere> here;
+        if (coresBusy) {
+            here.emplace();
+        }
         while (const std::optional<std::size_t> index = queue.Take()) {
             const auto position = static_cast<qsizetype>(*index);
             queue.Put(
