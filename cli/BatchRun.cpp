@@ -64,6 +64,7 @@ public:
     }
 
     void Put(std::size_t index, PictureOutcome outcome) {
+        bool awaited = false;
         {
             const std::lock_guard lock(mutex_);
             if (outcome.failed) {
@@ -71,8 +72,14 @@ public:
             }
             ++finished_;
             outcomes_[index] = std::move(outcome);
+            awaited = index == written_;
         }
-        changed_.notify_one();
+        // The writer waits for the outcome after the last it wrote and for nothing else; waking
+        // it for any other would cost a switch of threads per picture. Its wait ends after the
+        // progress interval in any case, so the progress line still moves on.
+        if (awaited) {
+            changed_.notify_one();
+        }
     }
 
     // Waits until the outcome at index is in or the interval has passed; takes it out if it
