@@ -188,7 +188,6 @@ PaletteScore scoreOf(const PaletteTable& palettes, const SourceLab& source,
     }
     const std::span<const std::int16_t, PixelCount> chosen = choices.Palette(p);
     std::size_t pairs = 0;
-    double resultChroma = 0;
     for (std::size_t i = 0; i < PixelCount; ++i) {
         const auto k = static_cast<std::size_t>(chosen[i] - 1);
         const std::size_t entry = source.ofPixel[i] * ColorsPerPalette + k;
@@ -201,22 +200,24 @@ PaletteScore scoreOf(const PaletteTable& palettes, const SourceLab& source,
             ++pairs;
         }
         scratch.pairOfPixel[i] = pair;
-        resultChroma += colours[k].chroma;
     }
     for (std::size_t pair = 0; pair < pairs; ++pair) {
         scratch.pairOf[scratch.entryOfPair[pair]] = -1;
     }
-    resultChroma /= PixelCount;
     Ciede2000Each(std::span(scratch.first).first(pairs), std::span(scratch.second).first(pairs),
                   std::span(scratch.pairDifferences).first(pairs));
-    // Summed pixel by pixel in their order, as the mean of the pixels' differences is.
+    // Both means are summed pixel by pixel in the pixels' order, in one loop so that the two
+    // chains of additions run side by side.
     double total = 0.0;
+    double resultChroma = 0;
     for (std::size_t i = 0; i < PixelCount; ++i) {
         const double difference =
             scratch.pairDifferences[static_cast<std::size_t>(scratch.pairOfPixel[i])];
         scratch.differences[i] = difference;
         total += difference;
+        resultChroma += colours[static_cast<std::size_t>(chosen[i] - 1)].chroma;
     }
+    resultChroma /= PixelCount;
 
     PaletteScore score;
     score.meanDeltaE = total / PixelCount;
