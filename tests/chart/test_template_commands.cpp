@@ -253,11 +253,9 @@ private slots:
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QBuffer expected;
         expected.open(QIODevice::WriteOnly);
-        QString reason;
         QVERIFY(chart::WriteChart(
             expected, *chart->Commands().Document(),
-            {.format = chart::ChartFormat::Svg, .marks = chart::CellMarks::SymbolsBlankCommonest},
-            &reason));
+            {.format = chart::ChartFormat::Svg, .marks = chart::CellMarks::SymbolsBlankCommonest}));
         QCOMPARE(saved.readAll(), expected.data());
     }
 
