@@ -351,8 +351,8 @@ FittedFile FitFile(const QString& path, const FitFileRequest& request) {
     {
         QFile file;
         QImageReader reader;
-        if (const auto problem = detail::OpenPicture(path, file, reader)) {
-            return refused(*problem);
+        if (const auto opened = detail::OpenPicture(path, file, reader); !opened) {
+            return refused(opened.error());
         }
         format = QString::fromLatin1(reader.format());
     }
