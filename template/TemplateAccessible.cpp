@@ -15,7 +15,7 @@ namespace tessarine {
 
 namespace {
 
-using chart::LabelId;
+using templates::LabelId;
 
 constexpr int Side = 32;
 constexpr int CellsInChart = Side * Side;
