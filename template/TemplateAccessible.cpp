@@ -11,7 +11,7 @@
 #include "platform/qt/QtColors.h"
 #include "template/frmTemplate.h"
 
-namespace tessarine {
+namespace tessarine::templates {
 
 namespace {
 
@@ -457,4 +457,4 @@ void InstallTemplateAccessibility() {
     (void)installed;
 }
 
-} // namespace tessarine
+} // namespace tessarine::templates

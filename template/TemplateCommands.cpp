@@ -17,7 +17,7 @@
 #include "chart/qt/CopyPlanWindow.h"
 #include "dialogs/qt/QtFileDialog.h"
 
-namespace tessarine {
+namespace tessarine::templates {
 namespace {
 
 using chart::ChartFormat;
@@ -340,4 +340,4 @@ void TemplateCommands::ShowCopyPlan() {
     copyPlan_->activateWindow();
 }
 
-} // namespace tessarine
+} // namespace tessarine::templates
