@@ -156,16 +156,16 @@ SourcePicture cornerInBands(std::FILE* file, picture::detail::BandFormat format,
         rowsSeen = firstRow + rows.height;
         return rowsSeen < corner.height();
     };
-    const picture::detail::BandOutcome outcome =
-        picture::detail::ReadBands(format, file, reading, limit);
-    if (outcome.cancelled) {
+    const auto outcome = picture::detail::ReadBands(format, file, reading, limit);
+    if (!outcome && outcome.error().problem == PictureProblem::Cancelled) {
         return failure(PictureProblem::Cancelled);
     }
     if (tooLarge) {
-        return failure(PictureProblem::TooLarge, outcome.claimed);
+        return failure(PictureProblem::TooLarge,
+                       outcome ? outcome->stored : outcome.error().claimed);
     }
-    if (outcome.problem != PictureProblem::None) {
-        return failure(outcome.problem, outcome.claimed);
+    if (!outcome) {
+        return failure(outcome.error().problem, outcome.error().claimed);
     }
     if (corner.isNull()) {
         return failure(PictureProblem::Damaged);
@@ -176,9 +176,9 @@ SourcePicture cornerInBands(std::FILE* file, picture::detail::BandFormat format,
         std::fill_n(reinterpret_cast<QRgb*>(corner.scanLine(y)), corner.width(),
                     picture::detail::MissingGrey);
     }
-    result.endsEarly = outcome.endsEarly;
+    result.endsEarly = outcome->endsEarly;
     result.picture = corner;
-    result.size = outcome.claimed;
+    result.size = outcome->stored;
     return result;
 }
 
