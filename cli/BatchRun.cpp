@@ -320,7 +320,8 @@ int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::
     // The chart files went into place without waiting for the disk, each whole; one sync
     // for all of them ends the batch.
     if (!settings.outDirectory.isEmpty()) {
-        if (const QString why = chart::SyncFileSystemOf(settings.outDirectory); !why.isEmpty()) {
+        if (const auto synced = chart::SyncFileSystemOf(settings.outDirectory); !synced) {
+            const QString& why = synced.error();
             std::fprintf(errors,
                          "tessarine-chart: the chart files in %s may not be on the disk: %s.\n",
                          picture::PrintableText(QDir::toNativeSeparators(settings.outDirectory))

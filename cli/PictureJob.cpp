@@ -188,9 +188,7 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
     }
     result.best = palette::BestPalettes(result.mapping.PaletteError);
     result.measures = MeasurePalettes(context.palettes, source, result.mapping);
-    if (result.measures) {
-        result.bestByScore = BestByScore(*result.measures);
-    }
+    result.bestByScore = BestByScore(*result.measures);
 
     if (!settings.projectDirectory.isEmpty()) {
         const QString path = ProjectFilePath(settings, task);
@@ -227,33 +225,41 @@ PictureOutcome FinishPicture(const PictureTask& task, const JobContext& context,
         // A link at a chart's name would have the chart written wherever it points, perhaps
         // over a file of someone else's; such a chart is refused, and the link left alone.
         const bool linked = wantsFiles && QFileInfo(request.path).isSymLink();
-        ChartOutcome outcome;
+        const bool writes = wantsFiles && !linked;
+        // No summary when the chart could not be made at all.
+        std::optional<ChartSummary> summary;
+        bool written = false;
+        QString writeError;
         try {
-            const MemoryBudget::Share share(context.memory,
-                                            wantsFiles && !linked ? chartFileBytes(settings) : 0);
-            outcome = ChartPalette(palettes, result.mapping.ColorChoice, p, result.mappingName,
-                                   pictureName, wantsFiles && !linked ? &request : nullptr);
+            const MemoryBudget::Share share(context.memory, writes ? chartFileBytes(settings) : 0);
+            ChartOutcome outcome =
+                ChartPalette(palettes, result.mapping.ColorChoice, p, result.mappingName,
+                             pictureName, writes ? &request : nullptr);
+            summary = std::move(outcome.summary);
+            written = writes && outcome.file.has_value();
+            if (!outcome.file) {
+                writeError = std::move(outcome.file).error();
+            }
         } catch (const std::bad_alloc&) {
-            outcome.writeError = QStringLiteral("The chart of palette %1 could not be made: "
-                                                "there is not enough memory for it.")
-                                     .arg(p);
+            writeError = QStringLiteral("The chart of palette %1 could not be made: "
+                                        "there is not enough memory for it.")
+                             .arg(p);
         } catch (const std::exception& error) {
-            outcome.writeError = QStringLiteral("The chart of palette %1 could not be made: %2.")
-                                     .arg(p)
-                                     .arg(QString::fromLocal8Bit(error.what()));
+            writeError = QStringLiteral("The chart of palette %1 could not be made: %2.")
+                             .arg(p)
+                             .arg(QString::fromLocal8Bit(error.what()));
         }
         if (linked) {
-            outcome.writeError =
-                QStringLiteral("The chart was not saved as \"%1\": it is a symbolic link, "
-                               "which tessarine-chart never writes through.")
-                    .arg(request.path);
+            writeError = QStringLiteral("The chart was not saved as \"%1\": it is a symbolic link, "
+                                        "which tessarine-chart never writes through.")
+                             .arg(request.path);
         }
         ChartResult& chart = result.charts[index];
-        chart = ChartResult{p, std::move(outcome.summary), {}};
-        if (wantsFiles && outcome.written) {
+        chart = ChartResult{p, std::move(summary), {}};
+        if (wantsFiles && written) {
             chart.chartFile = request.path;
-        } else if (wantsFiles || !outcome.writeError.isEmpty()) {
-            chartErrors[index] = outcome.writeError;
+        } else if (wantsFiles || !writeError.isEmpty()) {
+            chartErrors[index] = writeError;
         }
     };
     // Chart files of several palettes are drawn on a few threads of the picture's own, each

@@ -101,9 +101,8 @@ int main(int argc, char** argv) {
     JobContext context;
     context.settings = &settings;
     palette::FillStartupPalettes(context.palettes);
-    if (const QString problem = ReadPalettesOption(settings, context.palettes);
-        !problem.isEmpty()) {
-        return usageFailure(problem);
+    if (const auto read = ReadPalettesOption(settings, context.palettes); !read) {
+        return usageFailure(read.error());
     }
     for (const QString& folder : {settings.outDirectory, settings.projectDirectory}) {
         if (!folder.isEmpty() && !QDir().mkpath(folder)) {
@@ -112,9 +111,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    if (const QString problem = WritePalettesOption(settings, context.palettes);
-        !problem.isEmpty()) {
-        return usageFailure(problem);
+    if (const auto written = WritePalettesOption(settings, context.palettes); !written) {
+        return usageFailure(written.error());
     }
     if (settings.pictures.isEmpty()) {
         return AllSucceeded;
