@@ -10,8 +10,10 @@
 #include <vector>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QtEndian>
 
 #include "chart/qt/ChartPainter.h"
 #include "cli/MemoryBudget.h"
@@ -64,8 +66,37 @@ constexpr std::int64_t FitBytesPerPixel = 6;
 constexpr std::int64_t PageBytesPerPixel = 4;
 constexpr std::int64_t PageWorkingBytes = std::int64_t{4} << 20;
 
+// The size in a PNG file's header, read straight from the file: every PNG file begins with its
+// signature and its header chunk, whose first two fields are the width and the height as
+// big-endian numbers, at bytes 16 to 23. Asking an image reader instead sets up a plug-in for
+// each picture, which costs more than a small picture's mapping. Sizes beyond what the PNG
+// library accepts by default are left to the reader, which refuses them as it always did.
+std::optional<QSize> pngHeaderSize(const QString& path) {
+    constexpr qsizetype HeaderBytes = 24;
+    constexpr qsizetype WidthAt = 16;
+    constexpr qsizetype HeightAt = 20;
+    constexpr quint32 LargestSide = 1000000;
+    static constexpr char Signature[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR";
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QByteArray head = file.read(HeaderBytes);
+    if (head.size() < HeaderBytes ||
+        !head.startsWith(QByteArrayView(Signature, sizeof Signature - 1))) {
+        return std::nullopt;
+    }
+    const auto width = qFromBigEndian<quint32>(head.constData() + WidthAt);
+    const auto height = qFromBigEndian<quint32>(head.constData() + HeightAt);
+    if (width == 0 || height == 0 || width > LargestSide || height > LargestSide) {
+        return std::nullopt;
+    }
+    return QSize(static_cast<int>(width), static_cast<int>(height));
+}
+
 std::int64_t decodingBytes(const QString& path) {
-    const QSize size = QImageReader(path).size();
+    const std::optional<QSize> pngSize = pngHeaderSize(path);
+    const QSize size = pngSize ? *pngSize : QImageReader(path).size();
     if (!size.isValid()) {
         return 0;
     }
