@@ -129,5 +129,10 @@ int main(int argc, char** argv) {
     // process ends here instead, with its streams flushed.
     std::fflush(stdout);
     std::fflush(stderr);
+#if defined(__SANITIZE_ADDRESS__)
+    // A sanitizer build ends the usual way, so that its leak check at exit still runs.
+    return status;
+#else
     std::_Exit(status);
+#endif
 }
