@@ -52,9 +52,9 @@ struct BandOutcome {
 };
 
 // The formats with a band decoder.
-enum class BandFormat { Jpeg, Png, Bmp };
+enum class BandFormat { Jpeg, Png, Bmp, Gif };
 
-// The band format of a format as Qt's reader names it ("jpeg", "png", "bmp"), if any.
+// The band format of a format as Qt's reader names it ("jpeg", "png", "bmp", "gif"), if any.
 std::optional<BandFormat> BandFormatOf(const QByteArray& readerFormat);
 
 // Reads the stream in file with the band decoder of its format, within limitBytes.
