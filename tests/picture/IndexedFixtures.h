@@ -4,6 +4,7 @@
 // benchmarks' large pictures: the rows come from a function, so a file of any size is
 // written a row at a time.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -62,14 +63,15 @@ private:
     int pendingBits_ = 0;
 };
 
-// A GIF LZW encoder. Once its table is full it goes on without clearing it, as a decoder
-// must allow.
+// A GIF LZW encoder. Once its table is full it starts a new one, or goes on with the full
+// table, as a decoder must also allow.
 class GifLzw {
 public:
-    GifLzw(QIODevice& out, int minimumBits)
-        : codes_(out), clear_(1 << minimumBits), bits_(minimumBits + 1), next_(clear_ + 2),
+    GifLzw(QIODevice& out, int minimumBits, bool clearWhenFull)
+        : codes_(out), minimumBits_(minimumBits), clear_(1 << minimumBits),
+          clearWhenFull_(clearWhenFull),
           table_(std::size_t{4096} * static_cast<std::size_t>(clear_), -1) {
-        codes_.Put(clear_, bits_);
+        restart();
     }
 
     void Add(std::uint8_t index) {
@@ -91,6 +93,9 @@ public:
             }
         }
         prefix_ = index;
+        if (next_ == 4096 && clearWhenFull_) {
+            restart();
+        }
     }
     void Finish() {
         if (prefix_ >= 0) {
@@ -105,10 +110,19 @@ public:
     }
 
 private:
+    void restart() {
+        codes_.Put(clear_, bits_ == 0 ? minimumBits_ + 1 : bits_);
+        bits_ = minimumBits_ + 1;
+        next_ = clear_ + 2;
+        std::fill(table_.begin(), table_.end(), -1);
+    }
+
     GifCodes codes_;
+    int minimumBits_;
     int clear_;
-    int bits_;
-    int next_;
+    bool clearWhenFull_;
+    int bits_ = 0;
+    int next_ = 0;
     int prefix_ = -1;
     std::vector<int> table_;
 };
@@ -126,6 +140,7 @@ struct GifParts {
     int transparent = -1;
     bool interlaced = false;
     int minimumBits = 8;
+    bool clearWhenFull = true;
     // When not empty, the image data holds these codes, each minimumBits + 1 wide, and
     // nothing else.
     std::vector<int> rawCodes;
@@ -206,7 +221,7 @@ inline void writeGif(QIODevice& out, const GifParts& parts, const IndexRow& rowO
         }
         codes.Finish();
     } else {
-        GifLzw lzw(out, parts.minimumBits);
+        GifLzw lzw(out, parts.minimumBits, parts.clearWhenFull);
         std::vector<std::uint8_t> indices(static_cast<std::size_t>(parts.width));
         std::vector<int> order;
         if (parts.interlaced) {

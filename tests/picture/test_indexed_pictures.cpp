@@ -140,6 +140,9 @@ void TestIndexedPictures::initTestCase() {
 void TestIndexedPictures::readAsQtReadsTheWholePicture_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("GIF") << gif(screen(256), indicesBelow(256));
+    GifParts fullTable = screen(256);
+    fullTable.clearWhenFull = false;
+    QTest::newRow("GIF going on with a full table") << gif(fullTable, indicesBelow(256));
     GifParts interlaced = screen(256);
     interlaced.interlaced = true;
     QTest::newRow("interlaced GIF") << gif(interlaced, indicesBelow(256));
