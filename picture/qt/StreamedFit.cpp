@@ -18,6 +18,7 @@
 #include "picture/qt/PictureFit.h"
 #include "picture/qt/PictureReading.h"
 #include "picture/qt/PngBands.h"
+#include "picture/qt/RowPieces.h"
 
 namespace tessarine::picture {
 
@@ -174,7 +175,7 @@ public:
             QImage band(reinterpret_cast<uchar*>(const_cast<PackedColor*>(rows.pixels)), rows.width,
                         rows.height, static_cast<qsizetype>(rows.stride * sizeof(PackedColor)),
                         header_.hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-            band.applyColorTransform(*colorTransform_);
+            detail::ApplyColorTransformInPieces(band, *colorTransform_);
         }
         if (!whole_.isNull()) {
             for (int y = 0; y < rows.height; ++y) {
