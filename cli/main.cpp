@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QGuiApplication>
 
+#include "chart/qt/ChartPainter.h"
 #include "cli/BatchRun.h"
 #include "cli/CommandLine.h"
 #include "cli/CoreAdapter.h"
@@ -119,6 +120,12 @@ int main(int argc, char** argv) {
         return AllSucceeded;
     }
     context.backColor = SourceBackColor();
+    // Left to the first chart, the fonts would be set up by a job in the middle of the batch,
+    // where a memory limit may leave too little for them and the font library fails in ways
+    // that end the program.
+    if (!settings.outDirectory.isEmpty() && !chart::PrepareChartFonts()) {
+        return usageFailure(QStringLiteral("There is no font to write the charts in."));
+    }
 
     StopOnInterrupt();
     const bool terminal = isatty(STDERR_FILENO) == 1;

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPagedPaintDevice>
@@ -382,6 +383,12 @@ bool PaintChartPages(QPagedPaintDevice& device, const ChartDocument& document, C
         chartPainter.PaintPage(painter, page - 1);
     }
     return painter.end();
+}
+
+bool PrepareChartFonts() {
+    const QFontMetricsF metrics(ChartFont(TitlePoints, QFont::Bold));
+    return !QFontDatabase::families().isEmpty() &&
+           metrics.horizontalAdvance(QStringLiteral("0123456789")) > 0;
 }
 
 QImage RenderChartImage(const ChartDocument& document, CellMarks marks, int dpi,

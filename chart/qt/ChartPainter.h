@@ -115,6 +115,12 @@ private:
 bool PaintChartPages(QPagedPaintDevice& device, const ChartDocument& document, CellMarks marks,
                      const QSizeF& pagePoints, int firstPage = 0, int lastPage = 0);
 
+// Sets up the fonts that charts are written in, as the first text drawn would: the font
+// configuration read, the list of fonts made, the chart font's file opened. That takes a
+// few megabytes at once, which a program had better take while it has them, before its
+// pictures; returns false when there is no font to write in.
+bool PrepareChartFonts();
+
 // The chart's page as an image of `dpi` dots per inch, white under the page.
 QImage RenderChartImage(const ChartDocument& document, CellMarks marks, int dpi,
                         PaperChoice paper = PaperChoice::Local);
