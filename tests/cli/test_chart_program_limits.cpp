@@ -20,6 +20,8 @@
 
 #include <unistd.h>
 
+#include "tests/support/FixtureFiles.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -241,6 +243,7 @@ void TestChartProgramLimits::namesThatAreNotUtf8Load() {
     // "café.png" in Latin-1: the é is the one byte 0xE9.
     const QString folder = folder_.filePath(u"latin"_s);
     QVERIFY(QDir().mkpath(folder));
+    const tessarine::testing::RemovedByBytes removed(folder);
     const QByteArray bytes = QFile::encodeName(folder) + "/caf\xe9.png";
     QImage picture(32, 32, QImage::Format_RGB32);
     picture.fill(qRgb(200, 40, 10));
