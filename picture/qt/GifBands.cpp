@@ -412,6 +412,92 @@ int passOf(int row) {
     return row % 4 == 2 ? 2 : 3;
 }
 
+// Fewer rows than this on the screen, and an interlaced picture's passes overlap in Qt's
+// reader.
+constexpr int FewestPassRows = 5;
+
+// The rows of an interlaced picture of fewer than FewestPassRows rows on the screen, put
+// where Qt's reader puts them: its later passes then start over rows already written, and
+// while no transparency is set each row is copied into the rows below it, as the reader
+// shows a picture still coming in. Rows the data does not reach are grey.
+struct FewRows {
+    std::vector<PackedColor> pixels; // shownColumns a row
+    std::vector<bool> grey;
+    bool endsEarly = false;
+};
+
+FewRows fewInterlacedRows(LzwReader reader, const GifLayout& layout, const Palette& palette,
+                          int shownRows, int shownColumns, PackedColor around) {
+    FewRows few;
+    const auto columns = static_cast<std::size_t>(shownColumns);
+    few.pixels.assign(columns * static_cast<std::size_t>(shownRows), around);
+    few.grey.assign(static_cast<std::size_t>(shownRows), true);
+    std::vector<std::uint8_t> indices(static_cast<std::size_t>(layout.width));
+    const int last = shownRows - 1;
+    int pass = 1;
+    int y = 0;
+    for (int stored = 0; stored < layout.height && y <= last; ++stored) {
+        if (reader.Take(indices.data(), layout.width) < layout.width) {
+            few.endsEarly = true;
+            break;
+        }
+        PackedColor* line = few.pixels.data() + static_cast<std::size_t>(y) * columns;
+        for (std::size_t x = 0; x < columns; ++x) {
+            line[x] = palette[indices[x]];
+        }
+        few.grey[static_cast<std::size_t>(y)] = false;
+        const int copies = pass == 1 ? 7 : pass == 2 ? 3 : pass == 3 ? 1 : 0;
+        for (int below = 1; layout.transparent < 0 && below <= std::min(copies, last - y);
+             ++below) {
+            std::copy_n(line, columns, line + static_cast<std::size_t>(below) * columns);
+            few.grey[static_cast<std::size_t>(y + below)] = false;
+        }
+        switch (pass) {
+        case 0:
+            ++y;
+            break;
+        case 1:
+            y += 8;
+            if (y > last) {
+                pass = 2;
+                y = 4;
+                if (y > last) {
+                    y = 2;
+                    if (y > last) {
+                        pass = 0;
+                        y = 1;
+                    }
+                }
+            }
+            break;
+        case 2:
+            y += 8;
+            if (y > last) {
+                pass = 3;
+                y = 2;
+                if (y > last) {
+                    y = 1;
+                }
+            }
+            break;
+        case 3:
+            y += 4;
+            if (y > last) {
+                pass = 4;
+                y = 1;
+            }
+            break;
+        default:
+            y += 2;
+            break;
+        }
+    }
+    if (!few.endsEarly) {
+        std::fill(few.grey.begin(), few.grey.end(), false);
+    }
+    return few;
+}
+
 } // namespace
 
 BandOutcome ReadGifBands(std::FILE* file, const BandReading& reading) {
@@ -459,7 +545,11 @@ BandOutcome ReadGifBands(std::FILE* file, const BandReading& reading) {
     std::vector<LzwReader> readers;
     readers.emplace_back(file, layout.dataAt, layout.minimumBits);
     std::array<bool, Passes> started{true, true, true, true};
-    if (layout.interlaced) {
+    std::optional<FewRows> few;
+    if (layout.interlaced && shownRows < FewestPassRows) {
+        few = fewInterlacedRows(readers.front(), layout, palette, shownRows, shownColumns, around);
+        outcome.endsEarly = few->endsEarly;
+    } else if (layout.interlaced) {
         // One reader per pass, each copied from a reader that passed over the rows before.
         const auto starts = passStarts(shownRows);
         LzwReader ahead = readers.front();
@@ -487,6 +577,15 @@ BandOutcome ReadGifBands(std::FILE* file, const BandReading& reading) {
             std::fill_n(out, width, around);
             const int shown = top + row - layout.top;
             if (shown < 0 || shown >= shownRows) {
+                continue;
+            }
+            if (few) {
+                const auto row = static_cast<std::size_t>(shown);
+                std::copy_n(few->pixels.data() + row * static_cast<std::size_t>(shownColumns),
+                            shownColumns, out + layout.left);
+                if (few->grey[row]) {
+                    std::fill(out + std::min(layout.left, screenWidth), out + width, MissingGrey);
+                }
                 continue;
             }
             // A pass's rows come in order, each from where its reader stands.

@@ -152,6 +152,19 @@ void TestIndexedPictures::readAsQtReadsTheWholePicture_data() {
     QTest::newRow("transparent GIF") << gif(transparent, indicesBelow(16));
     transparent.interlaced = true;
     QTest::newRow("transparent interlaced GIF") << gif(transparent, indicesBelow(16));
+    // Interlaced in fewer rows than the passes need: Qt's reader lets them overlap.
+    for (const int rows : {3, 4}) {
+        for (const bool clear : {false, true}) {
+            GifParts few = screen(16);
+            few.minimumBits = 4;
+            few.interlaced = true;
+            few.screenHeight = rows;
+            few.height = rows;
+            few.transparent = clear ? 5 : -1;
+            QTest::addRow("interlaced GIF of %d rows%s", rows, clear ? ", transparent" : "")
+                << gif(few, indicesBelow(16));
+        }
+    }
     // A smaller picture on its screen: the screen's back colour around it, or transparency.
     GifParts framed = screen(8);
     framed.minimumBits = 3;
@@ -218,7 +231,8 @@ void TestIndexedPictures::readAsQtReadsTheWholePicture() {
     }
     const SourcePicture corner = SourcePicture::Load(path);
     QCOMPARE(corner.problem, PictureProblem::None);
-    QCOMPARE(corner.picture.convertToFormat(expected.format()), expected.copy(0, 0, 32, 32));
+    QCOMPARE(corner.picture.convertToFormat(expected.format()),
+             expected.copy(QRect(0, 0, 32, 32) & expected.rect()));
 }
 
 void TestIndexedPictures::dataThatStopsEarlyLeavesGreyRows_data() {
