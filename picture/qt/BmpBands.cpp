@@ -362,6 +362,17 @@ BandOutcome readRunBands(std::FILE* file, const BmpLayout& layout, const BandRea
             return outcome;
         }
         const int rows = std::min(BandRows, height - top);
+        // A band after the picture's end holds index 0 alone; one after the file's end, grey.
+        const RunPlace& from =
+            layout.topDown ? onward->Place() : places[static_cast<std::size_t>(top / BandRows)];
+        if (from.end != RunEnd::Row && reading.uniform) {
+            const bool lacking = from.end == RunEnd::File;
+            outcome.endsEarly = outcome.endsEarly || lacking;
+            if (!reading.uniform(top, rows, lacking ? MissingGrey : layout.palette[0])) {
+                break;
+            }
+            continue;
+        }
         std::fill_n(pixels.data(), width * static_cast<std::size_t>(rows), layout.palette[0]);
         RunEnd end = RunEnd::Row;
         if (layout.topDown) {

@@ -133,6 +133,8 @@ public:
     }
 
     [[nodiscard]] Stop Stopped() const { return stop_; }
+    // The data has stopped and every index before it is taken.
+    [[nodiscard]] bool Exhausted() const { return stop_ != Stop::None && left_ == 0; }
     [[nodiscard]] bool Truncated() const { return in_.truncated(); }
 
 private:
@@ -572,6 +574,36 @@ BandOutcome ReadGifBands(std::FILE* file, const BandReading& reading) {
             return outcome;
         }
         const int rows = std::min(BandRows, screenHeight - top);
+        // The one colour of a row with no picture in it: the screen around the picture, or
+        // grey where the data has stopped and the picture takes the whole width.
+        bool lacking = false;
+        const auto plain = [&](int row) -> std::optional<PackedColor> {
+            const int shown = top + row - layout.top;
+            if (shown < 0 || shown >= shownRows) {
+                return around;
+            }
+            const int pass = layout.interlaced ? passOf(shown) : 0;
+            const bool stopped = !started[static_cast<std::size_t>(pass)] ||
+                                 readers[static_cast<std::size_t>(pass)].Exhausted();
+            if (!few && stopped && layout.left == 0) {
+                lacking = true;
+                return MissingGrey;
+            }
+            return std::nullopt;
+        };
+        std::optional<PackedColor> uniform = plain(0);
+        for (int row = 1; row < rows && uniform; ++row) {
+            if (plain(row) != uniform) {
+                uniform.reset();
+            }
+        }
+        if (uniform && reading.uniform) {
+            outcome.endsEarly = outcome.endsEarly || lacking;
+            if (!reading.uniform(top, rows, *uniform)) {
+                break;
+            }
+            continue;
+        }
         for (int row = 0; row < rows; ++row) {
             PackedColor* out = pixels.data() + static_cast<std::size_t>(row) * width;
             std::fill_n(out, width, around);

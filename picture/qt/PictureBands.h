@@ -36,10 +36,15 @@ using HeaderSink = std::function<int(const BandHeader& header)>;
 // 255 in pictures without transparency). The pixels may be changed in place. Returns false
 // to stop: the rest is not needed.
 using BandSink = std::function<bool(int firstRow, const PixelView& rows)>;
+// Called, where given, in place of BandSink for count rows from firstRow whose every pixel
+// is pixel (rows around a small GIF on a large screen, rows a file lacks), in the same
+// order as the bands. Returns false to stop.
+using UniformSink = std::function<bool(int firstRow, int count, PackedColor pixel)>;
 
 struct BandReading {
     HeaderSink header;
     BandSink band;
+    UniformSink uniform; // may be empty
     // Set from another thread to stop decoding between two bands.
     const std::atomic<bool>* cancel = nullptr;
 };

@@ -1,9 +1,8 @@
 // GIF and run-length coded BMP files read in bands: the same pixels as Qt's reader gives
 // for the whole picture, rows that the data lacks grey, hostile files refused or short.
 
-#include <malloc.h>
-
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -96,8 +95,18 @@ RunRow runRowsWithJumps(int bits) {
     };
 }
 
+// The picture as Qt's reader reads it whole. Its BMP reader leaves the pixels that no code
+// sets as the memory it decodes into held, which the band decoder takes to be index 0: the
+// reader is given a picture of index 0 to decode into.
 QImage qtReads(const QString& path) {
     QImage whole(path);
+    if (whole.format() == QImage::Format_Indexed8) {
+        whole.fill(0);
+        QImageReader reader(path);
+        if (!reader.read(&whole)) {
+            return {};
+        }
+    }
     whole.convertTo(whole.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     return whole;
 }
@@ -120,7 +129,6 @@ class TestIndexedPictures : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void readAsQtReadsTheWholePicture_data();
     void readAsQtReadsTheWholePicture();
     void dataThatStopsEarlyLeavesGreyRows_data();
@@ -128,14 +136,6 @@ private slots:
     void hostileFilesAreRefusedOrRead_data();
     void hostileFilesAreRefusedOrRead();
 };
-
-void TestIndexedPictures::initTestCase() {
-    // Qt's BMP reader leaves the pixels that no code sets as the memory it was given held:
-    // for a picture too large to come from reused memory, zero, or index 0, which the band
-    // decoder gives them. Every block handed out is made zero here, so that the small
-    // pictures of the tests are read the same way.
-    mallopt(M_PERTURB, 0xFF);
-}
 
 void TestIndexedPictures::readAsQtReadsTheWholePicture_data() {
     QTest::addColumn<QByteArray>("content");
