@@ -44,9 +44,8 @@ void writeChart(benchmark::State& state, chart::ChartFormat format) {
     const QString path = folder.filePath(QStringLiteral("chart"));
     const chart::ChartFileOptions options{.format = format, .paper = chart::PaperChoice::A4};
     for (auto _ : state) {
-        QString error;
-        if (!chart::WriteChartFile(sampleDocument(), path, options, &error)) {
-            state.SkipWithError(qPrintable(error));
+        if (const auto written = chart::WriteChartFile(sampleDocument(), path, options); !written) {
+            state.SkipWithError(qPrintable(written.error()));
             break;
         }
     }
@@ -59,9 +58,8 @@ void writeToMemory(benchmark::State& state, chart::ChartFormat format) {
     for (auto _ : state) {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        QString error;
-        if (!chart::WriteChart(buffer, sampleDocument(), options, &error)) {
-            state.SkipWithError(qPrintable(error));
+        if (const auto written = chart::WriteChart(buffer, sampleDocument(), options); !written) {
+            state.SkipWithError(qPrintable(written.error()));
             break;
         }
         benchmark::DoNotOptimize(buffer.size());

@@ -65,7 +65,7 @@ bool encode(png_structp png, png_infop info, const QImage& image) {
 
 } // namespace
 
-bool WritePng(QIODevice& output, const QImage& image, QString* errorMessage) {
+platform::Expected<void, QString> WritePng(QIODevice& output, const QImage& image) {
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "RGB32 rows are handed over as BGRX bytes");
     const QImage rgb = image.format() == QImage::Format_RGB32
                            ? image
@@ -76,18 +76,15 @@ bool WritePng(QIODevice& output, const QImage& image, QString* errorMessage) {
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (png == nullptr || info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
-        if (errorMessage != nullptr) {
-            *errorMessage = QStringLiteral("there is not enough memory");
-        }
-        return false;
+        return platform::Unexpected(QStringLiteral("there is not enough memory"));
     }
     png_set_write_fn(png, &destination, writeData, flushData);
     const bool written = encode(png, info, rgb);
     png_destroy_write_struct(&png, &info);
-    if (!written && errorMessage != nullptr) {
-        *errorMessage = destination.error;
+    if (!written) {
+        return platform::Unexpected(destination.error);
     }
-    return written;
+    return {};
 }
 
 } // namespace tessarine::chart

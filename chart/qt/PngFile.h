@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "platform/Expected.h"
+
 class QIODevice;
 class QImage;
 
@@ -11,7 +13,7 @@ namespace tessarine::chart {
 // chosen for charts: every row filtered against the row above (a chart repeats its rows
 // cell after cell) and zlib's fastest level. A 300 dpi page takes well under a tenth of a
 // second, several times quicker than a general-purpose writer at its default settings.
-// Returns false and sets *errorMessage when the device refuses the data.
-bool WritePng(QIODevice& output, const QImage& image, QString* errorMessage);
+// Fails with the reason when the device refuses the data.
+platform::Expected<void, QString> WritePng(QIODevice& output, const QImage& image);
 
 } // namespace tessarine::chart
