@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+
+namespace tessarine::chart {
+
+// The most threads that one page is filled or compressed on; more only queue for the same
+// memory bandwidth.
+inline constexpr int MostPageThreads = 8;
+
+// The threads for one page: `asked` when above zero, else one a core, up to MostPageThreads.
+int PageThreads(int asked = 0);
+
+// Runs `work` on the calling thread and on up to threads - 1 helpers at once; each call of
+// `work` takes what is left to do until nothing is. A helper that cannot be started leaves
+// its share to the others, so the work is done even when no helper starts at all. `work`
+// must not throw.
+void RunOnThreads(int threads, const std::function<void()>& work);
+
+} // namespace tessarine::chart
