@@ -1,5 +1,6 @@
 #include "app/FitWindow.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QButtonGroup>
@@ -38,14 +39,12 @@ QLabel* resultLabel(const char* name, int side, QWidget* parent) {
 
 FitWindow::FitWindow(const QImage& picture, QSize wholeSize, const QString& name, QRgb backColor,
                      QWidget* parent)
-    : QDialog(parent), picture_(picture), backColor_(backColor) {
+    : QDialog(parent), picture_(picture), backColor_(backColor),
+      wholeSize_(wholeSize.isValid() && picture.width() > 0 ? wholeSize : picture.size()) {
     setObjectName(QStringLiteral("FitWindow"));
     // The drag hint, hidden in the modes without a square, leaves what a screen reader sees.
     platform::VisibleChildrenAccessible::UseFor(staticMetaObject, QAccessible::Dialog);
     setWindowTitle(QStringLiteral("Fit Picture to 32 x 32"));
-    if (wholeSize.isValid() && picture.width() > 0) {
-        toWhole_ = double(wholeSize.width()) / picture.width();
-    }
 
     selector_ = new PictureSelector(this);
     selector_->setObjectName(QStringLiteral("fitPicture"));
@@ -161,6 +160,24 @@ void FitWindow::SetSelection(const QRectF& square) {
     selector_->SetSelection(square);
 }
 
+QRectF FitWindow::WholeSelection() const {
+    const QRectF square = selector_->Selection();
+    if (picture_.width() <= 0 || picture_.height() <= 0) {
+        return square;
+    }
+    // Each axis by its own scale, as the reduced picture's sides were rounded apart; the
+    // product comes first so that a full side gives the whole side exactly.
+    const double wholeWidth = wholeSize_.width();
+    const double wholeHeight = wholeSize_.height();
+    const auto toWholeX = [&](double x) { return x * wholeWidth / picture_.width(); };
+    const auto toWholeY = [&](double y) { return y * wholeHeight / picture_.height(); };
+    const double side = std::min(
+        {std::max(toWholeX(square.width()), toWholeY(square.height())), wholeWidth, wholeHeight});
+    const double left = std::clamp(toWholeX(square.left()), 0.0, wholeWidth - side);
+    const double top = std::clamp(toWholeY(square.top()), 0.0, wholeHeight - side);
+    return {left, top, side, side};
+}
+
 void FitWindow::UpdateResult() {
     // The adjustments work on the 32 x 32 result, whose light is the mean of the picture's
     // under each pixel: brightness and saturation, which scale and mix the light, give what
@@ -173,12 +190,12 @@ void FitWindow::UpdateResult() {
     // Enlarged by whole pixels so that each result pixel shows as a square.
     enlarged_->setPixmap(QPixmap::fromImage(result_.scaled(
         result_.size() * Enlargement, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
-    const QRectF square = selector_->Selection();
+    const QRectF square = WholeSelection();
     selectionText_->setText(mode_ == picture::FitMode::Fill
                                 ? QStringLiteral("Square: %1 x %1 pixels from (%2, %3)")
-                                      .arg(std::lround(square.width() * toWhole_))
-                                      .arg(std::lround(square.left() * toWhole_))
-                                      .arg(std::lround(square.top() * toWhole_))
+                                      .arg(std::lround(square.width()))
+                                      .arg(std::lround(square.left()))
+                                      .arg(std::lround(square.top()))
                                 : QStringLiteral("The whole picture"));
 }
 

@@ -37,6 +37,10 @@ public:
     // The selection in the pixels of the picture given to the constructor.
     [[nodiscard]] QRectF Selection() const;
     void SetSelection(const QRectF& square);
+    // The selection in the whole picture's pixels. A square that spans the reduced
+    // picture's width or height spans the whole picture's, though the reduced sides were
+    // rounded to whole pixels.
+    [[nodiscard]] QRectF WholeSelection() const;
 
     // Brightness, contrast, saturation and gamma of the result, in linear light.
     [[nodiscard]] picture::Adjustments Adjustments() const;
@@ -63,7 +67,7 @@ private:
     QLabel* selectionText_ = nullptr;
     QLabel* hint_ = nullptr;
     QLabel* note_ = nullptr;
-    double toWhole_ = 1.0; // picture pixels to pixels of the whole picture
+    QSize wholeSize_;
 };
 
 } // namespace tessarine

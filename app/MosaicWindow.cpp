@@ -434,10 +434,10 @@ void MosaicWindow::tell(const QString& title, const QString& text) {
 
 bool MosaicWindow::SavePdfTo(const QString& path) {
     recordInJob();
-    QString error;
-    if (!chart::WriteMosaicPdf(Design(), path, chart::CellMarks::Numbers, chart::PaperChoice::Local,
-                               &error)) {
-        tell(QStringLiteral("Save Mosaic"), error);
+    if (const auto written = chart::WriteMosaicPdf(Design(), path, chart::CellMarks::Numbers,
+                                                   chart::PaperChoice::Local);
+        !written) {
+        tell(QStringLiteral("Save Mosaic"), written.error());
         return false;
     }
     return true;
@@ -453,11 +453,10 @@ bool MosaicWindow::SaveFilesTo(const QString& folder, chart::ChartFormat format)
     const chart::ChartFileOptions options{.format = format};
     for (int row = 1; row <= mosaic_.size.rows; ++row) {
         for (int column = 1; column <= mosaic_.size.columns; ++column) {
-            QString error;
-            if (!chart::WriteChartFile(Design().Tile(column, row),
-                                       TileFilePath(folder, column, row, format), options,
-                                       &error)) {
-                tell(QStringLiteral("Save Mosaic"), error);
+            if (const auto written = chart::WriteChartFile(
+                    Design().Tile(column, row), TileFilePath(folder, column, row, format), options);
+                !written) {
+                tell(QStringLiteral("Save Mosaic"), written.error());
                 return false;
             }
         }

@@ -34,10 +34,12 @@ class CdlgEx;
 }
 namespace tessarine::chart {
 struct ChartDocument;
-struct TemplateSettings;
-struct ChartOptions;
 struct MosaicTile;
 } // namespace tessarine::chart
+namespace tessarine::templates {
+struct TemplateSettings;
+struct ChartOptions;
+} // namespace tessarine::templates
 namespace tessarine::palette {
 struct MappingRequest;
 }
@@ -283,9 +285,9 @@ private:
     std::optional<PictureToFit> pictureToFit();
     // Lays the Design View out for the document with the settings typed in the boxes, and
     // keeps what the build captured.
-    chart::TemplateSettings buildChartWindow(const chart::ChartDocument& document);
+    templates::TemplateSettings buildChartWindow(const chart::ChartDocument& document);
     // Numbers and quarters as the two check boxes say.
-    [[nodiscard]] chart::ChartOptions templateOptions() const;
+    [[nodiscard]] templates::ChartOptions templateOptions() const;
     QPointer<QWidget> mosaicWindow_;
 
     // What screen readers and keyboard users need: names, descriptions, label buddies and

@@ -163,13 +163,11 @@ bool frmMain::fitIntoSource(const QImage& decoded, QSize wholeSize, const QStrin
     source.originalWidth = wholeSize.width();
     source.originalHeight = wholeSize.height();
     // The square in the whole picture's pixels, whatever size the window worked at.
-    const double toWhole =
-        decoded.width() > 0 ? static_cast<double>(wholeSize.width()) / decoded.width() : 1.0;
-    const QRectF square = window.Selection();
+    const QRectF square = window.WholeSelection();
     source.fit = job::FitRecord{.mode = window.Mode(),
-                                .squareLeft = square.left() * toWhole,
-                                .squareTop = square.top() * toWhole,
-                                .squareSide = square.width() * toWhole};
+                                .squareLeft = square.left(),
+                                .squareTop = square.top(),
+                                .squareSide = square.width()};
     source.adjustments = window.Adjustments();
     storeSource(std::move(source), "Fit Picture");
     return true;

@@ -15,7 +15,8 @@ void frmMain::BuildTemplate(int palette) {
     }
     // The builder lays the window out from the job's document of the chart, the same one
     // that saving and printing use, which names the picture the numbers came from.
-    const chart::TemplateSettings settings = buildChartWindow(session_->Current().Chart(palette));
+    const templates::TemplateSettings settings =
+        buildChartWindow(session_->Current().Chart(palette));
     session_->Current().SetLastCharted(palette);
     if (frmTemplate* shown = frmTemplate::Existing()) {
         shown->FollowJob(session_, palette, settings, templateOptions());
@@ -24,7 +25,7 @@ void frmMain::BuildTemplate(int palette) {
 }
 
 void frmMain::BuildTileTemplate(const chart::ChartDocument& document) {
-    const chart::TemplateSettings settings = buildChartWindow(document);
+    const templates::TemplateSettings settings = buildChartWindow(document);
     // A tile's chart is not one of the job's sixteen: the window follows no palette of the
     // job (its undo and redo stay the job's), and saves and prints the tile's document.
     if (frmTemplate* shown = frmTemplate::Existing()) {
@@ -37,14 +38,14 @@ void frmMain::BuildTileTemplate(const chart::ChartDocument& document) {
     }
 }
 
-chart::ChartOptions frmMain::templateOptions() const {
+templates::ChartOptions frmMain::templateOptions() const {
     return {
-        .numbers = chkNumbers->isChecked() ? chart::Numbers::On : chart::Numbers::Off,
-        .quarters = chkQuarters->isChecked() ? chart::Quarters::On : chart::Quarters::Off,
+        .numbers = chkNumbers->isChecked() ? templates::Numbers::On : templates::Numbers::Off,
+        .quarters = chkQuarters->isChecked() ? templates::Quarters::On : templates::Quarters::Off,
     };
 }
 
-chart::TemplateSettings frmMain::buildChartWindow(const chart::ChartDocument& document) {
+templates::TemplateSettings frmMain::buildChartWindow(const chart::ChartDocument& document) {
     // The texts stay alive for the whole build; the builder only reads them.
     const QByteArray cellSide = txtCellSide->text().toUtf8();
     const QByteArray cellFontSize = txtCellFontSize->text().toUtf8();
@@ -52,7 +53,7 @@ chart::TemplateSettings frmMain::buildChartWindow(const chart::ChartDocument& do
     const QByteArray red = txtR->text().toUtf8();
     const QByteArray green = txtG->text().toUtf8();
     const QByteArray blue = txtB->text().toUtf8();
-    const chart::SettingsTexts texts{
+    const templates::SettingsTexts texts{
         .CellSide = {cellSide.constData(), static_cast<std::size_t>(cellSide.size())},
         .CellFontSize = {cellFontSize.constData(), static_cast<std::size_t>(cellFontSize.size())},
         .CellBetween = {cellBetween.constData(), static_cast<std::size_t>(cellBetween.size())},
@@ -61,8 +62,8 @@ chart::TemplateSettings frmMain::buildChartWindow(const chart::ChartDocument& do
         .B = {blue.constData(), static_cast<std::size_t>(blue.size())},
     };
     frmTemplateHost host;
-    const chart::TemplateSettings settings =
-        chart::BuildTemplate(host, document, texts, templateOptions());
+    const templates::TemplateSettings settings =
+        templates::BuildTemplate(host, document, texts, templateOptions());
     CellSide = settings.CellSide;
     CellFontSize = settings.CellFontSize;
     CellBetween = settings.CellBetween;

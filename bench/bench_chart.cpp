@@ -46,9 +46,8 @@ void writeChart(benchmark::State& state, chart::ChartFormat format) {
     const QString path = folder.filePath(QStringLiteral("chart"));
     const chart::ChartFileOptions options{.format = format, .paper = chart::PaperChoice::A4};
     for (auto _ : state) {
-        QString error;
-        if (!chart::WriteChartFile(sampleDocument(), path, options, &error)) {
-            state.SkipWithError(qPrintable(error));
+        if (const auto written = chart::WriteChartFile(sampleDocument(), path, options); !written) {
+            state.SkipWithError(qPrintable(written.error()));
             break;
         }
     }
@@ -61,9 +60,8 @@ void writeToMemory(benchmark::State& state, chart::ChartFormat format) {
     for (auto _ : state) {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        QString error;
-        if (!chart::WriteChart(buffer, sampleDocument(), options, &error)) {
-            state.SkipWithError(qPrintable(error));
+        if (const auto written = chart::WriteChart(buffer, sampleDocument(), options); !written) {
+            state.SkipWithError(qPrintable(written.error()));
             break;
         }
         benchmark::DoNotOptimize(buffer.size());
@@ -104,9 +102,9 @@ void BM_ChartPngOfPageImage(benchmark::State& state) {
     for (auto _ : state) {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        QString error;
-        if (!chart::WritePng(buffer, page, &error, static_cast<int>(state.range(0)))) {
-            state.SkipWithError(qPrintable(error));
+        if (const auto written = chart::WritePng(buffer, page, static_cast<int>(state.range(0)));
+            !written) {
+            state.SkipWithError(qPrintable(written.error()));
             break;
         }
         benchmark::DoNotOptimize(buffer.size());

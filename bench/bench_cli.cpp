@@ -17,6 +17,7 @@
 #include "cli/MemoryBudget.h"
 #include "cli/PictureJob.h"
 #include "palette/PaletteTable.h"
+#include "palette/PaletteWorkers.h"
 
 namespace {
 
@@ -75,9 +76,35 @@ QString photoLikePicture() {
     return path;
 }
 
+// A 32 x 32 icon: a few flat colours on white, with a soft edge, as most small pictures of a
+// batch are: a few dozen colours, so most of the score's differences repeat.
+QString iconLikePicture() {
+    static const QString path = [] {
+        static QTemporaryDir folder;
+        QImage image(SourceSide, SourceSide, QImage::Format_RGB32);
+        for (int y = 0; y < SourceSide; ++y) {
+            for (int x = 0; x < SourceSide; ++x) {
+                const int dx = x - 16;
+                const int dy = y - 16;
+                const int distance = dx * dx + dy * dy;
+                const QRgb colour = distance < 100   ? qRgb(200, 40, 60)
+                                    : distance < 130 ? qRgb(228, 148, 158)
+                                    : y < 6          ? qRgb(30, 90, 200)
+                                                     : qRgb(255, 255, 255);
+                image.setPixel(x, y, colour);
+            }
+        }
+        const QString file = folder.filePath(QStringLiteral("icon.png"));
+        image.save(file);
+        return file;
+    }();
+    return path;
+}
+
 // What one picture of a batch costs in CPU time on all threads, as tessarine-chart runs it
 // by default: fitted, mapped by closest colour, scored, ranked, its best palette charted in
-// the JSON.
+// the JSON, with the palettes worked in the job's own thread as when the jobs fill every
+// core. Argument 0 is a photograph-like picture, 1 an icon.
 void BM_BatchPictureCpu(benchmark::State& state) {
     RunSettings settings;
     settings.fit = FitChoice::Fill;
@@ -86,14 +113,22 @@ void BM_BatchPictureCpu(benchmark::State& state) {
     context.settings = &settings;
     palette::FillStartupPalettes(context.palettes);
     context.backColor = SourceBackColor();
-    const PictureTask task{photoLikePicture(), QStringLiteral("photo")};
+    const bool icon = state.range(0) == 1;
+    const PictureTask task{icon ? iconLikePicture() : photoLikePicture(),
+                           icon ? QStringLiteral("icon") : QStringLiteral("photo")};
+    const palette::PaletteWorkHere here;
     for (auto _ : state) {
         PictureOutcome outcome = ChartOnePicture(task, context);
         benchmark::DoNotOptimize(outcome.json.data());
     }
+    state.SetLabel(icon ? "icon" : "photograph");
 }
 
-BENCHMARK(BM_BatchPictureCpu)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_BatchPictureCpu)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
 
 // One picture's sixteen 300 dpi PNG charts written into a folder, drawn on the palette
 // workers as far as the memory budget lets them: the time a user waits for them.

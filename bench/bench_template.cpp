@@ -15,7 +15,7 @@ namespace {
 
 using namespace tessarine;
 
-constexpr chart::SettingsTexts DefaultTexts{"12", "7", "2", "30", "30", "30"};
+constexpr templates::SettingsTexts DefaultTexts{"12", "7", "2", "30", "30", "30"};
 
 struct Tables {
     palette::PaletteTable palettes;
@@ -41,7 +41,7 @@ const Tables& tables() {
 
 frmTemplate& buildChart(int palette) {
     frmTemplateHost host;
-    chart::BuildTemplate(host, palette, DefaultTexts, {}, tables().palettes, tables().choices);
+    templates::BuildTemplate(host, palette, DefaultTexts, {}, tables().palettes, tables().choices);
     return *frmTemplate::Existing();
 }
 

@@ -19,6 +19,7 @@
 
 #include "chart/qt/FileCommit.h"
 #include "cli/MemoryBudget.h"
+#include "palette/PaletteWorkers.h"
 #include "picture/qt/FileNames.h"
 
 namespace tessarine::cli {
@@ -63,6 +64,7 @@ public:
     }
 
     void Put(std::size_t index, PictureOutcome outcome) {
+        bool awaited = false;
         {
             const std::lock_guard lock(mutex_);
             if (outcome.failed) {
@@ -70,8 +72,14 @@ public:
             }
             ++finished_;
             outcomes_[index] = std::move(outcome);
+            awaited = index == written_;
         }
-        changed_.notify_one();
+        // The writer waits for the outcome after the last it wrote and for nothing else; waking
+        // it for any other would cost a switch of threads per picture. Its wait ends after the
+        // progress interval in any case, so the progress line still moves on.
+        if (awaited) {
+            changed_.notify_one();
+        }
     }
 
     // Waits until the outcome at index is in or the interval has passed; takes it out if it
@@ -226,7 +234,15 @@ int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::
         context.memory = &memory;
     }
 
+    // Where the jobs alone keep every core busy, each maps and scores its pictures' palettes
+    // in its own thread.
+    const auto cores = static_cast<std::size_t>(std::max(1U, std::thread::hardware_concurrency()));
+    const bool coresBusy = std::min(jobs, total) >= cores;
     const auto work = [&] {
+        std::optional<palette::PaletteWorkHere> here;
+        if (coresBusy) {
+            here.emplace();
+        }
         while (const std::optional<std::size_t> index = queue.Take()) {
             const auto position = static_cast<qsizetype>(*index);
             queue.Put(
@@ -304,7 +320,8 @@ int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::
     // The chart files went into place without waiting for the disk, each whole; one sync
     // for all of them ends the batch.
     if (!settings.outDirectory.isEmpty()) {
-        if (const QString why = chart::SyncFileSystemOf(settings.outDirectory); !why.isEmpty()) {
+        if (const auto synced = chart::SyncFileSystemOf(settings.outDirectory); !synced) {
+            const QString& why = synced.error();
             std::fprintf(errors,
                          "tessarine-chart: the chart files in %s may not be on the disk: %s.\n",
                          picture::PrintableText(QDir::toNativeSeparators(settings.outDirectory))

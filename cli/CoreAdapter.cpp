@@ -163,7 +163,7 @@ TidiedResult TidyCharts(const palette::PaletteTable& palettes, const SourcePixel
     return result;
 }
 
-std::optional<std::array<PaletteMeasures, palette::PaletteCount>>
+std::array<PaletteMeasures, palette::PaletteCount>
 MeasurePalettes(const palette::PaletteTable& palettes, const SourcePixels& source,
                 const palette::MappingResult& mapping) {
     const auto scores = palette::ScorePalettes(palettes, source, mapping);
@@ -227,7 +227,7 @@ ChartOutcome ChartPalette(const palette::PaletteTable& palettes,
         }
         // A batch syncs its folder once when all its files are written.
         options.sync = chart::FileSync::Deferred;
-        outcome.written = chart::WriteChartFile(document, file->path, options, &outcome.writeError);
+        outcome.file = chart::WriteChartFile(document, file->path, options);
     }
     return outcome;
 }

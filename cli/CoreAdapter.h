@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "picture/Resample.h"
 #include "picture/qt/SourcePicture.h"
 #include "platform/ColorValue.h"
+#include "platform/Expected.h"
 
 namespace tessarine::cli {
 
@@ -110,9 +110,8 @@ struct PaletteMeasures {
     int isolatedCells = 0;
 };
 
-// The measures of all sixteen palettes, palette 1 first; empty when this build has no
-// scoring.
-std::optional<std::array<PaletteMeasures, palette::PaletteCount>>
+// The measures of all sixteen palettes, palette 1 first.
+std::array<PaletteMeasures, palette::PaletteCount>
 MeasurePalettes(const palette::PaletteTable& palettes, const SourcePixels& source,
                 const palette::MappingResult& mapping);
 
@@ -133,9 +132,10 @@ struct ChartFileRequest {
 };
 
 struct ChartOutcome {
-    std::optional<ChartSummary> summary; // empty when this build lays out no charts
-    bool written = false;                // the file of the request is there, whole
-    QString writeError;                  // why not, when a file was asked for and failed
+    ChartSummary summary;
+    // The file of the request is there, whole, or why not; a success when no file was asked
+    // for.
+    platform::Expected<void, QString> file;
 };
 
 // Lays out the chart of palette 1..16 and, when file is given, writes it whole or not at

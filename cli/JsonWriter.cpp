@@ -1,8 +1,11 @@
 #include "cli/JsonWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
+#include <charconv>
 #include <cmath>
+#include <limits>
 
 #include <QLocale>
 
@@ -170,7 +173,11 @@ void JsonWriter::Value(int number) {
 
 void JsonWriter::Value(std::int64_t number) {
     beforeValue();
-    text_.append(QByteArray::number(static_cast<qlonglong>(number)));
+    // Copy plans are mostly small numbers; std::to_chars writes the same digits as
+    // QByteArray::number without a temporary array for each.
+    std::array<char, std::numeric_limits<std::int64_t>::digits10 + 2> digits{};
+    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), number);
+    text_.append(digits.data(), written.ptr - digits.data());
 }
 
 void JsonWriter::Value(double number) {

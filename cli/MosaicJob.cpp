@@ -148,11 +148,10 @@ PictureOutcome ChartOneMosaic(const PictureTask& task, const JobContext& context
             const QString path = QDir(settings.outDirectory)
                                      .filePath(chart::TileFileName(task.chartStem, tile.column,
                                                                    tile.row, options.format));
-            QString error;
-            if (chart::WriteChartFile(design.tiles[index], path, options, &error)) {
+            if (const auto written = chart::WriteChartFile(design.tiles[index], path, options)) {
                 entry.insert(QStringLiteral("chartFile"), path);
             } else {
-                writeErrors.append(error);
+                writeErrors.append(written.error());
             }
         }
         tiles.append(entry);
@@ -180,11 +179,11 @@ PictureOutcome ChartOneMosaic(const PictureTask& task, const JobContext& context
     if (wantsFiles && options.format == chart::ChartFormat::Pdf) {
         const QString path = QDir(settings.outDirectory)
                                  .filePath(QStringLiteral("%1-tiles.pdf").arg(task.chartStem));
-        QString error;
-        if (chart::WriteMosaicPdf(design, path, options.marks, chart::PaperChoice::Local, &error)) {
+        if (const auto written =
+                chart::WriteMosaicPdf(design, path, options.marks, chart::PaperChoice::Local)) {
             object.insert(QStringLiteral("chartFile"), path);
         } else {
-            writeErrors.append(error);
+            writeErrors.append(written.error());
         }
     }
     if (!writeErrors.isEmpty()) {

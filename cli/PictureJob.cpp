@@ -10,8 +10,10 @@
 #include <vector>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QtEndian>
 
 #include "chart/qt/ChartPainter.h"
 #include "cli/MemoryBudget.h"
@@ -65,8 +67,37 @@ constexpr std::int64_t FitBytesPerPixel = 6;
 constexpr std::int64_t PageBytesPerPixel = 4;
 constexpr std::int64_t PageWorkingBytes = std::int64_t{8} << 20;
 
+// The size in a PNG file's header, read straight from the file: every PNG file begins with its
+// signature and its header chunk, whose first two fields are the width and the height as
+// big-endian numbers, at bytes 16 to 23. Asking an image reader instead sets up a plug-in for
+// each picture, which costs more than a small picture's mapping. Sizes beyond what the PNG
+// library accepts by default are left to the reader, which refuses them as it always did.
+std::optional<QSize> pngHeaderSize(const QString& path) {
+    constexpr qsizetype HeaderBytes = 24;
+    constexpr qsizetype WidthAt = 16;
+    constexpr qsizetype HeightAt = 20;
+    constexpr quint32 LargestSide = 1000000;
+    static constexpr char Signature[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR";
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QByteArray head = file.read(HeaderBytes);
+    if (head.size() < HeaderBytes ||
+        !head.startsWith(QByteArrayView(Signature, sizeof Signature - 1))) {
+        return std::nullopt;
+    }
+    const auto width = qFromBigEndian<quint32>(head.constData() + WidthAt);
+    const auto height = qFromBigEndian<quint32>(head.constData() + HeightAt);
+    if (width == 0 || height == 0 || width > LargestSide || height > LargestSide) {
+        return std::nullopt;
+    }
+    return QSize(static_cast<int>(width), static_cast<int>(height));
+}
+
 std::int64_t decodingBytes(const QString& path) {
-    const QSize size = QImageReader(path).size();
+    const std::optional<QSize> pngSize = pngHeaderSize(path);
+    const QSize size = pngSize ? *pngSize : QImageReader(path).size();
     if (!size.isValid()) {
         return 0;
     }
@@ -189,9 +220,7 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
     }
     result.best = palette::BestPalettes(result.mapping.PaletteError);
     result.measures = MeasurePalettes(context.palettes, source, result.mapping);
-    if (result.measures) {
-        result.bestByScore = BestByScore(*result.measures);
-    }
+    result.bestByScore = BestByScore(*result.measures);
 
     if (!settings.projectDirectory.isEmpty()) {
         const QString path = ProjectFilePath(settings, task);
@@ -228,33 +257,41 @@ PictureOutcome FinishPicture(const PictureTask& task, const JobContext& context,
         // A link at a chart's name would have the chart written wherever it points, perhaps
         // over a file of someone else's; such a chart is refused, and the link left alone.
         const bool linked = wantsFiles && QFileInfo(request.path).isSymLink();
-        ChartOutcome outcome;
+        const bool writes = wantsFiles && !linked;
+        // No summary when the chart could not be made at all.
+        std::optional<ChartSummary> summary;
+        bool written = false;
+        QString writeError;
         try {
-            const MemoryBudget::Share share(context.memory,
-                                            wantsFiles && !linked ? chartFileBytes(settings) : 0);
-            outcome = ChartPalette(palettes, result.mapping.ColorChoice, p, result.mappingName,
-                                   pictureName, wantsFiles && !linked ? &request : nullptr);
+            const MemoryBudget::Share share(context.memory, writes ? chartFileBytes(settings) : 0);
+            ChartOutcome outcome =
+                ChartPalette(palettes, result.mapping.ColorChoice, p, result.mappingName,
+                             pictureName, writes ? &request : nullptr);
+            summary = std::move(outcome.summary);
+            written = writes && outcome.file.has_value();
+            if (!outcome.file) {
+                writeError = std::move(outcome.file).error();
+            }
         } catch (const std::bad_alloc&) {
-            outcome.writeError = QStringLiteral("The chart of palette %1 could not be made: "
-                                                "there is not enough memory for it.")
-                                     .arg(p);
+            writeError = QStringLiteral("The chart of palette %1 could not be made: "
+                                        "there is not enough memory for it.")
+                             .arg(p);
         } catch (const std::exception& error) {
-            outcome.writeError = QStringLiteral("The chart of palette %1 could not be made: %2.")
-                                     .arg(p)
-                                     .arg(QString::fromLocal8Bit(error.what()));
+            writeError = QStringLiteral("The chart of palette %1 could not be made: %2.")
+                             .arg(p)
+                             .arg(QString::fromLocal8Bit(error.what()));
         }
         if (linked) {
-            outcome.writeError =
-                QStringLiteral("The chart was not saved as \"%1\": it is a symbolic link, "
-                               "which tessarine-chart never writes through.")
-                    .arg(request.path);
+            writeError = QStringLiteral("The chart was not saved as \"%1\": it is a symbolic link, "
+                                        "which tessarine-chart never writes through.")
+                             .arg(request.path);
         }
         ChartResult& chart = result.charts[index];
-        chart = ChartResult{p, std::move(outcome.summary), {}};
-        if (wantsFiles && outcome.written) {
+        chart = ChartResult{p, std::move(summary), {}};
+        if (wantsFiles && written) {
             chart.chartFile = request.path;
-        } else if (wantsFiles || !outcome.writeError.isEmpty()) {
-            chartErrors[index] = outcome.writeError;
+        } else if (wantsFiles || !writeError.isEmpty()) {
+            chartErrors[index] = writeError;
         }
     };
     // Chart files of several palettes are drawn on a few threads of the picture's own, each

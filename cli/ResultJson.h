@@ -22,7 +22,7 @@ namespace tessarine::cli {
 // One charted palette of a picture.
 struct ChartResult {
     int palette = 0;
-    std::optional<ChartSummary> summary; // empty when the build lays out no charts
+    std::optional<ChartSummary> summary; // empty when the chart could not be made
     QString chartFile;                   // empty when no file was written
 };
 

@@ -2,6 +2,7 @@
 // results as JSON.
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <malloc.h>
@@ -100,9 +101,8 @@ int main(int argc, char** argv) {
     JobContext context;
     context.settings = &settings;
     palette::FillStartupPalettes(context.palettes);
-    if (const QString problem = ReadPalettesOption(settings, context.palettes);
-        !problem.isEmpty()) {
-        return usageFailure(problem);
+    if (const auto read = ReadPalettesOption(settings, context.palettes); !read) {
+        return usageFailure(read.error());
     }
     for (const QString& folder : {settings.outDirectory, settings.projectDirectory}) {
         if (!folder.isEmpty() && !QDir().mkpath(folder)) {
@@ -111,9 +111,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    if (const QString problem = WritePalettesOption(settings, context.palettes);
-        !problem.isEmpty()) {
-        return usageFailure(problem);
+    if (const auto written = WritePalettesOption(settings, context.palettes); !written) {
+        return usageFailure(written.error());
     }
     if (settings.pictures.isEmpty()) {
         return AllSucceeded;
@@ -123,5 +122,17 @@ int main(int argc, char** argv) {
     StopOnInterrupt();
     const bool terminal = isatty(STDERR_FILENO) == 1;
     const Progress progress = terminal && !settings.quiet ? Progress::Shown : Progress::Hidden;
-    return RunBatch(settings, context, stdout, stderr, progress);
+    const int status = RunBatch(settings, context, stdout, stderr, progress);
+    // Everything the run writes is written by now. Taking the application down would cost
+    // more than many pictures: its font database, never asked for a font in a run that draws
+    // no chart, would first load the whole font configuration only to release it. The
+    // process ends here instead, with its streams flushed.
+    std::fflush(stdout);
+    std::fflush(stderr);
+#if defined(__SANITIZE_ADDRESS__)
+    // A sanitizer build ends the usual way, so that its leak check at exit still runs.
+    return status;
+#else
+    std::_Exit(status);
+#endif
 }

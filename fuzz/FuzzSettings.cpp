@@ -19,8 +19,8 @@ namespace {
 using tessarine::fuzz::MustHold;
 
 using namespace tessarine;
-using chart::LabelArray;
-using chart::LabelId;
+using templates::LabelArray;
+using templates::LabelId;
 
 // The window stays within 16384 pixels a side, frame included, at 15 twips a pixel; places
 // lie within the same distance on either side of the window's corner.
@@ -36,7 +36,7 @@ void checkSize(float value) {
 }
 
 // A window that holds only what the builder reads back and checks everything it is given.
-class CheckingWindow final : public chart::TemplateWindow {
+class CheckingWindow final : public templates::TemplateWindow {
 public:
     void ShowModeless() override {}
     void SetBackColor(RGBValue) override {}
@@ -69,7 +69,7 @@ public:
     void SetBackColor(LabelId, RGBValue) override {}
     void SetForeColor(LabelId, RGBValue) override {}
     void SetFontSize(LabelId, float points) override {
-        MustHold(points >= chart::SmallestFontSize && points <= chart::LargestFontSize);
+        MustHold(points >= templates::SmallestFontSize && points <= templates::LargestFontSize);
     }
     void SetCaption(LabelId, std::string_view) override {}
     void SetVisible(LabelId, bool) override {}
@@ -122,9 +122,9 @@ private:
     float pictureTop_ = 0;
 };
 
-class CheckingHost final : public chart::TemplateWindowHost {
+class CheckingHost final : public templates::TemplateWindowHost {
 public:
-    chart::TemplateWindow& HideWindow() override { return window; }
+    templates::TemplateWindow& HideWindow() override { return window; }
     CheckingWindow window;
 };
 
@@ -158,24 +158,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     for (const std::string_view text : texts) {
-        const double value = chart::LeadingNumber(text);
+        const double value = templates::LeadingNumber(text);
         MustHold(!std::isnan(value));
         if (!beginsWithNumber(text)) {
             MustHold(value == 0);
         }
     }
-    const double whole = chart::LeadingNumber(input);
+    const double whole = templates::LeadingNumber(input);
     MustHold(!std::isnan(whole));
 
-    const chart::SettingsTexts settingsTexts{texts[0], texts[1], texts[2],
-                                             texts[3], texts[4], texts[5]};
-    const chart::TemplateSettings settings = chart::CaptureSettings(settingsTexts);
+    const templates::SettingsTexts settingsTexts{texts[0], texts[1], texts[2],
+                                                 texts[3], texts[4], texts[5]};
+    const templates::TemplateSettings settings = templates::CaptureSettings(settingsTexts);
     MustHold(settings.TemplateBackColor >= 0 && settings.TemplateBackColor <= 0xFFFFFF);
-    const chart::LayoutSizes sizes = chart::UsableSizes(settings);
-    MustHold(sizes.side >= 0 && sizes.side <= chart::LargestCellSide);
-    MustHold(sizes.between >= chart::MostNegativeCellBetween &&
-             sizes.between <= chart::LargestCellBetween);
-    MustHold(sizes.fontSize >= chart::SmallestFontSize && sizes.fontSize <= chart::LargestFontSize);
+    const templates::LayoutSizes sizes = templates::UsableSizes(settings);
+    MustHold(sizes.side >= 0 && sizes.side <= templates::LargestCellSide);
+    MustHold(sizes.between >= templates::MostNegativeCellBetween &&
+             sizes.between <= templates::LargestCellBetween);
+    MustHold(sizes.fontSize >= templates::SmallestFontSize &&
+             sizes.fontSize <= templates::LargestFontSize);
 
     static const palette::PaletteTable palettes = [] {
         palette::PaletteTable table;
@@ -200,10 +201,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The first byte also picks the options, so both layouts are tried.
     const bool quarters = size > 0 && (data[0] & 1) != 0;
     CheckingHost host;
-    const auto built = chart::BuildTemplate(
+    const auto built = templates::BuildTemplate(
         host, 1 + static_cast<int>(size % palette::PaletteCount), settingsTexts,
-        {chart::Numbers::On, quarters ? chart::Quarters::On : chart::Quarters::Off}, palettes,
-        choices);
+        {templates::Numbers::On, quarters ? templates::Quarters::On : templates::Quarters::Off},
+        palettes, choices);
     MustHold(built.has_value());
     return 0;
 }

@@ -16,6 +16,9 @@ timeout_seconds=25
 rss_limit_mb=2048
 
 export QT_QPA_PLATFORM=offscreen
+# The targets' scratch files live in the build, away from whatever else tidies /tmp.
+export TMPDIR=$PWD/$build/tmp
+mkdir -p "$TMPDIR"
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0

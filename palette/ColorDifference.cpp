@@ -280,6 +280,89 @@ double Ciede2000(const LabWithChroma& first, const LabWithChroma& second) {
     return ciede2000Of(parts, rotationFactor(parts.meanX, parts.meanY));
 }
 
+// Whether a pair's rotation term provably leaves its difference as it is, from a bound of
+// the term that needs no transcendental function. The difference is the root of s + r, with s
+// the sum of the three squared weighted differences and r = RT x y; s + r rounds to s
+// whenever |r| is below a quarter of the spacing of doubles at s, and that quarter is more
+// than s 2^-55. As |sin| never exceeds its argument, |RT| <= RC (pi/3) exp(-q^2) with
+// q = (h - 275)/25 for the mean hue h in degrees, so the term vanishes where
+// RC (pi/3) |x y| < s 2^-55 exp(q^2). The hue's distance from 275 degrees comes from an
+// approximate angle, counted short by far more than the approximation can be off, and
+// exp(q^2) from a series that can only fall short of it, so a pair is passed over only
+// where the term cannot change a bit.
+namespace {
+
+constexpr double SpacingShare = 0x1p-55;
+// pi/3 = 1.0471976, rounded up by a part in ten thousand to cover every rounding of the bound
+// and of the term itself, and the C library's own errors of a few units in the last place.
+constexpr double RotationSlope = 1.0473;
+// Smaller sums are left to the full computation, whose spacing argument needs a normal s.
+constexpr double SmallestBoundedSum = 0x1p-900;
+constexpr double RotationCentre = 275.0;
+constexpr double RotationWidth = 25.0;
+// The approximate angle is within 2e-6 degrees of the true one; this much is taken off.
+constexpr double AngleSlack = 1e-3;
+// Near 0/360 degrees the approximate and the exact angle may lie on either side of the seam;
+// there the distance counts from the side nearer to 275 degrees.
+constexpr double SeamBand = 1.0;
+
+// The angle of (x, y) in degrees, 0..360, within 2e-6 degrees, in arithmetic that
+// vectorises: arctan on 0..1 by the polynomial of Abramowitz and Stegun (4.4.49, off by less
+// than 2e-8 radians), then brought to the octant of the point. NaN where x = y = 0.
+inline double approximateAngleDegrees(double x, double y) {
+    const double ax = std::abs(x);
+    const double ay = std::abs(y);
+    const double t = std::min(ax, ay) / std::max(ax, ay);
+    const double t2 = t * t;
+    const double atanT =
+        t *
+        (0.9999993329 +
+         t2 *
+             (-0.3332985605 +
+              t2 * (0.1994653599 +
+                    t2 * (-0.1390853351 +
+                          t2 * (0.0964200441 + t2 * (-0.0559098861 +
+                                                     t2 * (0.0218612288 + t2 * -0.0040540580)))))));
+    const double octant = ay > ax ? 90.0 - atanT * DegreesPerRadian : atanT * DegreesPerRadian;
+    const double half = x < 0 ? 180.0 - octant : octant;
+    return y < 0 ? 360.0 - half : half;
+}
+
+// At most exp(square): the series of exp(square / 16) to its ninth term, whose terms are
+// all positive, raised to the 16th power.
+inline double growthAtMost(double square) {
+    const double z = square / 16.0;
+    double growth =
+        1.0 +
+        z * (1.0 +
+             z / 2.0 *
+                 (1.0 +
+                  z / 3.0 *
+                      (1.0 +
+                       z / 4.0 *
+                           (1.0 + z / 5.0 * (1.0 + z / 6.0 * (1.0 + z / 7.0 * (1.0 + z / 8.0)))))));
+    growth *= growth;
+    growth *= growth;
+    growth *= growth;
+    return growth * growth;
+}
+
+inline bool rotationVanishes(double sum, double chroma, double hue, double rc, double meanX,
+                             double meanY) {
+    const double weight = rc * std::abs(chroma * hue) * RotationSlope;
+    const double angle = approximateAngleDegrees(meanX, meanY);
+    const bool nearSeam = (angle < SeamBand) | (angle > 360.0 - SeamBand);
+    const double distance =
+        (nearSeam ? 360.0 - SeamBand - RotationCentre : std::abs(angle - RotationCentre)) -
+        AngleSlack;
+    // A NaN angle (no mean hue) counts as distance 0, for which the bound holds at any hue.
+    const double q = std::max(0.0, distance) / RotationWidth;
+    // A NaN weight or sum fails both comparisons and so computes the term.
+    return (sum >= SmallestBoundedSum) & (weight < sum * SpacingShare * growthAtMost(q * q));
+}
+
+} // namespace
+
 TESSARINE_VECTOR_KERNEL void Ciede2000Each(std::span<const LabWithChroma> first,
                                            std::span<const LabWithChroma> second,
                                            std::span<double> differences) {
@@ -291,6 +374,7 @@ TESSARINE_VECTOR_KERNEL void Ciede2000Each(std::span<const LabWithChroma> first,
     std::array<double, Block> rc{};
     std::array<double, Block> meanX{};
     std::array<double, Block> meanY{};
+    std::array<bool, Block> vanishes{};
     std::array<double, Block> rotation{};
     for (std::size_t start = 0; start < differences.size(); start += Block) {
         const std::size_t count = std::min(Block, differences.size() - start);
@@ -304,8 +388,17 @@ TESSARINE_VECTOR_KERNEL void Ciede2000Each(std::span<const LabWithChroma> first,
             meanY[i] = parts.meanY;
         }
         for (std::size_t i = 0; i < count; ++i) {
-            rotation[i] = rotationFactor(meanX[i], meanY[i]);
+            // The first three terms of ciede2000Of's sum, added in the same order.
+            const double sum =
+                lightness[i] * lightness[i] + chroma[i] * chroma[i] + hue[i] * hue[i];
+            vanishes[i] = rotationVanishes(sum, chroma[i], hue[i], rc[i], meanX[i], meanY[i]);
         }
+        // The C library's functions only for the pairs whose rotation term counts.
+        for (std::size_t i = 0; i < count; ++i) {
+            rotation[i] = vanishes[i] ? 0.0 : rotationFactor(meanX[i], meanY[i]);
+        }
+        // A rotation of 0 adds a term of 0 to the sum: the difference without the term, which
+        // is what the term would have left.
         for (std::size_t i = 0; i < count; ++i) {
             differences[start + i] = ciede2000Of(
                 Ciede2000Parts{lightness[i], chroma[i], hue[i], rc[i], meanX[i], meanY[i]},

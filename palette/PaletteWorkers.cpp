@@ -19,6 +19,9 @@ namespace {
 // leave the rest of the machine to others.
 constexpr unsigned MostWorkers = 8;
 
+// Set on a thread while a PaletteWorkHere lives on it.
+thread_local bool workHere = false;
+
 // A few threads that live as long as the program and wait for one round of sixteen
 // palettes at a time; starting threads for every mapping would cost as much as a fast
 // mapping itself. One caller at a time uses them; a caller that finds them busy (a second
@@ -49,7 +52,7 @@ public:
     Workers& operator=(const Workers&) = delete;
 
     void run(int count, const std::function<void(int)>& work) {
-        if (insideWork_ || threads_.empty()) {
+        if (insideWork_ || workHere || threads_.empty()) {
             runHere(count, work);
             return;
         }
@@ -168,6 +171,14 @@ void ForEachPalette(const std::function<void(int palette)>& work) {
 
 void ForEachTask(int count, const std::function<void(int task)>& work) {
     workers().run(count, work);
+}
+
+PaletteWorkHere::PaletteWorkHere() : previous_(workHere) {
+    workHere = true;
+}
+
+PaletteWorkHere::~PaletteWorkHere() {
+    workHere = previous_;
 }
 
 } // namespace tessarine::palette

@@ -16,4 +16,18 @@ void ForEachPalette(const std::function<void(int palette)>& work);
 // the other.
 void ForEachTask(int count, const std::function<void(int task)>& work);
 
+// While one lives, ForEachPalette and ForEachTask called on its thread run their pieces in
+// that thread, one after the other. For a thread that is one of enough to keep every core
+// busy already, handing the pieces to the workers would add only the cost of waking them.
+class PaletteWorkHere {
+public:
+    PaletteWorkHere();
+    ~PaletteWorkHere();
+    PaletteWorkHere(const PaletteWorkHere&) = delete;
+    PaletteWorkHere& operator=(const PaletteWorkHere&) = delete;
+
+private:
+    bool previous_;
+};
+
 } // namespace tessarine::palette

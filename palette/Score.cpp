@@ -23,31 +23,27 @@ constexpr double GreyPictureChroma = 1.0;
 // Copying cell by cell, row after row from the top left, the end of one row runs on into
 // the start of the next: a change of colour there is a switch too.
 int switchesOf(const ColorChoiceTable& choices, int palette) {
+    const std::span<const std::int16_t, PixelCount> cells = choices.Palette(palette);
     int switches = 0;
-    int previous = choices(palette, 1, 1);
-    for (int row = 1; row <= PictureSide; ++row) {
-        for (int column = 1; column <= PictureSide; ++column) {
-            const int current = choices(palette, column, row);
-            switches += current != previous;
-            previous = current;
-        }
+    for (std::size_t i = 1; i < PixelCount; ++i) {
+        switches += cells[i] != cells[i - 1];
     }
     return switches;
 }
 
 int isolatedOf(const ColorChoiceTable& choices, int palette) {
+    const std::span<const std::int16_t, PixelCount> cells = choices.Palette(palette);
+    constexpr auto Side = static_cast<std::size_t>(PictureSide);
     int isolated = 0;
-    for (int row = 1; row <= PictureSide; ++row) {
-        for (int column = 1; column <= PictureSide; ++column) {
-            const std::int16_t colour = choices(palette, column, row);
-            const auto same = [&](int c, int r) {
-                return c >= 1 && c <= PictureSide && r >= 1 && r <= PictureSide &&
-                       choices(palette, c, r) == colour;
-            };
-            if (!same(column - 1, row) && !same(column + 1, row) && !same(column, row - 1) &&
-                !same(column, row + 1)) {
-                ++isolated;
-            }
+    for (std::size_t row = 0; row < Side; ++row) {
+        for (std::size_t column = 0; column < Side; ++column) {
+            const std::size_t i = row * Side + column;
+            const std::int16_t colour = cells[i];
+            const bool left = column > 0 && cells[i - 1] == colour;
+            const bool right = column + 1 < Side && cells[i + 1] == colour;
+            const bool above = row > 0 && cells[i - Side] == colour;
+            const bool below = row + 1 < Side && cells[i + Side] == colour;
+            isolated += !(left || right || above || below);
         }
     }
     return isolated;
@@ -100,52 +96,132 @@ SourceLab sourceLabOf(const SourcePixels& source) {
     return lab;
 }
 
-// Every figure but the error total, which the mapping measured.
-PaletteScore scoreOf(const PaletteTable& palettes, const SourceLab& source,
-                     const ColorChoiceTable& choices, int p) {
-    // Each palette colour is turned into CIELAB once, for all the pixels that take it.
-    std::array<LabWithChroma, ColorsPerPalette> colours{};
-    for (std::size_t k = 0; k < colours.size(); ++k) {
-        colours[k] = WithChroma(ToLab(palettes(p, static_cast<int>(k) + 1)));
-    }
-    // Pixels of one source colour that took the same palette colour have the same
-    // difference; each such pair is measured once, and all of them in one run. A picture of
-    // flat areas has a few dozen pairs, a photograph nearly one per pixel.
-    std::vector<std::int16_t> pairOf(source.colours.size() * ColorsPerPalette, -1);
+// What one thread needs to score a palette, kept from one score to the next so that the
+// arrays of a thousand pixels are neither allocated nor cleared for each.
+struct ScoreScratch {
+    // Source colour x palette colour -> the pair's number, -1 for a pair not met yet. Only
+    // the entries a score set are put back to -1 afterwards.
+    std::vector<std::int16_t> pairOf;
+    std::array<std::size_t, PixelCount> entryOfPair{};
     std::array<std::int16_t, PixelCount> pairOfPixel{};
     std::array<LabWithChroma, PixelCount> first{};
     std::array<LabWithChroma, PixelCount> second{};
+    std::array<double, PixelCount> pairDifferences{};
+    std::array<double, PixelCount> differences{};
+    std::array<double, PixelCount> gathered{};
+    // The last palette colours turned into CIELAB on this thread, palette by palette: a
+    // batch scores every picture against the same table.
+    std::array<std::array<RGBValue, ColorsPerPalette>, PaletteCount> labColours{};
+    std::array<std::array<LabWithChroma, ColorsPerPalette>, PaletteCount> labs{};
+    std::array<bool, PaletteCount> labsKnown{};
+};
+
+ScoreScratch& scoreScratch() {
+    thread_local ScoreScratch scratch;
+    return scratch;
+}
+
+const std::array<LabWithChroma, ColorsPerPalette>&
+paletteLabs(ScoreScratch& scratch, const PaletteTable& palettes, int p) {
+    const auto index = static_cast<std::size_t>(p - 1);
+    std::array<RGBValue, ColorsPerPalette> colours{};
+    for (std::size_t k = 0; k < colours.size(); ++k) {
+        colours[k] = palettes(p, static_cast<int>(k) + 1);
+    }
+    if (!scratch.labsKnown[index] || scratch.labColours[index] != colours) {
+        for (std::size_t k = 0; k < colours.size(); ++k) {
+            scratch.labs[index][k] = WithChroma(ToLab(colours[k]));
+        }
+        scratch.labColours[index] = colours;
+        scratch.labsKnown[index] = true;
+    }
+    return scratch.labs[index];
+}
+
+// The value at PercentileRank (from 0) among the pixels' differences in rising order: the
+// smallest of the PixelCount - PercentileRank largest. A sample of every SampleStep-th
+// pixel gives a bar that about twice as many differences reach; those that do are gathered
+// and the value is found among them, which is exactly the one the full ordering would put
+// there as long as enough reached the bar. Where too few did, the full ordering decides.
+double rankedDifference(std::span<double, PixelCount> differences,
+                        std::span<double, PixelCount> gathered) {
+    constexpr std::size_t Largest = PixelCount - PercentileRank;
+    constexpr std::size_t SampleStep = 16;
+    constexpr std::size_t SampleCount = PixelCount / SampleStep;
+    // The sample's differences above the bar stand for about twice Largest of the pixels'.
+    constexpr std::size_t SampleAbove = 2 * Largest / SampleStep;
+    std::array<double, SampleCount> sample{};
+    for (std::size_t i = 0; i < SampleCount; ++i) {
+        sample[i] = differences[i * SampleStep];
+    }
+    const auto barAt = sample.end() - static_cast<std::ptrdiff_t>(SampleAbove) - 1;
+    std::ranges::nth_element(sample, barAt);
+    const double bar = *barAt;
+    std::size_t reached = 0;
+    for (const double difference : differences) {
+        gathered[reached] = difference;
+        reached += difference >= bar ? 1 : 0;
+    }
+    if (reached >= Largest) {
+        const auto at = gathered.begin() + static_cast<std::ptrdiff_t>(reached - Largest);
+        std::nth_element(gathered.begin(), at,
+                         gathered.begin() + static_cast<std::ptrdiff_t>(reached));
+        return *at;
+    }
+    const auto at = differences.begin() + static_cast<std::ptrdiff_t>(PercentileRank);
+    std::nth_element(differences.begin(), at, differences.end());
+    return *at;
+}
+
+// Every figure but the error total, which the mapping measured.
+PaletteScore scoreOf(const PaletteTable& palettes, const SourceLab& source,
+                     const ColorChoiceTable& choices, int p) {
+    ScoreScratch& scratch = scoreScratch();
+    // Each palette colour is turned into CIELAB once, for all the pixels that take it.
+    const std::array<LabWithChroma, ColorsPerPalette>& colours = paletteLabs(scratch, palettes, p);
+    // Pixels of one source colour that took the same palette colour have the same
+    // difference; each such pair is measured once, and all of them in one run. A picture of
+    // flat areas has a few dozen pairs, a photograph nearly one per pixel.
+    const std::size_t entries = source.colours.size() * ColorsPerPalette;
+    if (scratch.pairOf.size() < entries) {
+        scratch.pairOf.resize(entries, -1);
+    }
+    const std::span<const std::int16_t, PixelCount> chosen = choices.Palette(p);
     std::size_t pairs = 0;
-    double resultChroma = 0;
     for (std::size_t i = 0; i < PixelCount; ++i) {
-        const auto column = static_cast<int>(i % PictureSide) + 1;
-        const auto row = static_cast<int>(i / PictureSide) + 1;
-        const auto k = static_cast<std::size_t>(choices(p, column, row) - 1);
-        std::int16_t& pair = pairOf[source.ofPixel[i] * ColorsPerPalette + k];
+        const auto k = static_cast<std::size_t>(chosen[i] - 1);
+        const std::size_t entry = source.ofPixel[i] * ColorsPerPalette + k;
+        std::int16_t& pair = scratch.pairOf[entry];
         if (pair < 0) {
             pair = static_cast<std::int16_t>(pairs);
-            first[pairs] = source.colours[source.ofPixel[i]];
-            second[pairs] = colours[k];
+            scratch.entryOfPair[pairs] = entry;
+            scratch.first[pairs] = source.colours[source.ofPixel[i]];
+            scratch.second[pairs] = colours[k];
             ++pairs;
         }
-        pairOfPixel[i] = pair;
-        resultChroma += colours[k].chroma;
+        scratch.pairOfPixel[i] = pair;
+    }
+    for (std::size_t pair = 0; pair < pairs; ++pair) {
+        scratch.pairOf[scratch.entryOfPair[pair]] = -1;
+    }
+    Ciede2000Each(std::span(scratch.first).first(pairs), std::span(scratch.second).first(pairs),
+                  std::span(scratch.pairDifferences).first(pairs));
+    // Both means are summed pixel by pixel in the pixels' order, in one loop so that the two
+    // chains of additions run side by side.
+    double total = 0.0;
+    double resultChroma = 0;
+    for (std::size_t i = 0; i < PixelCount; ++i) {
+        const double difference =
+            scratch.pairDifferences[static_cast<std::size_t>(scratch.pairOfPixel[i])];
+        scratch.differences[i] = difference;
+        total += difference;
+        resultChroma += colours[static_cast<std::size_t>(chosen[i] - 1)].chroma;
     }
     resultChroma /= PixelCount;
-    std::array<double, PixelCount> pairDifferences{};
-    Ciede2000Each(std::span(first).first(pairs), std::span(second).first(pairs),
-                  std::span(pairDifferences).first(pairs));
-    std::array<double, PixelCount> differences{};
-    for (std::size_t i = 0; i < PixelCount; ++i) {
-        differences[i] = pairDifferences[static_cast<std::size_t>(pairOfPixel[i])];
-    }
 
     PaletteScore score;
-    score.meanDeltaE = std::accumulate(differences.begin(), differences.end(), 0.0) / PixelCount;
-    std::nth_element(differences.begin(),
-                     differences.begin() + static_cast<std::ptrdiff_t>(PercentileRank),
-                     differences.end());
-    score.p95DeltaE = differences[PercentileRank];
+    score.meanDeltaE = total / PixelCount;
+    score.p95DeltaE = rankedDifference(scratch.differences, scratch.gathered);
     score.chromaRatio = source.chroma < GreyPictureChroma ? 1.0 : resultChroma / source.chroma;
     score.score = CombinedScore(score.meanDeltaE, score.p95DeltaE, score.chromaRatio);
     score.switches = switchesOf(choices, p);

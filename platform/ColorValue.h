@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace tessarine {
+namespace tessarine::platform {
 
 // A colour packed as red + 256 * green + 65536 * blue, each channel 0..255. It is the
 // layout in which drawing surfaces read and write pixels and controls take colours.
@@ -11,4 +11,10 @@ using RGBValue = std::int32_t;
 
 inline constexpr RGBValue FailedPixelRead = -1;
 
+} // namespace tessarine::platform
+
+namespace tessarine {
+// Every layer speaks of colours in this layout by these names.
+using platform::FailedPixelRead;
+using platform::RGBValue;
 } // namespace tessarine

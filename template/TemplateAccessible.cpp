@@ -11,11 +11,11 @@
 #include "platform/qt/QtColors.h"
 #include "template/frmTemplate.h"
 
-namespace tessarine {
+namespace tessarine::templates {
 
 namespace {
 
-using chart::LabelId;
+using templates::LabelId;
 
 constexpr int Side = 32;
 constexpr int CellsInChart = Side * Side;
@@ -457,4 +457,4 @@ void InstallTemplateAccessibility() {
     (void)installed;
 }
 
-} // namespace tessarine
+} // namespace tessarine::templates

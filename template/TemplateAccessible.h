@@ -3,8 +3,10 @@
 #include <QAccessibleWidget>
 
 namespace tessarine {
-
 class frmTemplate;
+} // namespace tessarine
+
+namespace tessarine::templates {
 
 // What a screen reader sees of the "Design View": the window with three parts, the chart
 // as a table of 32 x 32 cells ("row r, column c: colour k"), the legend as a list of the
@@ -30,4 +32,9 @@ private:
 // call more than once.
 void InstallTemplateAccessibility();
 
+} // namespace tessarine::templates
+
+namespace tessarine {
+using templates::InstallTemplateAccessibility;
+using templates::TemplateAccessible;
 } // namespace tessarine

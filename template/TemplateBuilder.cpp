@@ -8,7 +8,7 @@
 
 #include "palette/Color.h"
 
-namespace tessarine::chart {
+namespace tessarine::templates {
 namespace {
 
 using palette::ColorsPerPalette;
@@ -206,11 +206,12 @@ std::optional<TemplateSettings> BuildTemplate(TemplateWindowHost& host, int pale
     if (palette < 1 || palette > PaletteCount || !choicesAreColorNumbers(ColorChoice, palette)) {
         return std::nullopt;
     }
-    return BuildTemplate(host, MakeChartDocument(PaletteColors, ColorChoice, palette, {}, {}),
+    return BuildTemplate(host,
+                         chart::MakeChartDocument(PaletteColors, ColorChoice, palette, {}, {}),
                          texts, options);
 }
 
-TemplateSettings BuildTemplate(TemplateWindowHost& host, const ChartDocument& document,
+TemplateSettings BuildTemplate(TemplateWindowHost& host, const chart::ChartDocument& document,
                                const SettingsTexts& texts, ChartOptions options) {
     const int palette = document.caption.palette;
     const TemplateSettings settings = CaptureSettings(texts);
@@ -325,7 +326,7 @@ TemplateSettings BuildTemplate(TemplateWindowHost& host, const ChartDocument& do
     return settings;
 }
 
-void RebuildTemplateCells(TemplateWindow& window, const ChartDocument& document,
+void RebuildTemplateCells(TemplateWindow& window, const chart::ChartDocument& document,
                           const TemplateSettings& settings, ChartOptions options,
                           const std::vector<int>& cells) {
     const float fontSize = single(UsableSizes(settings).fontSize);
@@ -342,4 +343,4 @@ void RebuildTemplateCells(TemplateWindow& window, const ChartDocument& document,
     window.RefreshPicture();
 }
 
-} // namespace tessarine::chart
+} // namespace tessarine::templates

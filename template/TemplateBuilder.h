@@ -10,7 +10,7 @@
 #include "platform/ColorValue.h"
 #include "template/TemplateWindow.h"
 
-namespace tessarine::chart {
+namespace tessarine::templates {
 
 // The texts of the main window's six settings boxes, as typed.
 struct SettingsTexts {
@@ -83,14 +83,34 @@ std::optional<TemplateSettings> BuildTemplate(TemplateWindowHost& host, int pale
 // The same from a chart document, the one that saved and printed charts are made from too:
 // its palette number, its cells' numbers and its colours. Every document's numbers are
 // colour numbers, so it always builds.
-TemplateSettings BuildTemplate(TemplateWindowHost& host, const ChartDocument& document,
+TemplateSettings BuildTemplate(TemplateWindowHost& host, const chart::ChartDocument& document,
                                const SettingsTexts& texts, ChartOptions options);
 
 // Colours and numbers the cells (index (row - 1) * 32 + column - 1) of a chart built with
 // these settings and options anew from the document, and their pixels in the small
 // picture, as a build would; nothing else of the window changes.
-void RebuildTemplateCells(TemplateWindow& window, const ChartDocument& document,
+void RebuildTemplateCells(TemplateWindow& window, const chart::ChartDocument& document,
                           const TemplateSettings& settings, ChartOptions options,
                           const std::vector<int>& cells);
 
+} // namespace tessarine::templates
+
+namespace tessarine::chart {
+// The builder's settings and steps are named with the chart they lay out.
+using templates::BuildTemplate;
+using templates::CaptureSettings;
+using templates::ChartOptions;
+using templates::LargestCellBetween;
+using templates::LargestCellSide;
+using templates::LargestFontSize;
+using templates::LayoutSizes;
+using templates::LeadingNumber;
+using templates::MostNegativeCellBetween;
+using templates::Numbers;
+using templates::Quarters;
+using templates::RebuildTemplateCells;
+using templates::SettingsTexts;
+using templates::SmallestFontSize;
+using templates::TemplateSettings;
+using templates::UsableSizes;
 } // namespace tessarine::chart

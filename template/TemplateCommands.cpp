@@ -17,7 +17,7 @@
 #include "chart/qt/CopyPlanWindow.h"
 #include "dialogs/qt/QtFileDialog.h"
 
-namespace tessarine {
+namespace tessarine::templates {
 namespace {
 
 using chart::ChartFormat;
@@ -283,10 +283,9 @@ bool TemplateCommands::SaveChartTo(const QString& typed, const QString& selected
         return false;
     }
     const auto [path, format] = ResolveSaveName(typed, selectedFilter);
-    QString error;
     const chart::ChartFileOptions options{.format = format, .marks = SaveMarks()};
-    if (!chart::WriteChartFile(Outgoing(), path, options, &error)) {
-        tell(QStringLiteral("Save Chart"), error);
+    if (const auto written = chart::WriteChartFile(Outgoing(), path, options); !written) {
+        tell(QStringLiteral("Save Chart"), written.error());
         return false;
     }
     return true;
@@ -341,4 +340,4 @@ void TemplateCommands::ShowCopyPlan() {
     copyPlan_->activateWindow();
 }
 
-} // namespace tessarine
+} // namespace tessarine::templates

@@ -21,7 +21,7 @@ namespace tessarine::chart {
 class CopyPlanWindow;
 }
 
-namespace tessarine {
+namespace tessarine::templates {
 
 // What the "Design View" offers beside its chart: saving it as PNG, SVG or PDF, printing,
 // a print preview, copying it as a picture and the copy plan, from a right-click menu and
@@ -131,4 +131,8 @@ private:
     bool commonestBlank_ = false;
 };
 
+} // namespace tessarine::templates
+
+namespace tessarine {
+using templates::TemplateCommands;
 } // namespace tessarine

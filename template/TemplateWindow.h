@@ -5,7 +5,7 @@
 
 #include "platform/ColorValue.h"
 
-namespace tessarine::chart {
+namespace tessarine::templates {
 
 // The labels of the chart window. Cell and Colors are arrays addressed by an index whose
 // element 0 exists from the start; the two bars are single labels (index unused).
@@ -71,4 +71,12 @@ public:
     virtual TemplateWindow& HideWindow() = 0;
 };
 
+} // namespace tessarine::templates
+
+namespace tessarine::chart {
+// The Design View's labels are named with the chart they show.
+using templates::LabelArray;
+using templates::LabelId;
+using templates::TemplateWindow;
+using templates::TemplateWindowHost;
 } // namespace tessarine::chart

@@ -22,8 +22,8 @@
 namespace tessarine {
 namespace {
 
-using chart::LabelArray;
-using chart::LabelId;
+using templates::LabelArray;
+using templates::LabelId;
 
 // The platform's default label colours: button face (system colour 15) and button text
 // (system colour 18).
@@ -129,7 +129,7 @@ frmTemplate& frmTemplate::HideInstance() {
     return *instance;
 }
 
-chart::TemplateWindow& frmTemplateHost::HideWindow() {
+templates::TemplateWindow& frmTemplateHost::HideWindow() {
     return frmTemplate::HideInstance();
 }
 

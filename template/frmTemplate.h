@@ -46,7 +46,7 @@ struct TemplateLabel {
 // picture picTureDT and the two bars, as the chart builder lays them out. It is a
 // top-level window of its own that nothing owns; the user may close it at any time,
 // which discards it with every label created at run time.
-class frmTemplate final : public QWidget, public chart::TemplateWindow {
+class frmTemplate final : public QWidget, public templates::TemplateWindow {
     Q_OBJECT
 
 public:
@@ -65,20 +65,20 @@ public:
     void SetBackColor(RGBValue colour) override;
     void SetOuterSizeTwips(float width, float height) override;
     [[nodiscard]] int CellCount() const override;
-    void CreateLabel(chart::LabelArray array, int index) override;
-    void SetLeft(chart::LabelId label, float left) override;
-    void SetTop(chart::LabelId label, float top) override;
-    void SetWidth(chart::LabelId label, float width) override;
-    void SetHeight(chart::LabelId label, float height) override;
-    void SetBackColor(chart::LabelId label, RGBValue colour) override;
-    void SetForeColor(chart::LabelId label, RGBValue colour) override;
-    void SetFontSize(chart::LabelId label, float points) override;
-    void SetCaption(chart::LabelId label, std::string_view caption) override;
-    void SetVisible(chart::LabelId label, bool visible) override;
-    [[nodiscard]] float Left(chart::LabelId label) const override;
-    [[nodiscard]] float Top(chart::LabelId label) const override;
-    [[nodiscard]] float Width(chart::LabelId label) const override;
-    [[nodiscard]] float Height(chart::LabelId label) const override;
+    void CreateLabel(templates::LabelArray array, int index) override;
+    void SetLeft(templates::LabelId label, float left) override;
+    void SetTop(templates::LabelId label, float top) override;
+    void SetWidth(templates::LabelId label, float width) override;
+    void SetHeight(templates::LabelId label, float height) override;
+    void SetBackColor(templates::LabelId label, RGBValue colour) override;
+    void SetForeColor(templates::LabelId label, RGBValue colour) override;
+    void SetFontSize(templates::LabelId label, float points) override;
+    void SetCaption(templates::LabelId label, std::string_view caption) override;
+    void SetVisible(templates::LabelId label, bool visible) override;
+    [[nodiscard]] float Left(templates::LabelId label) const override;
+    [[nodiscard]] float Top(templates::LabelId label) const override;
+    [[nodiscard]] float Width(templates::LabelId label) const override;
+    [[nodiscard]] float Height(templates::LabelId label) const override;
     void SetPictureLeft(float left) override;
     void SetPictureTop(float top) override;
     [[nodiscard]] float PictureTop() const override;
@@ -87,7 +87,7 @@ public:
     void RefreshPicture() override;
 
     // What the window shows, for reading back.
-    [[nodiscard]] const TemplateLabel& Label(chart::LabelId label) const;
+    [[nodiscard]] const TemplateLabel& Label(templates::LabelId label) const;
     [[nodiscard]] int ColorsCount() const;
     [[nodiscard]] RGBValue BackColor() const { return backColor_; }
     [[nodiscard]] float PictureLeft() const { return pictureLeft_; }
@@ -104,7 +104,7 @@ public:
     // window's too. Palette 0 follows no chart of the job, for a chart made from something
     // else (a mosaic's tile), whose document the caller gives the commands.
     void FollowJob(std::shared_ptr<job::JobSession> session, int palette,
-                   const chart::TemplateSettings& settings, chart::ChartOptions options);
+                   const templates::TemplateSettings& settings, templates::ChartOptions options);
     // The palette whose chart the window follows, 0 when none.
     [[nodiscard]] int FollowedPalette() const { return followedPalette_; }
 
@@ -119,8 +119,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    [[nodiscard]] const TemplateLabel* find(chart::LabelId id) const;
-    template <typename Change> void changeLabel(chart::LabelId id, Change change);
+    [[nodiscard]] const TemplateLabel* find(templates::LabelId id) const;
+    template <typename Change> void changeLabel(templates::LabelId id, Change change);
     [[nodiscard]] QColor controlColor(std::uint32_t colour) const;
     [[nodiscard]] QRectF pictureRect() const;
     [[nodiscard]] const QFont& fontOfSize(float points);
@@ -147,8 +147,8 @@ private:
     int jobObserver_ = 0;
     int followedPalette_ = 0;
     std::uint64_t followedGeneration_ = 0;
-    chart::TemplateSettings followedSettings_;
-    chart::ChartOptions followedOptions_;
+    templates::TemplateSettings followedSettings_;
+    templates::ChartOptions followedOptions_;
 
     RGBValue backColor_ = 0;
     std::vector<TemplateLabel> cells_;
@@ -195,9 +195,9 @@ private:
 };
 
 // Gives the chart builder the one "Design View" window.
-class frmTemplateHost final : public chart::TemplateWindowHost {
+class frmTemplateHost final : public templates::TemplateWindowHost {
 public:
-    chart::TemplateWindow& HideWindow() override;
+    templates::TemplateWindow& HideWindow() override;
 };
 
 } // namespace tessarine

@@ -13,7 +13,8 @@
 namespace tessarine {
 
 void frmTemplate::FollowJob(std::shared_ptr<job::JobSession> session, int palette,
-                            const chart::TemplateSettings& settings, chart::ChartOptions options) {
+                            const templates::TemplateSettings& settings,
+                            templates::ChartOptions options) {
     if (session != session_) {
         stopFollowing();
         for (QAction* action : actions()) {
@@ -94,8 +95,8 @@ void frmTemplate::showJobChange(const job::Change& change) {
     const bool cells = change.Has(job::ChangeKind::Cells) && change.palette == followedPalette_;
     if (cells) {
         const chart::ChartDocument& document = job.Chart(followedPalette_);
-        chart::RebuildTemplateCells(*this, document, followedSettings_, followedOptions_,
-                                    change.cells);
+        templates::RebuildTemplateCells(*this, document, followedSettings_, followedOptions_,
+                                        change.cells);
         commands_->SetDocument(document);
     }
     if (cells || change.Has(job::ChangeKind::Progress)) {

@@ -546,14 +546,9 @@ QString refusedOptions(const ChartFileOptions& options) {
 
 } // namespace
 
-bool WriteChart(QIODevice& output, const ChartDocument& document, const ChartFileOptions& options,
-                QString* reason) {
-    const auto fail = [&](const QString& why) {
-        if (reason != nullptr) {
-            *reason = why;
-        }
-        return false;
-    };
+platform::Expected<void, QString> WriteChart(QIODevice& output, const ChartDocument& document,
+                                             const ChartFileOptions& options) {
+    const auto fail = [](const QString& why) { return platform::Unexpected(why); };
     if (const QString refused = refusedOptions(options); !refused.isEmpty()) {
         return fail(refused);
     }
@@ -566,11 +561,7 @@ bool WriteChart(QIODevice& output, const ChartDocument& document, const ChartFil
             return fail(
                 QStringLiteral("there is not enough memory for a page at %1 dpi").arg(options.dpi));
         }
-        QString why;
-        if (!WritePng(output, image, &why)) {
-            return fail(why);
-        }
-        return true;
+        return WritePng(output, image);
     }
     case ChartFormat::Svg:
         painted = writeSvg(output, document, options.marks, PagePoints(pageSize));
@@ -582,16 +573,13 @@ bool WriteChart(QIODevice& output, const ChartDocument& document, const ChartFil
     if (!painted) {
         return fail(QStringLiteral("the chart could not be drawn"));
     }
-    return true;
+    return {};
 }
 
-bool WriteChartFile(const ChartDocument& document, const QString& path,
-                    const ChartFileOptions& options, QString* errorMessage) {
-    const auto fail = [&](const QString& reason) {
-        if (errorMessage != nullptr) {
-            *errorMessage = failure(path, reason);
-        }
-        return false;
+platform::Expected<void, QString> WriteChartFile(const ChartDocument& document, const QString& path,
+                                                 const ChartFileOptions& options) {
+    const auto fail = [&path](const QString& reason) {
+        return platform::Unexpected(failure(path, reason));
     };
     if (path.isEmpty()) {
         return fail(QStringLiteral("no file name was given"));
@@ -605,32 +593,33 @@ bool WriteChartFile(const ChartDocument& document, const QString& path,
     // short, and a write of the whole goes straight to the system, which says why it failed
     // ("No space left on device") where a buffered one loses the reason.
     QByteArray bytes;
-    QString reason;
     {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        if (!WriteChart(buffer, document, options, &reason)) {
-            return fail(reason);
+        if (const auto drawn = WriteChart(buffer, document, options); !drawn) {
+            return fail(drawn.error());
         }
     }
     if (options.sync == FileSync::Deferred) {
-        const QString why = CommitWithoutSync(path, bytes);
-        return why.isEmpty() || fail(why);
+        if (const auto committed = CommitWithoutSync(path, bytes); !committed) {
+            return fail(committed.error());
+        }
+        return {};
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return fail(file.errorString());
     }
-    if (const int error = WriteWhole(file.handle(), bytes); error != 0) {
+    if (const auto written = WriteWhole(file.handle(), bytes); !written) {
         file.cancelWriting();
-        return fail(QString::fromLocal8Bit(std::strerror(error)));
+        return fail(QString::fromLocal8Bit(std::strerror(written.error())));
     }
     // The commit writes what is left, syncs the file to the disk and only then puts it in
     // place of the old one.
     if (!file.commit()) {
         return fail(file.errorString());
     }
-    return true;
+    return {};
 }
 
 } // namespace tessarine::chart

@@ -12,6 +12,7 @@
 #include "chart/ChartDocument.h"
 #include "chart/SymbolChoice.h"
 #include "chart/qt/CopyPlanPages.h"
+#include "platform/Expected.h"
 
 class QIODevice;
 class QPainter;
@@ -49,15 +50,15 @@ struct ChartFileOptions {
 };
 
 // Writes the whole file or nothing (a new file that takes the name when complete): a PNG or an SVG
-// of the chart's page, or a PDF of the chart's page followed by the copy plan. On failure returns
-// false and sets *errorMessage to a sentence naming the file and the reason.
-bool WriteChartFile(const ChartDocument& document, const QString& path,
-                    const ChartFileOptions& options, QString* errorMessage);
+// of the chart's page, or a PDF of the chart's page followed by the copy plan. A failure's
+// error is a sentence naming the file and the reason.
+platform::Expected<void, QString> WriteChartFile(const ChartDocument& document, const QString& path,
+                                                 const ChartFileOptions& options);
 
-// The same into any device (a buffer, standard output); on failure returns false and sets
-// *reason to why, without the device's name. The device is left as the failure left it.
-bool WriteChart(QIODevice& output, const ChartDocument& document, const ChartFileOptions& options,
-                QString* reason);
+// The same into any device (a buffer, standard output); a failure's error says why, without
+// the device's name. The device is left as the failure left it.
+platform::Expected<void, QString> WriteChart(QIODevice& output, const ChartDocument& document,
+                                             const ChartFileOptions& options);
 
 // The paper for a choice; Local asks the locale whether it measures in US units.
 QPageSize ChartPageSize(PaperChoice paper, const QLocale& locale = QLocale());

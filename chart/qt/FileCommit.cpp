@@ -13,8 +13,8 @@ namespace tessarine::chart {
 
 namespace {
 
-QString reasonOf(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+platform::Unexpected<QString> reasonOf(int error) {
+    return platform::Unexpected(QString::fromLocal8Bit(std::strerror(error)));
 }
 
 // New files get the permissions that the user's umask leaves of rw-rw-rw-, as any file a
@@ -26,7 +26,7 @@ constexpr int NameAttempts = 16;
 
 } // namespace
 
-int WriteWhole(int descriptor, const QByteArray& bytes) {
+platform::Expected<void, int> WriteWhole(int descriptor, const QByteArray& bytes) {
     const char* next = bytes.constData();
     auto left = static_cast<std::size_t>(bytes.size());
     while (left > 0) {
@@ -35,15 +35,15 @@ int WriteWhole(int descriptor, const QByteArray& bytes) {
             continue;
         }
         if (written <= 0) {
-            return written < 0 ? errno : ENOSPC;
+            return platform::Unexpected(written < 0 ? errno : ENOSPC);
         }
         next += written;
         left -= static_cast<std::size_t>(written);
     }
-    return 0;
+    return {};
 }
 
-QString CommitWithoutSync(const QString& path, const QByteArray& bytes) {
+platform::Expected<void, QString> CommitWithoutSync(const QString& path, const QByteArray& bytes) {
     const QByteArray target = QFile::encodeName(path);
     QByteArray temporary;
     int descriptor = -1;
@@ -59,7 +59,8 @@ QString CommitWithoutSync(const QString& path, const QByteArray& bytes) {
     if (descriptor < 0) {
         return reasonOf(EEXIST);
     }
-    int error = WriteWhole(descriptor, bytes);
+    const auto written = WriteWhole(descriptor, bytes);
+    int error = written ? 0 : written.error();
     if (::close(descriptor) != 0 && error == 0) {
         error = errno;
     }
@@ -73,7 +74,7 @@ QString CommitWithoutSync(const QString& path, const QByteArray& bytes) {
     return {};
 }
 
-QString SyncFileSystemOf(const QString& folder) {
+platform::Expected<void, QString> SyncFileSystemOf(const QString& folder) {
     const int descriptor =
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) {
@@ -82,7 +83,10 @@ QString SyncFileSystemOf(const QString& folder) {
     const int result = ::syncfs(descriptor);
     const int error = errno;
     ::close(descriptor);
-    return result == 0 ? QString() : reasonOf(error);
+    if (result != 0) {
+        return reasonOf(error);
+    }
+    return {};
 }
 
 } // namespace tessarine::chart

@@ -269,14 +269,9 @@ void PaintMosaicOverview(QPainter& painter, const MosaicDesign& design, const QS
     painter.restore();
 }
 
-bool WriteMosaicPdf(QIODevice& output, const MosaicDesign& design, CellMarks marks,
-                    PaperChoice paper, QString* reason) {
-    const auto fail = [&](const QString& why) {
-        if (reason != nullptr) {
-            *reason = why;
-        }
-        return false;
-    };
+platform::Expected<void, QString> WriteMosaicPdf(QIODevice& output, const MosaicDesign& design,
+                                                 CellMarks marks, PaperChoice paper) {
+    const auto fail = [](const QString& why) { return platform::Unexpected(why); };
     if (design.tiles.empty()) {
         return fail(QStringLiteral("the mosaic has no tiles"));
     }
@@ -300,16 +295,13 @@ bool WriteMosaicPdf(QIODevice& output, const MosaicDesign& design, CellMarks mar
     if (!painter.end()) {
         return fail(QStringLiteral("the mosaic could not be drawn"));
     }
-    return true;
+    return {};
 }
 
-bool WriteMosaicPdf(const MosaicDesign& design, const QString& path, CellMarks marks,
-                    PaperChoice paper, QString* errorMessage) {
-    const auto fail = [&](const QString& reason) {
-        if (errorMessage != nullptr) {
-            *errorMessage = failure(path, reason);
-        }
-        return false;
+platform::Expected<void, QString> WriteMosaicPdf(const MosaicDesign& design, const QString& path,
+                                                 CellMarks marks, PaperChoice paper) {
+    const auto fail = [&path](const QString& reason) {
+        return platform::Unexpected(failure(path, reason));
     };
     if (path.isEmpty()) {
         return fail(QStringLiteral("no file name was given"));
@@ -318,17 +310,16 @@ bool WriteMosaicPdf(const MosaicDesign& design, const QString& path, CellMarks m
     if (!file.open(QIODevice::WriteOnly)) {
         return fail(file.errorString());
     }
-    QString reason;
-    if (!WriteMosaicPdf(file, design, marks, paper, &reason)) {
+    if (const auto written = WriteMosaicPdf(file, design, marks, paper); !written) {
         const QString deviceReason =
-            file.error() != QFileDevice::NoError ? file.errorString() : reason;
+            file.error() != QFileDevice::NoError ? file.errorString() : written.error();
         file.cancelWriting();
         return fail(deviceReason);
     }
     if (!file.commit()) {
         return fail(file.errorString());
     }
-    return true;
+    return {};
 }
 
 QString TileFileName(const QString& stem, int column, int row, ChartFormat format) {

@@ -11,6 +11,7 @@
 #include "chart/ChartDocument.h"
 #include "chart/Mosaic.h"
 #include "chart/qt/ChartPainter.h"
+#include "platform/Expected.h"
 
 class QIODevice;
 class QPainter;
@@ -58,13 +59,13 @@ QRectF OverviewDesignRect(const QSizeF& pagePoints, MosaicSize size);
 void PaintMosaicOverview(QPainter& painter, const MosaicDesign& design, const QSizeF& pagePoints);
 
 // One PDF of the overview, then every tile's chart page and copy plan in the order of
-// their numbers; written whole or not at all. On failure returns false and sets
-// *errorMessage to a sentence naming the file and the reason.
-bool WriteMosaicPdf(const MosaicDesign& design, const QString& path, CellMarks marks,
-                    PaperChoice paper, QString* errorMessage);
-// The same into any device; on failure *reason says why.
-bool WriteMosaicPdf(QIODevice& output, const MosaicDesign& design, CellMarks marks,
-                    PaperChoice paper, QString* reason);
+// their numbers; written whole or not at all. A failure's error is a sentence naming the file
+// and the reason.
+platform::Expected<void, QString> WriteMosaicPdf(const MosaicDesign& design, const QString& path,
+                                                 CellMarks marks, PaperChoice paper);
+// The same into any device; a failure's error says why.
+platform::Expected<void, QString> WriteMosaicPdf(QIODevice& output, const MosaicDesign& design,
+                                                 CellMarks marks, PaperChoice paper);
 
 // The name of a tile's file in a folder of PNG or SVG files: "<stem>-c2-r1.png".
 QString TileFileName(const QString& stem, int column, int row, ChartFormat format);

@@ -342,8 +342,9 @@ bool writeImageData(Output& output, const std::vector<CompressedBand>& bands) {
     return flush();
 }
 
-bool writeFile(QIODevice& device, const Bands& bands, int dotsPerMeterX, int dotsPerMeterY,
-               const std::vector<CompressedBand>& compressed, QString* errorMessage) {
+platform::Expected<void, QString> writeFile(QIODevice& device, const Bands& bands,
+                                            int dotsPerMeterX, int dotsPerMeterY,
+                                            const std::vector<CompressedBand>& compressed) {
     constexpr uchar BitDepth = 8;
     constexpr uchar TrueColour = 2;
     constexpr uchar PerMetre = 1;
@@ -362,44 +363,34 @@ bool writeFile(QIODevice& device, const Bands& bands, int dotsPerMeterX, int dot
                          output.WriteChunk("IHDR", {header}) &&
                          output.WriteChunk("pHYs", {resolution}) &&
                          writeImageData(output, compressed) && output.WriteChunk("IEND", {});
-    if (!written && errorMessage != nullptr) {
-        *errorMessage = output.Error();
+    if (!written) {
+        return platform::Unexpected(output.Error());
     }
-    return written;
+    return {};
 }
 
-bool encode(QIODevice& output, const QImage& image, int threads, QString* errorMessage) {
+platform::Expected<void, QString> encode(QIODevice& output, const QImage& image, int threads) {
     const Bands bands(image.width(), image.height());
     std::vector<CompressedBand> compressed;
     if (!compressBands(bands, std::min(PageThreads(threads), bands.count), image, compressed)) {
-        if (errorMessage != nullptr) {
-            *errorMessage = noMemory(bands);
-        }
-        return false;
+        return platform::Unexpected(noMemory(bands));
     }
-    return writeFile(output, bands, image.dotsPerMeterX(), image.dotsPerMeterY(), compressed,
-                     errorMessage);
+    return writeFile(output, bands, image.dotsPerMeterX(), image.dotsPerMeterY(), compressed);
 }
 
 } // namespace
 
-bool WritePng(QIODevice& output, const QImage& image, QString* errorMessage, int threads) {
+platform::Expected<void, QString> WritePng(QIODevice& output, const QImage& image, int threads) {
     if (image.isNull()) {
-        if (errorMessage != nullptr) {
-            *errorMessage = QStringLiteral("there is no image to write");
-        }
-        return false;
+        return platform::Unexpected(QStringLiteral("there is no image to write"));
     }
     const QImage rgb = image.format() == QImage::Format_RGB32
                            ? image
                            : image.convertToFormat(QImage::Format_RGB32);
     if (rgb.isNull()) {
-        if (errorMessage != nullptr) {
-            *errorMessage = noMemory(Bands(image.width(), image.height()));
-        }
-        return false;
+        return platform::Unexpected(noMemory(Bands(image.width(), image.height())));
     }
-    return encode(output, rgb, threads, errorMessage);
+    return encode(output, rgb, threads);
 }
 
 } // namespace tessarine::chart

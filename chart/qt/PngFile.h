@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "platform/Expected.h"
+
 class QIODevice;
 class QImage;
 
@@ -13,7 +15,7 @@ namespace tessarine::chart {
 // bands that are compressed on up to `threads` threads (0: PageThreads' choice) and joined
 // into one compressed stream; the file is the same whatever the number of threads. A
 // 300 dpi page takes about 70 ms on one core, and a tenth of that on a dozen.
-// Returns false and sets *errorMessage when the device refuses the data or memory runs out.
-bool WritePng(QIODevice& output, const QImage& image, QString* errorMessage, int threads = 0);
+// Fails with the reason when the device refuses the data or memory runs out.
+platform::Expected<void, QString> WritePng(QIODevice& output, const QImage& image, int threads = 0);
 
 } // namespace tessarine::chart

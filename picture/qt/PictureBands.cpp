@@ -19,8 +19,10 @@ std::optional<BandFormat> BandFormatOf(const QByteArray& readerFormat) {
     return std::nullopt;
 }
 
-BandOutcome ReadBands(BandFormat format, std::FILE* file, const BandReading& reading,
-                      std::int64_t limitBytes) {
+namespace {
+
+BandOutcome decodeBands(BandFormat format, std::FILE* file, const BandReading& reading,
+                        std::int64_t limitBytes) {
     switch (format) {
     case BandFormat::Jpeg:
         return ReadJpegBands(file, reading, limitBytes);
@@ -30,6 +32,20 @@ BandOutcome ReadBands(BandFormat format, std::FILE* file, const BandReading& rea
         break;
     }
     return ReadBmpBands(file, reading);
+}
+
+} // namespace
+
+platform::Expected<BandsRead, BandFailure>
+ReadBands(BandFormat format, std::FILE* file, const BandReading& reading, std::int64_t limitBytes) {
+    const BandOutcome outcome = decodeBands(format, file, reading, limitBytes);
+    if (outcome.cancelled) {
+        return platform::Unexpected(BandFailure{PictureProblem::Cancelled, {}});
+    }
+    if (outcome.problem != PictureProblem::None) {
+        return platform::Unexpected(BandFailure{outcome.problem, outcome.claimed});
+    }
+    return BandsRead{outcome.claimed, outcome.endsEarly};
 }
 
 } // namespace tessarine::picture::detail

@@ -15,6 +15,7 @@
 
 #include "picture/Resample.h"
 #include "picture/qt/SourcePicture.h"
+#include "platform/Expected.h"
 
 namespace tessarine::picture::detail {
 
@@ -44,6 +45,7 @@ struct BandReading {
     const std::atomic<bool>* cancel = nullptr;
 };
 
+// What a decoder notes of its stream while it reads it; ReadBands makes the result of it.
 struct BandOutcome {
     PictureProblem problem = PictureProblem::None;
     QSize claimed;          // the stored size, when the header was read
@@ -57,9 +59,22 @@ enum class BandFormat { Jpeg, Png, Bmp };
 // The band format of a format as Qt's reader names it ("jpeg", "png", "bmp"), if any.
 std::optional<BandFormat> BandFormatOf(const QByteArray& readerFormat);
 
+// A stream read to its end, or as far as the sinks wanted it.
+struct BandsRead {
+    QSize stored;           // the picture as the file stores it
+    bool endsEarly = false; // the data ended before the last row; the rest is grey
+};
+
+// Why a stream was not read: the problem, and the stored size when the header was read
+// (none for a stopped loading).
+struct BandFailure {
+    PictureProblem problem = PictureProblem::Damaged;
+    QSize claimed;
+};
+
 // Reads the stream in file with the band decoder of its format, within limitBytes.
-BandOutcome ReadBands(BandFormat format, std::FILE* file, const BandReading& reading,
-                      std::int64_t limitBytes);
+platform::Expected<BandsRead, BandFailure>
+ReadBands(BandFormat format, std::FILE* file, const BandReading& reading, std::int64_t limitBytes);
 
 // The grey that the decoders give to the rows a short file lacks.
 inline constexpr PackedColor MissingGrey = PackColor(128, 128, 128);

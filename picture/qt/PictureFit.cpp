@@ -109,8 +109,8 @@ QImage SourceBoxPicture(const QImage& loaded, QRgb backColor) {
 SourcePicture detail::LoadWholeForFit(const QString& path) {
     QFile file;
     QImageReader reader;
-    if (const auto problem = detail::OpenPicture(path, file, reader)) {
-        return detail::Refused(*problem);
+    if (const auto opened = detail::OpenPicture(path, file, reader); !opened) {
+        return detail::Refused(opened.error());
     }
     reader.setAutoTransform(true);
 

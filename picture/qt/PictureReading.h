@@ -4,7 +4,6 @@
 // outside picture/qt.
 
 #include <cstdint>
-#include <optional>
 
 #include <QFile>
 #include <QImageReader>
@@ -12,12 +11,14 @@
 #include <QString>
 
 #include "picture/qt/SourcePicture.h"
+#include "platform/Expected.h"
 
 namespace tessarine::picture::detail {
 
 // Opens the file and sets the reader on it (allocation limit, format from the content, the
-// 32 x 32 picture of an icon file). Returns the problem when the file cannot be read.
-std::optional<PictureProblem> OpenPicture(const QString& path, QFile& file, QImageReader& reader);
+// 32 x 32 picture of an icon file). Fails with the problem when the file cannot be read.
+platform::Expected<void, PictureProblem> OpenPicture(const QString& path, QFile& file,
+                                                     QImageReader& reader);
 
 // The bytes Qt's reader needs for a picture of the claimed size, copies times over (a
 // turned picture is made as a second copy). JPEG and PNG files never come here: they are

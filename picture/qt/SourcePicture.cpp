@@ -17,7 +17,7 @@
 #include "picture/qt/PictureReading.h"
 #include "picture/qt/PngBands.h"
 
-namespace tessarine {
+namespace tessarine::picture {
 
 namespace {
 
@@ -75,22 +75,23 @@ std::int64_t pixelBytes(QSize size, QImage::Format format) {
 
 } // namespace
 
-namespace picture::detail {
+namespace detail {
 
-std::optional<PictureProblem> OpenPicture(const QString& path, QFile& file, QImageReader& reader) {
+platform::Expected<void, PictureProblem> OpenPicture(const QString& path, QFile& file,
+                                                     QImageReader& reader) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists()) {
-        return PictureProblem::Missing;
+        return platform::Unexpected(PictureProblem::Missing);
     }
     if (!info.isFile()) {
-        return PictureProblem::NotAFile;
+        return platform::Unexpected(PictureProblem::NotAFile);
     }
     if (info.size() > SourcePicture::LargestFileBytes) {
-        return PictureProblem::TooLarge;
+        return platform::Unexpected(PictureProblem::TooLarge);
     }
     file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return PictureProblem::Unreadable;
+        return platform::Unexpected(PictureProblem::Unreadable);
     }
     reader.setDevice(&file);
     reader.setAllocationLimit(SourcePicture::AllocationLimitMegabytes);
@@ -99,10 +100,11 @@ std::optional<PictureProblem> OpenPicture(const QString& path, QFile& file, QIma
     if (!reader.canRead()) {
         // canRead() answers from the first bytes; a header that names a known format but
         // ends at once still counts as damage.
-        return reader.format().isEmpty() ? PictureProblem::NotAPicture : PictureProblem::Damaged;
+        return platform::Unexpected(reader.format().isEmpty() ? PictureProblem::NotAPicture
+                                                              : PictureProblem::Damaged);
     }
     chooseIconPicture(reader);
-    return std::nullopt;
+    return {};
 }
 
 std::int64_t DecodeNeed(const QImageReader& reader, QSize claimed, int copies) {
@@ -122,7 +124,7 @@ PictureProblem ProblemOfReadError(const QImageReader& reader) {
     return problemOfReadError(reader.error());
 }
 
-} // namespace picture::detail
+} // namespace detail
 
 namespace {
 
@@ -154,16 +156,16 @@ SourcePicture cornerInBands(std::FILE* file, picture::detail::BandFormat format,
         rowsSeen = firstRow + rows.height;
         return rowsSeen < corner.height();
     };
-    const picture::detail::BandOutcome outcome =
-        picture::detail::ReadBands(format, file, reading, limit);
-    if (outcome.cancelled) {
+    const auto outcome = picture::detail::ReadBands(format, file, reading, limit);
+    if (!outcome && outcome.error().problem == PictureProblem::Cancelled) {
         return failure(PictureProblem::Cancelled);
     }
     if (tooLarge) {
-        return failure(PictureProblem::TooLarge, outcome.claimed);
+        return failure(PictureProblem::TooLarge,
+                       outcome ? outcome->stored : outcome.error().claimed);
     }
-    if (outcome.problem != PictureProblem::None) {
-        return failure(outcome.problem, outcome.claimed);
+    if (!outcome) {
+        return failure(outcome.error().problem, outcome.error().claimed);
     }
     if (corner.isNull()) {
         return failure(PictureProblem::Damaged);
@@ -174,9 +176,9 @@ SourcePicture cornerInBands(std::FILE* file, picture::detail::BandFormat format,
         std::fill_n(reinterpret_cast<QRgb*>(corner.scanLine(y)), corner.width(),
                     picture::detail::MissingGrey);
     }
-    result.endsEarly = outcome.endsEarly;
+    result.endsEarly = outcome->endsEarly;
     result.picture = corner;
-    result.size = outcome.claimed;
+    result.size = outcome->stored;
     return result;
 }
 
@@ -190,8 +192,8 @@ SourcePicture SourcePicture::LoadTopLeft(const QString& path, QSize box,
                                          const std::atomic<bool>* cancel) {
     QFile file;
     QImageReader reader;
-    if (const auto problem = picture::detail::OpenPicture(path, file, reader)) {
-        return failure(*problem);
+    if (const auto opened = picture::detail::OpenPicture(path, file, reader); !opened) {
+        return failure(opened.error());
     }
     if (const auto banded = picture::detail::BandFormatOf(reader.format())) {
         const std::unique_ptr<std::FILE, int (*)(std::FILE*)> bands(
@@ -270,4 +272,4 @@ QString PictureEndsEarlyMessage() {
                                        "The picture ends early; the missing part is grey.");
 }
 
-} // namespace tessarine
+} // namespace tessarine::picture

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QString>
 
-namespace tessarine {
+namespace tessarine::picture {
 
 // Why a picture file could not become the source picture.
 enum class PictureProblem {
@@ -72,4 +72,13 @@ QString PictureProblemMessage(const QString& path, const SourcePicture& result);
 // What the windows say of a picture that loaded but ended early.
 QString PictureEndsEarlyMessage();
 
+} // namespace tessarine::picture
+
+namespace tessarine {
+// The program names a source picture and its problems as its own.
+using picture::PictureEndsEarlyMessage;
+using picture::PictureProblem;
+using picture::PictureProblemMessage;
+using picture::PictureProblemReason;
+using picture::SourcePicture;
 } // namespace tessarine

@@ -24,7 +24,6 @@ namespace tessarine::picture {
 namespace {
 
 using detail::BandHeader;
-using detail::BandOutcome;
 using detail::BandReading;
 using Turn = QImageIOHandler::Transformations;
 
@@ -326,21 +325,19 @@ FittedFile fitInBands(std::FILE* file, detail::BandFormat format, const FitFileR
         return pass.add(firstRow, rows);
     };
     reading.cancel = request.cancel;
-    const BandOutcome outcome = detail::ReadBands(format, file, reading, LimitBytes);
-    if (outcome.cancelled) {
-        return refused(PictureProblem::Cancelled);
+    const auto outcome = detail::ReadBands(format, file, reading, LimitBytes);
+    if (!outcome) {
+        // A stopped loading carries no size.
+        return refused(outcome.error().problem, outcome.error().claimed);
     }
-    if (outcome.problem != PictureProblem::None) {
-        return refused(outcome.problem, outcome.claimed);
-    }
-    if (!outcome.claimed.isValid() || outcome.claimed.isEmpty()) {
+    if (!outcome->stored.isValid() || outcome->stored.isEmpty()) {
         return refused(PictureProblem::Damaged);
     }
-    if (outcome.endsEarly) {
+    if (outcome->endsEarly) {
         pass.fillMissingRows();
     }
     FittedFile result = pass.result();
-    result.source.endsEarly = outcome.endsEarly;
+    result.source.endsEarly = outcome->endsEarly;
     return result;
 }
 
@@ -351,8 +348,8 @@ FittedFile FitFile(const QString& path, const FitFileRequest& request) {
     {
         QFile file;
         QImageReader reader;
-        if (const auto problem = detail::OpenPicture(path, file, reader)) {
-            return refused(*problem);
+        if (const auto opened = detail::OpenPicture(path, file, reader); !opened) {
+            return refused(opened.error());
         }
         format = QString::fromLatin1(reader.format());
     }

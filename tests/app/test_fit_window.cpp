@@ -31,6 +31,8 @@ private slots:
     void resizeKeysTakeOneStepAsTyped_data();
     void resizeKeysTakeOneStepAsTyped();
     void dragHintShowsOnlyWithTheSquare();
+    void squareIsNamedInTheWholePicturesPixels_data();
+    void squareIsNamedInTheWholePicturesPixels();
 };
 
 void TestFitWindow::hintNamesTheCommandForPicturesNotThirtyTwo() {
@@ -231,6 +233,57 @@ void TestFitWindow::modesGiveTheirResults() {
     // Fit leaves the back colour above and below the photo.
     fit.SetMode(picture::FitMode::Fit);
     QCOMPARE(fit.Result().pixel(16, 0), back);
+}
+
+void TestFitWindow::squareIsNamedInTheWholePicturesPixels_data() {
+    QTest::addColumn<QSize>("reduced");
+    QTest::addColumn<QSize>("whole");
+    QTest::addColumn<QRectF>("square"); // in the reduced picture's pixels, or null: centred
+    QTest::addColumn<QRectF>("expected");
+    // 4000 * 2048 / 6000 = 1365.3 rounds down; the full-height square is still 4000 high.
+    QTest::newRow("camera photo, centred")
+        << QSize(2048, 1365) << QSize(6000, 4000) << QRectF() << QRectF(1000, 0, 4000, 4000);
+    QTest::newRow("portrait, centred")
+        << QSize(1365, 2048) << QSize(4000, 6000) << QRectF() << QRectF(0, 1000, 4000, 4000);
+    QTest::newRow("unreduced") << QSize(720, 477) << QSize(720, 477) << QRectF(100, 100, 256, 256)
+                               << QRectF(100, 100, 256, 256);
+    QTest::newRow("at the far corner")
+        << QSize(2048, 1365) << QSize(6000, 4000) << QRectF(1848, 1165, 200, 200)
+        << QRectF(6000 - 200 * 6000.0 / 2048, 4000 - 200 * 6000.0 / 2048, 200 * 6000.0 / 2048,
+                  200 * 6000.0 / 2048);
+}
+
+void TestFitWindow::squareIsNamedInTheWholePicturesPixels() {
+    QFETCH(QSize, reduced);
+    QFETCH(QSize, whole);
+    QFETCH(QRectF, square);
+    QFETCH(QRectF, expected);
+    const QImage picture = photo(reduced.width(), reduced.height());
+    FitWindow fit(picture, whole, QStringLiteral("photo.png"), 0xFF204060);
+    if (!square.isNull()) {
+        fit.SetSelection(square);
+    }
+    // Within one pixel of the whole picture, as the reduced picture's pixels are bigger;
+    // a side that spans the whole picture is exact.
+    const QRectF got = fit.WholeSelection();
+    const bool spans = expected.width() == std::min(whole.width(), whole.height());
+    QVERIFY2(std::abs(got.left() - expected.left()) < 1 &&
+                 std::abs(got.top() - expected.top()) < 1 &&
+                 (spans ? got.width() == expected.width()
+                        : std::abs(got.width() - expected.width()) < 1) &&
+                 got.height() == got.width(),
+             qPrintable(QStringLiteral("%1 %2 %3 %4")
+                            .arg(got.left())
+                            .arg(got.top())
+                            .arg(got.width())
+                            .arg(got.height())));
+    fit.UpdateResult();
+    const auto* text = fit.findChild<QLabel*>(QStringLiteral("fitSelection"));
+    QVERIFY(text != nullptr);
+    QCOMPARE(text->text(), QStringLiteral("Square: %1 x %1 pixels from (%2, %3)")
+                               .arg(std::lround(expected.width()))
+                               .arg(std::lround(expected.left()))
+                               .arg(std::lround(expected.top())));
 }
 
 QTEST_MAIN(TestFitWindow)

@@ -144,9 +144,8 @@ QImage decodedByLibpng(const QByteArray& png) {
 QString write(const ChartDocument& document, const QTemporaryDir& folder, const QString& name,
               ChartFileOptions options) {
     const QString path = folder.filePath(name);
-    QString error;
-    if (!WriteChartFile(document, path, options, &error)) {
-        qWarning("%s", qPrintable(error));
+    if (const auto written = WriteChartFile(document, path, options); !written) {
+        qWarning("%s", qPrintable(written.error()));
         return {};
     }
     return path;
@@ -192,9 +191,8 @@ private slots:
             MakeChartDocument(testing::StartupPalettes(), choices, 3, "Closest Color", "one.png");
         QBuffer svg;
         svg.open(QIODevice::WriteOnly);
-        QString error;
-        QVERIFY2(WriteChart(svg, document, {.format = ChartFormat::Svg}, &error),
-                 qPrintable(error));
+        const auto written = WriteChart(svg, document, {.format = ChartFormat::Svg});
+        QVERIFY2(written, written ? "" : qPrintable(written.error()));
         const QString text = QString::fromUtf8(svg.data());
         QVERIFY2(text.contains(caption), qPrintable(caption));
         QVERIFY(!text.contains(QStringLiteral("(s)")));
@@ -407,8 +405,8 @@ private slots:
         RenderChartImage(document, options.marks, dpi, options.paper);
         QBuffer buffer;
         QVERIFY(buffer.open(QIODevice::WriteOnly));
-        QString reason;
-        QVERIFY2(WriteChart(buffer, document, options, &reason), qPrintable(reason));
+        const auto written = WriteChart(buffer, document, options);
+        QVERIFY2(written, qPrintable(written ? QString() : written.error()));
         const QImage page = RenderChartImage(document, options.marks, dpi, options.paper)
                                 .convertToFormat(QImage::Format_RGB888);
         QCOMPARE(QImage::fromData(buffer.data(), "PNG").convertToFormat(QImage::Format_RGB888),
@@ -459,8 +457,8 @@ private slots:
         for (const int threads : {1, 2, 3, MostPageThreads}) {
             QBuffer buffer;
             QVERIFY(buffer.open(QIODevice::WriteOnly));
-            QString reason;
-            QVERIFY2(WritePng(buffer, image, &reason, threads), qPrintable(reason));
+            const auto written = WritePng(buffer, image, threads);
+            QVERIFY2(written, qPrintable(written ? QString() : written.error()));
             if (first.isEmpty()) {
                 first = buffer.data();
                 QCOMPARE(decodedByLibpng(first), image.convertToFormat(QImage::Format_RGB888));
@@ -549,9 +547,11 @@ private slots:
         const QStringList before =
             QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         const QString path = folder.filePath(name);
-        QString error;
-        QVERIFY(!WriteChartFile(testing::SampleDocument(), path,
-                                {.format = static_cast<ChartFormat>(format), .dpi = dpi}, &error));
+        const auto written =
+            WriteChartFile(testing::SampleDocument(), path,
+                           {.format = static_cast<ChartFormat>(format), .dpi = dpi});
+        QVERIFY(!written);
+        const QString error = written.error();
         QVERIFY2(error.contains(QStringLiteral("\"%1\"").arg(path)), qPrintable(error));
         QVERIFY2(error.contains(reason), qPrintable(error));
         // Nothing new in the folder, not even a temporary file.
@@ -566,13 +566,12 @@ private slots:
             RenderChartImage(testing::SampleDocument(), CellMarks::Numbers, 72, PaperChoice::A4);
         for (const qint64 room : {0, 100, 20000}) {
             FullDevice device(room);
-            QString reason;
-            QVERIFY(!WritePng(device, page, &reason));
-            QCOMPARE(reason, QStringLiteral("No space left on device"));
+            const auto written = WritePng(device, page);
+            QVERIFY(!written);
+            QCOMPARE(written.error(), QStringLiteral("No space left on device"));
         }
         FullDevice roomy(1 << 26);
-        QString reason;
-        QVERIFY(WritePng(roomy, page, &reason));
+        QVERIFY(WritePng(roomy, page));
     }
 
     void everyFormatGoesIntoAnyDevice_data() {
@@ -588,11 +587,9 @@ private slots:
         QFETCH(QByteArray, start);
         QBuffer buffer;
         QVERIFY(buffer.open(QIODevice::WriteOnly));
-        QString reason;
         QVERIFY(WriteChart(buffer, testing::SampleDocument(),
-                           {.format = static_cast<ChartFormat>(format), .dpi = 72}, &reason));
+                           {.format = static_cast<ChartFormat>(format), .dpi = 72}));
         QVERIFY(buffer.data().startsWith(start));
-        QVERIFY(reason.isEmpty());
     }
 
     void failedWriteKeepsTheOldFile() {
@@ -600,15 +597,14 @@ private slots:
         const QString path = tessarine::testing::written(folder, QStringLiteral("chart.png"),
                                                          QByteArray("old contents"));
         QFile old(path);
-        QString error;
         QVERIFY(!WriteChartFile(testing::SampleDocument(), path,
-                                {.format = ChartFormat::Png, .dpi = 100000}, &error));
+                                {.format = ChartFormat::Png, .dpi = 100000}));
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("old contents"));
         // A write that works replaces the file whole.
         old.close();
         QVERIFY(WriteChartFile(testing::SampleDocument(), path,
-                               {.format = ChartFormat::Png, .dpi = 50}, &error));
+                               {.format = ChartFormat::Png, .dpi = 50}));
         QVERIFY(!QImage(path).isNull());
     }
 
@@ -633,11 +629,11 @@ private slots:
                               {"-t", "tmpfs", "-o", "size=64k", "tmpfs", disk}) != 0) {
             QSKIP("no small file system can be mounted here");
         }
-        QString error;
-        const bool written = WriteChartFile(
+        const auto result = WriteChartFile(
             testing::SampleDocument(), disk + QStringLiteral("/chart"),
-            {.format = static_cast<ChartFormat>(format), .sync = static_cast<FileSync>(sync)},
-            &error);
+            {.format = static_cast<ChartFormat>(format), .sync = static_cast<FileSync>(sync)});
+        const bool written = result.has_value();
+        const QString error = written ? QString() : result.error();
         const QStringList left =
             QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         QProcess::execute(QStringLiteral("umount"), {disk});
@@ -652,9 +648,7 @@ private slots:
         const std::string name = "odd\x01\x1f\xef\xbf\xbe\xef\xbf\xbf<&\"name\".png";
         QBuffer buffer;
         QVERIFY(buffer.open(QIODevice::WriteOnly));
-        QString reason;
-        QVERIFY(WriteChart(buffer, testing::SampleDocument(7, name), {.format = ChartFormat::Svg},
-                           &reason));
+        QVERIFY(WriteChart(buffer, testing::SampleDocument(7, name), {.format = ChartFormat::Svg}));
         QXmlStreamReader reader(buffer.data());
         QString title;
         while (!reader.atEnd()) {
@@ -680,12 +674,11 @@ private slots:
         QTemporaryDir folder;
         const QString path = tessarine::testing::written(folder, QStringLiteral("chart.svg"),
                                                          QByteArray("old contents"));
-        QString error;
         for (int round = 0; round < 2; ++round) {
-            QVERIFY2(WriteChartFile(testing::SampleDocument(), path,
-                                    {.format = ChartFormat::Svg, .sync = FileSync::Deferred},
-                                    &error),
-                     qPrintable(error));
+            const auto written =
+                WriteChartFile(testing::SampleDocument(), path,
+                               {.format = ChartFormat::Svg, .sync = FileSync::Deferred});
+            QVERIFY2(written, written ? "" : qPrintable(written.error()));
         }
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -101,9 +101,8 @@ void TestMosaicPages::pdfHoldsTheOverviewThenEveryTile() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString pdf = folder.filePath("mosaic.pdf");
-    QString error;
-    QVERIFY2(WriteMosaicPdf(design, pdf, CellMarks::Numbers, PaperChoice::A4, &error),
-             qPrintable(error));
+    const auto written = WriteMosaicPdf(design, pdf, CellMarks::Numbers, PaperChoice::A4);
+    QVERIFY2(written, written ? "" : qPrintable(written.error()));
 
     // The overview: the title, and on every tile its number and its palette.
     const QStringList pages = pageTexts(pdf);
@@ -131,8 +130,8 @@ void TestMosaicPages::pdfHoldsTheOverviewThenEveryTile() {
     int page = 1;
     for (const ChartDocument& tile : design.tiles) {
         const QString alone = folder.filePath("alone.pdf");
-        QVERIFY(WriteChartFile(tile, alone, {.format = ChartFormat::Pdf, .paper = PaperChoice::A4},
-                               &error));
+        QVERIFY(
+            WriteChartFile(tile, alone, {.format = ChartFormat::Pdf, .paper = PaperChoice::A4}));
         const QStringList own = pageTexts(alone);
         QVERIFY(own.size() >= 2); // the chart and its copy plan
         for (int i = 0; i < own.size(); ++i) {

@@ -151,14 +151,14 @@ private slots:
         frmTemplate* chart = shownChart(5);
         QVERIFY(chart != nullptr);
         const RGBValue back = chart->BackColor();
-        const std::uint32_t bar = chart->Label(chart::LabelId::VertLine()).backColor;
+        const std::uint32_t bar = chart->Label(templates::LabelId::VertLine()).backColor;
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
                                 chart->mapToGlobal(QPoint(20, 20)));
         QApplication::sendEvent(chart, &event);
         QTRY_VERIFY(chart->Commands().Menu()->isVisible());
         chart->Commands().Menu()->close();
         QCOMPARE(chart->BackColor(), back);
-        QCOMPARE(chart->Label(chart::LabelId::VertLine()).backColor, bar);
+        QCOMPARE(chart->Label(templates::LabelId::VertLine()).backColor, bar);
     }
 
     void ctrlCCopiesTheChartAsAPicture() {
@@ -253,11 +253,9 @@ private slots:
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QBuffer expected;
         expected.open(QIODevice::WriteOnly);
-        QString reason;
         QVERIFY(chart::WriteChart(
             expected, *chart->Commands().Document(),
-            {.format = chart::ChartFormat::Svg, .marks = chart::CellMarks::SymbolsBlankCommonest},
-            &reason));
+            {.format = chart::ChartFormat::Svg, .marks = chart::CellMarks::SymbolsBlankCommonest}));
         QCOMPARE(saved.readAll(), expected.data());
     }
 

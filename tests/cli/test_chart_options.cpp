@@ -251,9 +251,8 @@ void TestChartOptions::symbolFilesLeaveTheCommonestBlankOnRequest() {
     const auto drawn = [&](chart::CellMarks cellMarks) {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        QString reason;
-        chart::WriteChart(buffer, document, {.format = chart::ChartFormat::Svg, .marks = cellMarks},
-                          &reason);
+        (void)chart::WriteChart(buffer, document,
+                                {.format = chart::ChartFormat::Svg, .marks = cellMarks});
         return buffer.data();
     };
     const QByteArray file = written.readAll();

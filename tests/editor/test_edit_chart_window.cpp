@@ -196,7 +196,7 @@ private slots:
         drag({2, 20}, {2, 22});
         // The Design View's cell labels are numbered from 1, row by row.
         for (int column = 20; column <= 22; ++column) {
-            QCOMPARE(design->Label(chart::LabelId::Cell(Cell{2, column}.Index() + 1)).caption,
+            QCOMPARE(design->Label(templates::LabelId::Cell(Cell{2, column}.Index() + 1)).caption,
                      QStringLiteral("4"));
         }
         QVERIFY(design->Commands().Document()->numbers == chart().numbers);

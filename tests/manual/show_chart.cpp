@@ -46,7 +46,7 @@ void drawPicture(MemorySurface& picture) {
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     int paletteNumber = 1;
-    chart::ChartOptions options;
+    templates::ChartOptions options;
     // The texts of the three settings boxes, as typed into the main window.
     std::string side = "12";
     std::string fontSize = "7";
@@ -65,9 +65,9 @@ int main(int argc, char** argv) {
             continue;
         }
         if (std::strcmp(argv[i], "quarters") == 0) {
-            options.quarters = chart::Quarters::On;
+            options.quarters = templates::Quarters::On;
         } else if (std::strcmp(argv[i], "nonumbers") == 0) {
-            options.numbers = chart::Numbers::Off;
+            options.numbers = templates::Numbers::Off;
         } else {
             paletteNumber = std::atoi(argv[i]);
         }
@@ -86,8 +86,8 @@ int main(int argc, char** argv) {
         palette::MapClosest(palettes, source, palette::PreviewSurfaces(previewPointers));
 
     frmTemplateHost host;
-    if (!chart::BuildTemplate(host, paletteNumber, {side, fontSize, between, "30", "30", "30"},
-                              options, palettes, mapped.ColorChoice)) {
+    if (!templates::BuildTemplate(host, paletteNumber, {side, fontSize, between, "30", "30", "30"},
+                                  options, palettes, mapped.ColorChoice)) {
         return 1;
     }
     return application.exec();

@@ -23,11 +23,11 @@ int main(int argc, char** argv) {
                                  Output{"chart.svg", ChartFormat::Svg, CellMarks::Numbers},
                                  Output{"chart.pdf", ChartFormat::Pdf, CellMarks::Numbers},
                                  Output{"symbols.pdf", ChartFormat::Pdf, CellMarks::Symbols}}) {
-        QString error;
         const ChartFileOptions options{.format = output.format, .marks = output.marks};
-        if (!WriteChartFile(document, QDir(folder).filePath(QString::fromLatin1(output.name)),
-                            options, &error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+        if (const auto written = WriteChartFile(
+                document, QDir(folder).filePath(QString::fromLatin1(output.name)), options);
+            !written) {
+            std::fprintf(stderr, "%s\n", qPrintable(written.error()));
             return 1;
         }
     }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "palette/ColorDifference.h"
 
@@ -68,6 +69,50 @@ TEST(Ciede2000, MatchesThePublishedPairsToFourDecimalsEitherWayRound) {
         EXPECT_EQ(Ciede2000(pair.first, pair.first), 0.0);
         EXPECT_LE(Ciede2000LowerBound(pair.first, pair.second), Ciede2000(pair.first, pair.second));
     }
+}
+
+// The run of many differences passes over the rotation term where it provably cannot change
+// a bit; every pair must still come out as the one-at-a-time difference exactly. The pairs:
+// the published ones both ways round, colours without chroma, exactly opposite hues, and
+// every fifth pair of an sRGB grid, whose mean hues go all round the circle.
+TEST(Ciede2000, TheRunOfManyPairsGivesEachPairsOwnBits) {
+    std::vector<LabWithChroma> first;
+    std::vector<LabWithChroma> second;
+    const auto add = [&](const Lab& one, const Lab& other) {
+        first.push_back(WithChroma(one));
+        second.push_back(WithChroma(other));
+    };
+    for (const DifferencePair& pair : PublishedPairs) {
+        add(pair.first, pair.second);
+        add(pair.second, pair.first);
+    }
+    add({50, 0, 0}, {50, 0, 0});
+    add({50, 0, 0}, {60, 0, 0});
+    add({50, 10, 0}, {50, -10, 0});
+    add({50, 0, -10}, {50, 0, 10});
+    add({50, 1e-300, 0}, {50.0000001, 0, 1e-300});
+    constexpr int Steps = 12;
+    std::vector<Lab> grid;
+    for (int red = 0; red < Steps; ++red) {
+        for (int green = 0; green < Steps; ++green) {
+            for (int blue = 0; blue < Steps; ++blue) {
+                const auto level = [](int step) { return step * 255 / (Steps - 1); };
+                grid.push_back(ToLab(level(red) | (level(green) << 8) | (level(blue) << 16)));
+            }
+        }
+    }
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+        for (std::size_t j = i % 5; j < grid.size(); j += 5) {
+            add(grid[i], grid[j]);
+        }
+    }
+    std::vector<double> differences(first.size());
+    Ciede2000Each(first, second, differences);
+    int mismatches = 0;
+    for (std::size_t i = 0; i < differences.size(); ++i) {
+        mismatches += differences[i] != Ciede2000(first[i], second[i]) ? 1 : 0;
+    }
+    EXPECT_EQ(mismatches, 0) << "of " << differences.size() << " pairs";
 }
 
 TEST(ColorDifference, SrgbToLabGivesTheKnownValues) {

@@ -456,6 +456,9 @@ TEST(Score, TheSameBitsAsEachPixelMeasuredOnItsOwn) {
     SourcePixels flatAreas{};
     SourcePixels everyPixelItsOwn{};
     SourcePixels greysAndOpposites{};
+    // A flat grey with a few vivid pixels, all on every sixteenth pixel: far fewer than one
+    // in twenty differ much, so the worst twentieth is mostly grey.
+    SourcePixels fewOutliers{};
     const std::array<RGBValue, 8> special = {0x000000, 0xFFFFFF, 0x808080, 0x0000FF,
                                              0xFFFF00, 0xFF00FF, 0x00FF00, 0x7F7F80};
     for (std::size_t i = 0; i < flatAreas.size(); ++i) {
@@ -464,12 +467,15 @@ TEST(Score, TheSameBitsAsEachPixelMeasuredOnItsOwn) {
         flatAreas[i] = (x < 16 ? 0x3050C0 : 0xE0E0E0) + (y > 20 ? 0x101000 : 0);
         everyPixelItsOwn[i] = (x * 8) | ((y * 8) << 8) | (((x * y + 37 * x) % 256) << 16);
         greysAndOpposites[i] = special[(i * 7 + i / Side) % special.size()];
+        const bool outlier = i % 144 == 0 && i / 144 < 7;
+        fewOutliers[i] = outlier ? 0xEE00FF - 0x220000 * static_cast<RGBValue>(i / 144) : 0x707070;
     }
     PaletteTable table = startupTable();
     for (int k = 1; k <= 8; ++k) {
         table(1, k) = special[static_cast<std::size_t>(k - 1)];
     }
-    for (const SourcePixels* picture : {&flatAreas, &everyPixelItsOwn, &greysAndOpposites}) {
+    for (const SourcePixels* picture :
+         {&flatAreas, &everyPixelItsOwn, &greysAndOpposites, &fewOutliers}) {
         for (const Method method : {Method::Closest, Method::FloydSteinberg}) {
             const MappingResult result = MapPicture(table, *picture, {method, Metric::Rgb});
             const auto scores = ScorePalettes(table, *picture, result);
