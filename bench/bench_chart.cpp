@@ -1,6 +1,7 @@
 // The chart as files: a whole A4 PDF (chart and copy plan), an SVG of the chart, and a
 // PNG at 300 dpi, each written to a file in a temporary folder as a user would save it,
-// and each into memory.
+// and each into memory; and the PNG's two steps, drawing the page and writing the drawn
+// page, on their own.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "bench/BenchSupport.h"
 #include "chart/qt/ChartPainter.h"
+#include "chart/qt/PngFile.h"
 #include "palette/PaletteTable.h"
 
 namespace {
@@ -85,12 +87,39 @@ void BM_ChartPng300DpiInMemory(benchmark::State& state) {
     writeToMemory(state, chart::ChartFormat::Png);
 }
 
+void BM_ChartPageImage300Dpi(benchmark::State& state) {
+    for (auto _ : state) {
+        const QImage page = chart::RenderChartImage(sampleDocument(), chart::CellMarks::Numbers,
+                                                    chart::DefaultDpi, chart::PaperChoice::A4);
+        benchmark::DoNotOptimize(page.constBits());
+    }
+}
+
+// The drawn page compressed on one thread and on the writer's own choice of threads.
+void BM_ChartPngOfPageImage(benchmark::State& state) {
+    const QImage page = chart::RenderChartImage(sampleDocument(), chart::CellMarks::Numbers,
+                                                chart::DefaultDpi, chart::PaperChoice::A4);
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        if (const auto written = chart::WritePng(buffer, page, static_cast<int>(state.range(0)));
+            !written) {
+            state.SkipWithError(qPrintable(written.error()));
+            break;
+        }
+        benchmark::DoNotOptimize(buffer.size());
+        state.counters["bytes"] = static_cast<double>(buffer.size());
+    }
+}
+
 BENCHMARK(BM_ChartPdfA4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChartSvg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChartPng300Dpi)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChartPdfA4InMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChartSvgInMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChartPng300DpiInMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartPageImage300Dpi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartPngOfPageImage)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -15,6 +15,9 @@ enum ExitStatus : int {
     AllSucceeded = 0,
     SomeFailed = 1,
     UsageError = 2,
+    // Memory ran out where no one picture's failure could take it (in a library's clean-up,
+    // say); the lines written before stand, the pictures without one were not done.
+    OutOfMemory = 3,
     // A run stopped by a signal ends with 128 plus the signal's number, as a shell reports it.
     InterruptedBase = 128,
 };

@@ -62,9 +62,10 @@ QString chartFilePath(const RunSettings& settings, const PictureTask& task, int 
 // decoded picture and the working copies of the fit, measured on large photographs.
 constexpr std::int64_t FitBytesPerPixel = 6;
 // A rasterised page is held once as an image of four bytes a pixel; the painter's and the
-// PNG writer's own buffers add a few megabytes, measured at 300 dpi.
+// PNG writer's own buffers (a compressor on each of its threads, the compressed bands) add
+// a few megabytes, measured at 300 dpi.
 constexpr std::int64_t PageBytesPerPixel = 4;
-constexpr std::int64_t PageWorkingBytes = std::int64_t{4} << 20;
+constexpr std::int64_t PageWorkingBytes = std::int64_t{8} << 20;
 
 // The size in a PNG file's header, read straight from the file: every PNG file begins with its
 // signature and its header chunk, whose first two fields are the width and the height as

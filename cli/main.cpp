@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <QDir>
 #include <QGuiApplication>
 
+#include "chart/qt/ChartPainter.h"
 #include "cli/BatchRun.h"
 #include "cli/CommandLine.h"
 #include "cli/CoreAdapter.h"
@@ -58,9 +61,38 @@ int usageFailure(const QString& reason) {
     return UsageError;
 }
 
+std::terminate_handler defaultTermination = nullptr;
+
+// A std::bad_alloc that no job can catch, thrown from a destructor inside a library, would
+// abort the program with a core dump and no word. It ends the run with a line and its own
+// status instead; each picture's line was flushed as it was written, so none is lost.
+[[noreturn]] void endWhenMemoryRunsOut() {
+    bool outOfMemory = false;
+    if (const std::exception_ptr thrown = std::current_exception()) {
+        try {
+            std::rethrow_exception(thrown);
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+        } catch (...) {
+        }
+    }
+    if (!outOfMemory) {
+        defaultTermination();
+        std::abort();
+    }
+    static constexpr char Line[] =
+        "tessarine-chart: there is not enough memory to go on; the pictures without a line "
+        "were not done.\n";
+    // Only calls that are safe wherever the program stands: other threads may hold the
+    // streams' locks.
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, Line, sizeof Line - 1);
+    std::_Exit(OutOfMemory);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    defaultTermination = std::set_terminate(endWhenMemoryRunsOut);
     // Big buffers (decoded pictures, pages) come from the system and go back to it when
     // freed. By default the C library raises this threshold after the first big free, and
     // each job's thread then keeps up to 32 MB of freed buffers of its own: with many jobs
@@ -118,6 +150,12 @@ int main(int argc, char** argv) {
         return AllSucceeded;
     }
     context.backColor = SourceBackColor();
+    // Left to the first chart, the fonts would be set up by a job in the middle of the batch,
+    // where a memory limit may leave too little for them and the font library fails in ways
+    // that end the program.
+    if (!settings.outDirectory.isEmpty() && !chart::PrepareChartFonts()) {
+        return usageFailure(QStringLiteral("There is no font to write the charts in."));
+    }
 
     StopOnInterrupt();
     const bool terminal = isatty(STDERR_FILENO) == 1;

@@ -39,6 +39,29 @@ make_picture -size 20x12 gradient:green-white -interlace PNG "$fit/interlaced.pn
 head -c 300 "$fit/wide.jpg" >"$fit/short.jpg"
 head -c 120 "$pictures/gradient8.png" >"$fit/short.png"
 { head -c 2 "$pictures/progressive.jpg"; printf '\000'; tail -c +3 "$pictures/progressive.jpg"; } >"$fit/stray.jpg"
+# GIF and run-length BMP: interlaced passes, transparency on a larger screen, rows stored
+# both ways, and files cut short.
+make_picture -size 24x19 gradient:red-blue -colors 16 -interlace GIF "$fit/interlaced.gif"
+make_picture -size 24x19 gradient:red-blue -colors 16 -transparent red -page 40x30+5+4 \
+    "$fit/framed.gif"
+make_picture -size 24x19 gradient:red-blue -colors 64 -compress RLE "bmp3:$fit/runs8.bmp"
+# ImageMagick writes no 4-bit runs: 8 x 4 pixels stored top down, by hand. Runs of two
+# indices, a stretch as it is, a jump, a run past the row's end, the picture's end.
+le() {
+    local i
+    for ((i = 0; i < $2; i++)); do printf "$(printf '\\%03o' $((($1 >> (8 * i)) & 255)))"; done
+}
+{
+    printf 'BM'; le 0 4; le 0 4; le $((54 + 64)) 4
+    le 40 4; le 8 4; le $((-4)) 4; le 1 2; le 4 2; le 2 4; le 0 4; le 0 4; le 0 4; le 16 4; le 0 4
+    for i in $(seq 0 15); do le $((i * 16)) 1; le $((255 - i * 16)) 1; le $((i * 8)) 1; le 0 1; done
+    printf '\x08\x12\x00\x00'
+    printf '\x00\x05\x34\x56\x70\x00\x00\x00'
+    printf '\x02\xab\x00\x02\x03\x01\x30\x9c\x00\x00'
+    printf '\x00\x01'
+} >"$fit/runs4.bmp"
+head -c 120 "$fit/interlaced.gif" >"$fit/short.gif"
+head -c 1120 "$fit/runs8.bmp" >"$fit/short.bmp"
 
 # The six box texts of one build, one a line: CellSide, CellFontSize, CellBetween, R, G, B.
 settings=corpus/settings

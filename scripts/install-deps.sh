@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core fonts-dejavu-extra
     qt6-svg-dev libpng-dev libjpeg-dev
-    poppler-utils desktop-file-utils appstream shared-mime-info
+    poppler-utils pngcheck desktop-file-utils appstream shared-mime-info
     zlib1g-dev
     dpkg-dev qt6-translations-l10n qt6-gtk-platformtheme xvfb xauth
     dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0

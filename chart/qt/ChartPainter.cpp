@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPagedPaintDevice>
@@ -24,6 +30,7 @@
 #include "chart/qt/ChartSymbols.h"
 #include "chart/qt/CopyPlanPages.h"
 #include "chart/qt/FileCommit.h"
+#include "chart/qt/PageThreads.h"
 #include "chart/qt/PageUnits.h"
 #include "chart/qt/PngFile.h"
 
@@ -168,14 +175,16 @@ void ChartPainter::PaintPage(QPainter& painter, int index) const {
     }
 }
 
-void ChartPainter::PaintChart(QPainter& painter) const {
+void ChartPainter::PaintChart(QPainter& painter, PageGround ground) const {
     const DeviceUnits units(*painter.device());
     const ChartPageLayout layout = LayOutChartPage(pagePoints_);
     const double cell = layout.cellSide;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.fillRect(units(layout.page), Qt::white);
+    if (ground == PageGround::PaintWhite) {
+        painter.fillRect(units(layout.page), Qt::white);
+    }
 
     // The caption: the palette, then the mapping and the picture it comes from.
     painter.setPen(Qt::black);
@@ -384,6 +393,58 @@ bool PaintChartPages(QPagedPaintDevice& device, const ChartDocument& document, C
     return painter.end();
 }
 
+bool PrepareChartFonts() {
+    const QFontMetricsF metrics(ChartFont(TitlePoints, QFont::Bold));
+    return !QFontDatabase::families().isEmpty() &&
+           metrics.horizontalAdvance(QStringLiteral("0123456789")) > 0;
+}
+
+namespace {
+
+// Fills the page's image with white a band of rows on each of a few threads. The first
+// write to a page of new memory costs the system more than the write itself, and the
+// threads share that cost; the painter that follows draws on one thread, so that every
+// pixel comes out exactly as it always has.
+void fillWhite(QImage& image) {
+    constexpr int RowsAtOnce = 64;
+    uchar* const bits = image.bits();
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    const int width = image.width();
+    const int height = image.height();
+    std::atomic<int> next = 0;
+    RunOnThreads(PageThreads(), [&] {
+        for (int top = RowsAtOnce * next++; top < height; top = RowsAtOnce * next++) {
+            for (int y = top; y < std::min(height, top + RowsAtOnce); ++y) {
+                auto* row = reinterpret_cast<QRgb*>(bits + bytesPerLine * y);
+                std::fill(row, row + width, qRgb(255, 255, 255));
+            }
+        }
+    });
+}
+
+// An RGB32 image of the page's size in memory of its own, which the system is asked to back
+// with huge pages: a page of new memory is cleared and mapped on its first write, and a
+// 300 dpi page takes eight thousand small pages but only eighteen huge ones.
+QImage pageImage(const QSize& pixels) {
+    constexpr std::size_t HugePage = std::size_t{2} << 20;
+    const std::size_t bytesPerLine = static_cast<std::size_t>(pixels.width()) * 4;
+    const std::size_t bytes = bytesPerLine * static_cast<std::size_t>(pixels.height());
+    if (bytes == 0 ||
+        bytesPerLine > static_cast<std::size_t>(std::numeric_limits<qsizetype>::max())) {
+        return {};
+    }
+    const std::size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
+    void* memory = std::aligned_alloc(HugePage, rounded);
+    if (memory == nullptr) {
+        return {};
+    }
+    madvise(memory, rounded, MADV_HUGEPAGE);
+    return QImage(static_cast<uchar*>(memory), pixels.width(), pixels.height(),
+                  static_cast<qsizetype>(bytesPerLine), QImage::Format_RGB32, std::free, memory);
+}
+
+} // namespace
+
 QImage RenderChartImage(const ChartDocument& document, CellMarks marks, int dpi,
                         PaperChoice paper) {
     const QSizeF pagePoints = PagePoints(ChartPageSize(paper));
@@ -391,16 +452,16 @@ QImage RenderChartImage(const ChartDocument& document, CellMarks marks, int dpi,
     const QSize pixels(
         static_cast<int>(std::lround(pagePoints.width() * clampedDpi / PointsPerInch)),
         static_cast<int>(std::lround(pagePoints.height() * clampedDpi / PointsPerInch)));
-    QImage image(pixels, QImage::Format_RGB32);
+    QImage image = pageImage(pixels);
     if (image.isNull()) {
         return image;
     }
     constexpr double InchesPerMetre = 1 / 0.0254;
     image.setDotsPerMeterX(static_cast<int>(std::lround(clampedDpi * InchesPerMetre)));
     image.setDotsPerMeterY(static_cast<int>(std::lround(clampedDpi * InchesPerMetre)));
-    image.fill(Qt::white);
+    fillWhite(image);
     QPainter painter(&image);
-    ChartPainter(document, marks, pagePoints).PaintChart(painter);
+    ChartPainter(document, marks, pagePoints).PaintChart(painter, PageGround::AlreadyWhite);
     return image;
 }
 

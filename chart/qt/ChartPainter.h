@@ -34,6 +34,9 @@ inline constexpr int DefaultDpi = 300;
 inline constexpr int SmallestDpi = 36;
 inline constexpr int LargestDpi = 600;
 
+// Whether the chart's page is painted white before the chart, or is white already.
+enum class PageGround { PaintWhite, AlreadyWhite };
+
 // When a chart file is on the disk: before WriteChartFile returns (a file saved on its own),
 // or whenever the system gets to it, for a batch of files that syncs once at its end.
 enum class FileSync { EachFile, Deferred };
@@ -93,8 +96,10 @@ public:
     [[nodiscard]] int PageCount(QPaintDevice& device) const;
     // Paints page `index` (0 = the chart) with the page's top left at the device's origin.
     void PaintPage(QPainter& painter, int index) const;
-    // The chart's page alone.
-    void PaintChart(QPainter& painter) const;
+    // The chart's page alone, on a white ground of its own, or straight onto a device that
+    // is white already (an image filled with white, where the page's own white would
+    // change no pixel and only cost a pass over every one of them).
+    void PaintChart(QPainter& painter, PageGround ground = PageGround::PaintWhite) const;
 
 private:
     // The copy plan's pages, laid out for the device last asked about.
@@ -115,6 +120,12 @@ private:
 // given; returns false when the device cannot be painted on.
 bool PaintChartPages(QPagedPaintDevice& device, const ChartDocument& document, CellMarks marks,
                      const QSizeF& pagePoints, int firstPage = 0, int lastPage = 0);
+
+// Sets up the fonts that charts are written in, as the first text drawn would: the font
+// configuration read, the list of fonts made, the chart font's file opened. That takes a
+// few megabytes at once, which a program had better take while it has them, before its
+// pictures; returns false when there is no font to write in.
+bool PrepareChartFonts();
 
 // The chart's page as an image of `dpi` dots per inch, white under the page.
 QImage RenderChartImage(const ChartDocument& document, CellMarks marks, int dpi,

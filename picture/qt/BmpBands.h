@@ -8,7 +8,8 @@
 namespace tessarine::picture::detail {
 
 // Whether the BMP stream in file is one that ReadBmpBands decodes: uncompressed pixels (or
-// pixels under bit masks) of 1, 4, 8, 16, 24 or 32 bits. The file is left at its start.
+// pixels under bit masks) of 1, 4, 8, 16, 24 or 32 bits, or run-length coded pixels of 8 or
+// 4 bits. The file is left at its start.
 bool IsBandedBmp(std::FILE* file);
 
 // Decodes such a BMP stream band by band from the top, whichever way its rows are stored,

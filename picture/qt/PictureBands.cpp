@@ -1,6 +1,7 @@
 #include "picture/qt/PictureBands.h"
 
 #include "picture/qt/BmpBands.h"
+#include "picture/qt/GifBands.h"
 #include "picture/qt/JpegBands.h"
 #include "picture/qt/PngBands.h"
 
@@ -16,6 +17,9 @@ std::optional<BandFormat> BandFormatOf(const QByteArray& readerFormat) {
     if (readerFormat == "bmp") {
         return BandFormat::Bmp;
     }
+    if (readerFormat == "gif") {
+        return BandFormat::Gif;
+    }
     return std::nullopt;
 }
 
@@ -28,6 +32,8 @@ BandOutcome decodeBands(BandFormat format, std::FILE* file, const BandReading& r
         return ReadJpegBands(file, reading, limitBytes);
     case BandFormat::Png:
         return ReadPngBands(file, reading, limitBytes);
+    case BandFormat::Gif:
+        return ReadGifBands(file, reading);
     case BandFormat::Bmp:
         break;
     }

@@ -37,10 +37,15 @@ using HeaderSink = std::function<int(const BandHeader& header)>;
 // 255 in pictures without transparency). The pixels may be changed in place. Returns false
 // to stop: the rest is not needed.
 using BandSink = std::function<bool(int firstRow, const PixelView& rows)>;
+// Called, where given, in place of BandSink for count rows from firstRow whose every pixel
+// is pixel (rows around a small GIF on a large screen, rows a file lacks), in the same
+// order as the bands. Returns false to stop.
+using UniformSink = std::function<bool(int firstRow, int count, PackedColor pixel)>;
 
 struct BandReading {
     HeaderSink header;
     BandSink band;
+    UniformSink uniform; // may be empty
     // Set from another thread to stop decoding between two bands.
     const std::atomic<bool>* cancel = nullptr;
 };
@@ -54,9 +59,9 @@ struct BandOutcome {
 };
 
 // The formats with a band decoder.
-enum class BandFormat { Jpeg, Png, Bmp };
+enum class BandFormat { Jpeg, Png, Bmp, Gif };
 
-// The band format of a format as Qt's reader names it ("jpeg", "png", "bmp"), if any.
+// The band format of a format as Qt's reader names it ("jpeg", "png", "bmp", "gif"), if any.
 std::optional<BandFormat> BandFormatOf(const QByteArray& readerFormat);
 
 // A stream read to its end, or as far as the sinks wanted it.

@@ -12,6 +12,7 @@
 #include <QPalette>
 
 #include "picture/qt/PictureReading.h"
+#include "picture/qt/RowPieces.h"
 
 namespace tessarine::picture {
 
@@ -65,8 +66,8 @@ PixelView ViewOf(const QImage& picture) {
 QImage FitPicture(const QImage& decoded, FitMode mode, QRgb backColor, const QRectF& square) {
     QImage source = decoded;
     if (source.format() != QImage::Format_ARGB32 && source.format() != QImage::Format_RGB32) {
-        source = source.convertToFormat(source.hasAlphaChannel() ? QImage::Format_ARGB32
-                                                                 : QImage::Format_RGB32);
+        source = detail::ConvertedInPieces(source, source.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                                            : QImage::Format_RGB32);
     }
     const PixelView view = ViewOf(source);
     const SourceArea area =
@@ -80,8 +81,8 @@ QImage FitPictureToBox(const QImage& decoded, FitMode mode, QRgb backColor, QSiz
                        const QRectF& area) {
     QImage source = decoded;
     if (source.format() != QImage::Format_ARGB32 && source.format() != QImage::Format_RGB32) {
-        source = source.convertToFormat(source.hasAlphaChannel() ? QImage::Format_ARGB32
-                                                                 : QImage::Format_RGB32);
+        source = detail::ConvertedInPieces(source, source.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                                            : QImage::Format_RGB32);
     }
     const PixelView view = ViewOf(source);
     const BoxSize boxSize{box.width(), box.height()};
@@ -128,11 +129,31 @@ SourcePicture detail::LoadWholeForFit(const QString& path) {
     if (picture.isNull()) {
         return detail::Refused(detail::ProblemOfReadError(reader));
     }
+    // Into sRGB and 32-bit pixels, a few rows at a time (see RowPieces.h).
     const QColorSpace sRgb(QColorSpace::SRgb);
-    if (picture.colorSpace().isValid() && picture.colorSpace() != sRgb) {
-        picture.convertToColorSpace(sRgb);
+    const bool otherSpace = picture.colorSpace().isValid() && picture.colorSpace() != sRgb;
+    const QImage::Format format =
+        picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    if (picture.format() == format) {
+        if (otherSpace) {
+            detail::ApplyColorTransformInPieces(
+                picture, picture.colorSpace().transformationToColorSpace(sRgb));
+            picture.setColorSpace(sRgb);
+        }
+    } else {
+        const QColorTransform toSrgb =
+            otherSpace ? picture.colorSpace().transformationToColorSpace(sRgb) : QColorTransform();
+        picture = detail::MadeInPieces(picture, format, [&](QImage& piece) {
+            if (otherSpace) {
+                piece.applyColorTransform(toSrgb);
+                piece.setColorSpace(sRgb);
+            }
+            piece.convertTo(format);
+        });
+        if (picture.isNull()) {
+            return detail::Refused(PictureProblem::TooLarge, claimed);
+        }
     }
-    picture.convertTo(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     result.picture = reducedToWorkingSide(picture);
     result.size = claimed.isValid() ? claimed : picture.size();
     if (turn.testFlag(QImageIOHandler::TransformationRotate90)) {
@@ -145,8 +166,8 @@ QImage AdjustPicture(const QImage& picture, const Adjustments& adjustments) {
     if (adjustments.IsNeutral() || picture.isNull()) {
         return picture;
     }
-    QImage adjusted = picture.hasAlphaChannel() ? picture.convertToFormat(QImage::Format_ARGB32)
-                                                : picture.convertToFormat(QImage::Format_RGB32);
+    QImage adjusted = detail::ConvertedInPieces(
+        picture, picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     for (int y = 0; y < adjusted.height(); ++y) {
         AdjustPixels(reinterpret_cast<PackedColor*>(adjusted.scanLine(y)),
                      static_cast<std::size_t>(adjusted.width()), adjustments);

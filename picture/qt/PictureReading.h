@@ -21,8 +21,8 @@ platform::Expected<void, PictureProblem> OpenPicture(const QString& path, QFile&
                                                      QImageReader& reader);
 
 // The bytes Qt's reader needs for a picture of the claimed size, copies times over (a
-// turned picture is made as a second copy). JPEG and PNG files never come here: they are
-// decoded in bands.
+// turned picture is made as a second copy). JPEG, PNG, GIF and most BMP files never come here: they
+// are decoded in bands.
 std::int64_t DecodeNeed(const QImageReader& reader, QSize claimed, int copies);
 
 bool ExceedsAllocationLimit(std::int64_t bytes);

@@ -21,9 +21,9 @@ enum class PictureProblem {
 };
 
 // A source picture read from a file, or the reason why not. The decoder never needs more
-// than AllocationLimitMegabytes for one picture. JPEG and PNG files are decoded in bands of
-// rows, under the JPEG library's own cap on its memory (a progressive JPEG keeps every
-// coefficient of the whole picture; an interlaced PNG is held whole); the other formats go
+// than AllocationLimitMegabytes for one picture. JPEG, PNG, BMP and GIF files are decoded in
+// bands of rows, under the JPEG library's own cap on its memory (a progressive JPEG keeps
+// every coefficient of the whole picture; an interlaced PNG is held whole); the other formats go
 // through Qt's image reader, whose need is worked out from the header before any pixel
 // memory is reserved. A picture that needs more is refused as too large.
 struct SourcePicture {

@@ -18,6 +18,7 @@
 #include "picture/qt/PictureFit.h"
 #include "picture/qt/PictureReading.h"
 #include "picture/qt/PngBands.h"
+#include "picture/qt/RowPieces.h"
 
 namespace tessarine::picture {
 
@@ -173,7 +174,7 @@ public:
             QImage band(reinterpret_cast<uchar*>(const_cast<PackedColor*>(rows.pixels)), rows.width,
                         rows.height, static_cast<qsizetype>(rows.stride * sizeof(PackedColor)),
                         header_.hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-            band.applyColorTransform(*colorTransform_);
+            detail::ApplyColorTransformInPieces(band, *colorTransform_);
         }
         if (!whole_.isNull()) {
             for (int y = 0; y < rows.height; ++y) {
@@ -188,6 +189,29 @@ public:
             fitted_->AddRows(firstRow, rows);
         }
         rowsSeen_ = firstRow + rows.height;
+        return !whole_.isNull() || (working_ && !working_->Done()) || (fitted_ && !fitted_->Done());
+    }
+
+    // count rows of one colour.
+    bool addUniform(int firstRow, int count, PackedColor pixel) {
+        if (colorTransform_) {
+            QImage one(1, 1, header_.hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+            *reinterpret_cast<QRgb*>(one.scanLine(0)) = pixel;
+            detail::ApplyColorTransformInPieces(one, *colorTransform_);
+            pixel = *reinterpret_cast<const QRgb*>(one.constScanLine(0));
+        }
+        if (!whole_.isNull()) {
+            for (int y = firstRow; y < firstRow + count; ++y) {
+                std::fill_n(reinterpret_cast<QRgb*>(whole_.scanLine(y)), whole_.width(), pixel);
+            }
+        }
+        if (working_) {
+            working_->AddUniformRows(firstRow, count, pixel);
+        }
+        if (fitted_) {
+            fitted_->AddUniformRows(firstRow, count, pixel);
+        }
+        rowsSeen_ = firstRow + count;
         return !whole_.isNull() || (working_ && !working_->Done()) || (fitted_ && !fitted_->Done());
     }
 
@@ -323,6 +347,9 @@ FittedFile fitInBands(std::FILE* file, detail::BandFormat format, const FitFileR
     reading.header = [&pass](const BandHeader& header) { return pass.begin(header); };
     reading.band = [&pass](int firstRow, const PixelView& rows) {
         return pass.add(firstRow, rows);
+    };
+    reading.uniform = [&pass](int firstRow, int count, PackedColor pixel) {
+        return pass.addUniform(firstRow, count, pixel);
     };
     reading.cancel = request.cancel;
     const auto outcome = detail::ReadBands(format, file, reading, LimitBytes);

@@ -33,9 +33,9 @@ struct FittedFile {
 
 // Reads the picture file for the fit in one pass, as its EXIF orientation turns it and in
 // sRGB (a colour profile that does not match the pixels, such as a grey profile in a
-// colour file, is ignored). JPEG and PNG files are decoded band by band straight into the
-// area averages, so a picture of any size up to 65535 x 65535 needs only a few rows of
-// memory; a JPEG is decoded at a reduced scale where that changes no result channel by
+// colour file, is ignored). JPEG, PNG, BMP and GIF files are decoded band by band straight
+// into the area averages, so a picture of any size up to 65500 x 65500 needs only a few rows
+// of memory; a JPEG is decoded at a reduced scale where that changes no result channel by
 // more than one level. What cannot be decoded in bands (a progressive JPEG, an interlaced
 // PNG, the other formats) is decoded whole within SourcePicture's limit.
 FittedFile FitFile(const QString& path, const FitFileRequest& request);

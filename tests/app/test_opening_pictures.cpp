@@ -184,6 +184,7 @@ void TestOpeningPictures::droppedFileLoadsAsThroughTheDialog() {
 // "café.png" in Latin-1, its é the one byte 0xE9, as a file manager puts it in the address.
 void TestOpeningPictures::droppedNameThatIsNotUtf8Loads() {
     QTemporaryDir folder;
+    const RemovedByBytes removed(folder.path());
     frmMain window;
     const QImage picture = photo(40, 40);
     const QString plain = saved(folder, QStringLiteral("plain.png"), picture);

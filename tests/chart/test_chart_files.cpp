@@ -20,10 +20,13 @@
 #include "chart/Legibility.h"
 #include "chart/qt/ChartPainter.h"
 #include "chart/qt/ChartSymbols.h"
+#include "chart/qt/PageThreads.h"
 #include "chart/qt/PngFile.h"
 #include "platform/qt/EnglishPlurals.h"
 #include "tests/support/FixtureFiles.h"
 #include "tests/support/SampleCharts.h"
+
+#include <png.h>
 
 namespace tessarine::chart {
 namespace {
@@ -117,6 +120,26 @@ protected:
 private:
     qint64 room_;
 };
+
+// The pixels of a PNG as libpng decodes them, as 8-bit RGB, or a null image when libpng
+// finds the file broken.
+QImage decodedByLibpng(const QByteArray& png) {
+    png_image decoded{};
+    decoded.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&decoded, png.constData(),
+                                         static_cast<std::size_t>(png.size())) == 0) {
+        return {};
+    }
+    decoded.format = PNG_FORMAT_RGB;
+    QImage image(static_cast<int>(decoded.width), static_cast<int>(decoded.height),
+                 QImage::Format_RGB888);
+    if (png_image_finish_read(&decoded, nullptr, image.bits(),
+                              static_cast<png_int_32>(image.bytesPerLine()), nullptr) == 0) {
+        png_image_free(&decoded);
+        return {};
+    }
+    return image;
+}
 
 QString write(const ChartDocument& document, const QTemporaryDir& folder, const QString& name,
               ChartFileOptions options) {
@@ -347,6 +370,100 @@ private slots:
             const QColor shown = image.pixelColor((corner * dpi / 72.0).toPoint());
             const RGBValue expected = document.ColorOf(document.NumberAt(row, column));
             QCOMPARE(shown.red() + 256 * shown.green() + 65536 * shown.blue(), expected);
+        }
+    }
+
+    void pngHoldsExactlyThePageImage_data() {
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<int>("marks");
+        QTest::addColumn<bool>("copied");
+        // The rows are compressed in bands, each against the rows above it.
+        QTest::newRow("numbers, A4 at 300 dpi")
+            << 300 << int(PaperChoice::A4) << int(CellMarks::Numbers) << false;
+        QTest::newRow("symbols and copied cells, Letter at 450 dpi")
+            << 450 << int(PaperChoice::Letter) << int(CellMarks::Symbols) << true;
+        QTest::newRow("numbers and copied cells, A4 at 37 dpi")
+            << 37 << int(PaperChoice::A4) << int(CellMarks::Numbers) << true;
+    }
+
+    void pngHoldsExactlyThePageImage() {
+        QFETCH(int, dpi);
+        QFETCH(int, paper);
+        QFETCH(int, marks);
+        QFETCH(bool, copied);
+        ChartDocument document = testing::SampleDocument(5);
+        for (std::size_t cell = 0; copied && cell < document.copied.size(); cell += 7) {
+            document.copied.set(cell);
+        }
+        const ChartFileOptions options{.format = ChartFormat::Png,
+                                       .marks = static_cast<CellMarks>(marks),
+                                       .dpi = dpi,
+                                       .paper = static_cast<PaperChoice>(paper)};
+        // Qt draws large letters slightly differently the first time a thread draws them at a
+        // size; a page drawn once before puts the file and the image on an equal footing.
+        RenderChartImage(document, options.marks, dpi, options.paper);
+        QBuffer buffer;
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        const auto written = WriteChart(buffer, document, options);
+        QVERIFY2(written, qPrintable(written ? QString() : written.error()));
+        const QImage page = RenderChartImage(document, options.marks, dpi, options.paper)
+                                .convertToFormat(QImage::Format_RGB888);
+        QCOMPARE(QImage::fromData(buffer.data(), "PNG").convertToFormat(QImage::Format_RGB888),
+                 page);
+        QCOMPARE(decodedByLibpng(buffer.data()), page);
+
+        const QString pngcheck = QStandardPaths::findExecutable(QStringLiteral("pngcheck"));
+        if (pngcheck.isEmpty()) {
+            QSKIP("no pngcheck to check the file's chunks with");
+        }
+        QTemporaryDir folder;
+        const QString path =
+            tessarine::testing::written(folder, QStringLiteral("chart.png"), buffer.data());
+        QProcess check;
+        check.start(pngcheck, {QStringLiteral("-q"), path});
+        QVERIFY(check.waitForFinished());
+        QVERIFY2(check.exitCode() == 0, check.readAllStandardOutput().constData());
+    }
+
+    void aWhiteImageNeedsNoWhitePage() {
+        // The page's image is filled with white before the chart is drawn on it; the page's
+        // own white, drawn over that, would change nothing.
+        const ChartDocument document = testing::SampleDocument(3);
+        for (const int dpi : {37, 100, 300}) {
+            const QImage drawn =
+                RenderChartImage(document, CellMarks::Numbers, dpi, PaperChoice::A4);
+            QImage painted(drawn.size(), QImage::Format_RGB32);
+            painted.setDotsPerMeterX(drawn.dotsPerMeterX());
+            painted.setDotsPerMeterY(drawn.dotsPerMeterY());
+            painted.fill(Qt::white);
+            QPainter painter(&painted);
+            ChartPainter(document, CellMarks::Numbers, PagePoints(QPageSize(QPageSize::A4)))
+                .PaintChart(painter, PageGround::PaintWhite);
+            painter.end();
+            QCOMPARE(painted, drawn);
+        }
+    }
+
+    void pngIsTheSameOnAnyNumberOfThreads() {
+        QImage image =
+            RenderChartImage(testing::SampleDocument(), CellMarks::Numbers, 150, PaperChoice::A4);
+        // A few pixels that differ from the row above in every channel, the last pixel of
+        // all among them, to test the filter's arithmetic modulo 256.
+        image.setPixel(0, 0, qRgb(1, 2, 3));
+        image.setPixel(image.width() - 1, image.height() - 1, qRgb(250, 3, 129));
+        image.setPixel(image.width() / 2, image.height() / 2, qRgb(255, 0, 1));
+        QByteArray first;
+        for (const int threads : {1, 2, 3, MostPageThreads}) {
+            QBuffer buffer;
+            QVERIFY(buffer.open(QIODevice::WriteOnly));
+            const auto written = WritePng(buffer, image, threads);
+            QVERIFY2(written, qPrintable(written ? QString() : written.error()));
+            if (first.isEmpty()) {
+                first = buffer.data();
+                QCOMPARE(decodedByLibpng(first), image.convertToFormat(QImage::Format_RGB888));
+            }
+            QVERIFY2(buffer.data() == first, qPrintable(QString::number(threads)));
         }
     }
 

@@ -3,10 +3,13 @@
 // link where a chart goes, and the spelling of its numbers.
 
 #include <csignal>
+#include <optional>
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -16,6 +19,8 @@
 #include <QtTest>
 
 #include <unistd.h>
+
+#include "tests/support/FixtureFiles.h"
 
 using namespace Qt::StringLiterals;
 
@@ -74,6 +79,8 @@ class TestChartProgramLimits : public QObject {
 
 private slots:
     void threadsThatCannotStartAreAnError();
+    void picturesNeedNoThreadsBeyondTheJobs_data();
+    void picturesNeedNoThreadsBeyondTheJobs();
     void aSignalLeavesOnlyWholeLines_data();
     void aSignalLeavesOnlyWholeLines();
     void numbersAreSpelledAlikeForEveryOption_data();
@@ -88,20 +95,21 @@ private:
     QTemporaryDir folder_;
 };
 
-void TestChartProgramLimits::threadsThatCannotStartAreAnError() {
-    // The limit on a user's processes counts threads; root is not held to it, so as root
-    // the program runs as nobody.
-    QString command = QStringLiteral("ulimit -u 1 && exec \"$0\" --fit none --jobs 4 \"$1\" "
-                                     "\"$1\" \"$1\"");
-    QStringList arguments{QStringLiteral("-c"), command, Program, BuiltInPicture};
+// The program run with the arguments under a limit of this many processes (threads
+// count), or nothing when the limit cannot be set.
+std::optional<Run> runUnderProcessLimit(int limit, const QStringList& programArguments) {
+    QString command = QStringLiteral("ulimit -u %1 && exec \"$0\" \"$@\"").arg(limit);
+    QStringList arguments = QStringList{QStringLiteral("-c"), command, Program} + programArguments;
     QString shell = QStandardPaths::findExecutable(QStringLiteral("bash"));
     if (shell.isEmpty()) {
-        QSKIP("no bash to set the process limit with");
+        return std::nullopt;
     }
+    // The limit on a user's processes counts threads; root is not held to it, so as root
+    // the program runs as nobody.
     if (geteuid() == 0) {
         const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
         if (setpriv.isEmpty()) {
-            QSKIP("running as root without setpriv: the process limit would not hold");
+            return std::nullopt;
         }
         arguments.prepend(shell);
         arguments = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups"} + arguments;
@@ -113,12 +121,65 @@ void TestChartProgramLimits::threadsThatCannotStartAreAnError() {
     environment.insert(QStringLiteral("ASAN_OPTIONS"),
                        environment.value(QStringLiteral("ASAN_OPTIONS")) +
                            QStringLiteral(":detect_leaks=0"));
-    const Run run = runProgram(shell, arguments, environment);
-    QCOMPARE(run.exitCode, 1);
-    QVERIFY(run.output.isEmpty());
-    const QList<QByteArray> lines = programErrorLines(run.errors);
+    return runProgram(shell, arguments, environment);
+}
+
+void TestChartProgramLimits::threadsThatCannotStartAreAnError() {
+    const std::optional<Run> run = runUnderProcessLimit(
+        1, {"--fit", "none", "--jobs", "4", BuiltInPicture, BuiltInPicture, BuiltInPicture});
+    if (!run) {
+        QSKIP("no bash and setpriv to set the process limit with");
+    }
+    QCOMPARE(run->exitCode, 1);
+    QVERIFY(run->output.isEmpty());
+    const QList<QByteArray> lines = programErrorLines(run->errors);
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines[0].contains("could not start"), lines[0].constData());
+}
+
+void TestChartProgramLimits::picturesNeedNoThreadsBeyondTheJobs_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("progressive");
+    // Decoded in bands, each band turned into sRGB: bands of more than 131072 pixels.
+    QTest::newRow("wide PNG") << u"wide.png"_s << QSize(9000, 40) << false;
+    // Decoded whole by Qt, then turned into sRGB.
+    QTest::newRow("progressive JPEG") << u"progressive.jpg"_s << QSize(800, 600) << true;
+}
+
+// Qt's conversions of large pictures wait for threads of Qt's own; the program makes them
+// without, so that the one thread of --jobs 1 does all the work.
+void TestChartProgramLimits::picturesNeedNoThreadsBeyondTheJobs() {
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    QFETCH(bool, progressive);
+    QImage picture(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            picture.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+        }
+    }
+    picture.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+    const QString path = folder_.filePath(name);
+    QImageWriter writer(path);
+    writer.setProgressiveScanWrite(progressive);
+    QVERIFY(writer.write(picture));
+    QVERIFY(QImage(path).colorSpace().isValid());
+    // Run as nobody, the program must reach the picture.
+    QFile::setPermissions(folder_.path(),
+                          QFile::permissions(folder_.path()) | QFileDevice::ExeOther);
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOther);
+    // The main thread and the one job's thread; no more.
+    const std::optional<Run> run = runUnderProcessLimit(2, {"--jobs", "1", path});
+    if (!run) {
+        QSKIP("no bash and setpriv to set the process limit with");
+    }
+    if (run->errors.contains("could not start")) {
+        QSKIP("other processes of the user leave no room for the job's thread");
+    }
+    QVERIFY2(run->exitCode == 0, run->errors.constData());
+    QCOMPARE(run->output.count('\n'), 1);
+    QVERIFY2(programErrorLines(run->errors).isEmpty(), run->errors.constData());
 }
 
 void TestChartProgramLimits::aSignalLeavesOnlyWholeLines_data() {
@@ -182,6 +243,7 @@ void TestChartProgramLimits::namesThatAreNotUtf8Load() {
     // "café.png" in Latin-1: the é is the one byte 0xE9.
     const QString folder = folder_.filePath(u"latin"_s);
     QVERIFY(QDir().mkpath(folder));
+    const tessarine::testing::RemovedByBytes removed(folder);
     const QByteArray bytes = QFile::encodeName(folder) + "/caf\xe9.png";
     QImage picture(32, 32, QImage::Format_RGB32);
     picture.fill(qRgb(200, 40, 10));

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "picture/qt/PictureFit.h"
+#include "picture/qt/RowPieces.h"
 #include "picture/qt/SourcePicture.h"
 #include "tests/picture/PictureFixtures.h"
 #include "tests/support/FixtureFiles.h"
@@ -67,6 +68,8 @@ private slots:
     void peakMemoryStaysUnder150Megabytes();
     void neutralAdjustmentsLeaveThePictureAsItWas_data();
     void neutralAdjustmentsLeaveThePictureAsItWas();
+    void piecesConvertAsOneCallDoes_data();
+    void piecesConvertAsOneCallDoes();
 };
 
 void TestPictureFit::orientationTagTurnsThePicture_data() {
@@ -338,6 +341,59 @@ void TestPictureFit::neutralAdjustmentsLeaveThePictureAsItWas() {
     QCOMPARE(adjusted, picture);
     QVERIFY(adjusted.constBits() == picture.constBits());
     QVERIFY(picture::AdjustPicture(picture, {.gamma = 1.2}) != picture);
+}
+
+void TestPictureFit::piecesConvertAsOneCallDoes_data() {
+    QTest::addColumn<int>("format");
+    const std::pair<const char*, QImage::Format> formats[] = {
+        {"RGB32", QImage::Format_RGB32},
+        {"ARGB32", QImage::Format_ARGB32},
+        {"premultiplied ARGB32", QImage::Format_ARGB32_Premultiplied},
+        {"8-bit grey", QImage::Format_Grayscale8},
+        {"RGB888", QImage::Format_RGB888},
+        {"RGB16", QImage::Format_RGB16},
+        {"colour table", QImage::Format_Indexed8},
+        {"RGBA64", QImage::Format_RGBA64},
+        {"16-bit grey", QImage::Format_Grayscale16}};
+    for (const auto& [name, format] : formats) {
+        QTest::newRow(name) << static_cast<int>(format);
+    }
+}
+
+// Into sRGB and 32-bit pixels a few rows at a time, and a colour transform applied the
+// same way: every bit as Qt's one call over the whole picture, which is large enough for
+// Qt to share it out among its threads.
+void TestPictureFit::piecesConvertAsOneCallDoes() {
+    QFETCH(int, format);
+    QImage picture(701, 300, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            picture.setPixel(x, y, qRgba(x % 256, (y * 3) % 256, (x * y) % 256, (x + y) % 256));
+        }
+    }
+    picture.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+    picture.convertTo(static_cast<QImage::Format>(format));
+    const QColorSpace sRgb(QColorSpace::SRgb);
+    const QImage::Format target =
+        picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+
+    QImage once = picture;
+    once.convertToColorSpace(sRgb);
+    once.convertTo(target);
+    const QColorTransform toSrgb = picture.colorSpace().transformationToColorSpace(sRgb);
+    const QImage pieces = detail::MadeInPieces(picture, target, [&](QImage& piece) {
+        piece.applyColorTransform(toSrgb);
+        piece.setColorSpace(sRgb);
+        piece.convertTo(target);
+    });
+    QCOMPARE(pieces, once);
+    QCOMPARE(detail::ConvertedInPieces(picture, target), picture.convertToFormat(target));
+
+    QImage inPlace = picture.convertToFormat(target);
+    QImage whole = inPlace.copy();
+    whole.applyColorTransform(toSrgb);
+    detail::ApplyColorTransformInPieces(inPlace, toSrgb);
+    QCOMPARE(inPlace, whole);
 }
 
 QTEST_MAIN(TestPictureFit)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <filesystem>
+#include <system_error>
+
 #include <QFile>
 #include <QImage>
 #include <QString>
@@ -29,5 +32,22 @@ inline QString written(const QTemporaryDir& folder, const QString& name,
     }
     return path;
 }
+
+// Removes a folder and all in it by the bytes of their names when it goes out of scope.
+// QTemporaryDir leaves behind what it cannot name, such as a file whose name is not UTF-8;
+// declared after the QTemporaryDir, this goes first and leaves it nothing to miss.
+class RemovedByBytes {
+public:
+    explicit RemovedByBytes(const QString& folder) : folder_(QFile::encodeName(folder)) {}
+    RemovedByBytes(const RemovedByBytes&) = delete;
+    RemovedByBytes& operator=(const RemovedByBytes&) = delete;
+    ~RemovedByBytes() {
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::path(folder_.toStdString()), ignored);
+    }
+
+private:
+    QByteArray folder_;
+};
 
 } // namespace tessarine::testing
