@@ -1,5 +1,6 @@
 #include "job/JobCommands.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tessarine::job {
@@ -51,13 +52,15 @@ MappingCommand::pack(std::optional<MappingRecord> mapping) {
                        .packed = {},
                        .unpacked = {}};
     const palette::ColorChoiceTable& choices = mapping->result.ColorChoice;
-    bool packable = true;
+    // Every number must fit in four bits; the test runs over all of them without a branch,
+    // as a mapping is 16 x 1024 numbers and this runs at every click.
+    unsigned outOfRange = 0;
     for (int p = 1; p <= palette::PaletteCount; ++p) {
         for (const std::int16_t number : choices.Palette(p)) {
-            packable = packable && number >= 0 && number <= 15;
+            outOfRange |= static_cast<std::uint16_t>(number) > 15 ? 1U : 0U;
         }
     }
-    if (!packable) {
+    if (outOfRange != 0) {
         for (int p = 1; p <= palette::PaletteCount; ++p) {
             const auto numbers = choices.Palette(p);
             kept.unpacked.insert(kept.unpacked.end(), numbers.begin(), numbers.end());
@@ -88,17 +91,19 @@ std::optional<MappingRecord> MappingCommand::unpack(const std::optional<PackedMa
     std::size_t next = 0;
     for (int p = 1; p <= palette::PaletteCount; ++p) {
         const auto numbers = record.result.ColorChoice.Palette(p);
-        for (std::size_t i = 0; i < numbers.size(); i += 2) {
-            if (!mapping->unpacked.empty()) {
-                numbers[i] = mapping->unpacked[next * 2];
-                numbers[i + 1] = mapping->unpacked[next * 2 + 1];
-            } else {
-                const std::uint8_t both = mapping->packed[next];
-                numbers[i] = static_cast<std::int16_t>(both & 0x0F);
-                numbers[i + 1] = static_cast<std::int16_t>(both >> 4);
-            }
-            ++next;
+        if (!mapping->unpacked.empty()) {
+            std::copy_n(mapping->unpacked.begin() + static_cast<std::ptrdiff_t>(next),
+                        numbers.size(), numbers.begin());
+            next += numbers.size();
+            continue;
         }
+        const std::uint8_t* in = mapping->packed.data() + next / 2;
+        for (std::size_t i = 0; i < numbers.size(); i += 2) {
+            const std::uint8_t both = in[i / 2];
+            numbers[i] = static_cast<std::int16_t>(both & 0x0F);
+            numbers[i + 1] = static_cast<std::int16_t>(both >> 4);
+        }
+        next += numbers.size();
     }
     return record;
 }
