@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -169,6 +170,17 @@ struct AreaReducer::State {
     // The running sums of the result rows begun and not yet written, by result row.
     std::vector<std::vector<LinearColor>> sums;
     std::vector<LinearColor> across;
+    // The colour whose uniform row `across` holds, until a row of pixels replaces it: a run of
+    // uniform rows given in many calls (a large screen around a small picture) is reduced
+    // across once.
+    std::optional<PackedColor> acrossUniform;
+    // The pixels of the last row of pixels reduced across, over the columns the taps read
+    // (readFirst to readEnd), while `across` holds its sums: a row repeated below it (rows
+    // a short file lacks, a screen around a small picture) is not reduced again.
+    std::vector<PackedColor> lastLine;
+    bool acrossLastLine = false;
+    std::size_t readFirst = 0;
+    std::size_t readEnd = 0;
     int nextResult = 0; // every result row above this one is written
     int endRow = 0;
 
@@ -210,7 +222,14 @@ void AreaReducer::State::addRow(int sourceRow, const PackedColor* line, const Re
     if (!needs(sourceRow)) {
         return;
     }
-    reduceAcross(line, linear);
+    const PackedColor* read = line + readFirst;
+    const std::size_t readCount = readEnd - readFirst;
+    if (!acrossLastLine || !std::equal(read, read + readCount, lastLine.begin())) {
+        reduceAcross(line, linear);
+        lastLine.assign(read, read + readCount);
+        acrossLastLine = true;
+    }
+    acrossUniform.reset();
     distribute<Reader>(sourceRow);
 }
 
@@ -282,15 +301,15 @@ template <typename Reader>
 void AreaReducer::State::addUniform(int firstRow, int count, PackedColor pixel,
                                     const Reader& linear) {
     // Every such row reduces across to the same sums: made once, added for each row.
-    bool reduced = false;
     for (int row = firstRow; row < firstRow + count && nextResult < target.height; ++row) {
         if (!needs(row)) {
             continue;
         }
-        if (!reduced) {
+        if (acrossUniform != pixel) {
             const std::vector<PackedColor> line(static_cast<std::size_t>(sourceWidth), pixel);
             reduceAcross(line.data(), linear);
-            reduced = true;
+            acrossUniform = pixel;
+            acrossLastLine = false;
         }
         distribute<Reader>(row);
     }
@@ -320,6 +339,12 @@ std::unique_ptr<AreaReducer::State> AreaReducer::planned(int sourceWidth, int so
     state->lastSource.resize(height);
     state->sums.resize(height);
     state->across.resize(static_cast<std::size_t>(target.width));
+    if (!state->columns.index.empty()) {
+        const auto [least, most] =
+            std::minmax_element(state->columns.index.begin(), state->columns.index.end());
+        state->readFirst = static_cast<std::size_t>(*least);
+        state->readEnd = static_cast<std::size_t>(*most) + 1;
+    }
     int previous = 0;
     for (std::size_t row = 0; row < height; ++row) {
         const auto first = static_cast<std::size_t>(state->rows.first[row]);
