@@ -51,8 +51,9 @@ struct OpenEditor {
     }
 };
 
-void BM_OnePaintedCell(benchmark::State& state) {
-    OpenEditor open;
+// One cell painted with the pencil, in a colour other than the last one's.
+void paintOneCell(benchmark::State& state, bool withDesignView) {
+    OpenEditor open(withDesignView);
     open.editor->SetTool(EditChartWindow::Tool::Pencil);
     int colour = 4;
     for (auto _ : state) {
@@ -65,22 +66,15 @@ void BM_OnePaintedCell(benchmark::State& state) {
         open.click({12, 17});
     }
 }
+
+void BM_OnePaintedCell(benchmark::State& state) {
+    paintOneCell(state, true);
+}
 BENCHMARK(BM_OnePaintedCell)->Unit(benchmark::kMicrosecond);
 
 // The same without a Design View: the editor and the preview alone.
 void BM_OnePaintedCellNoDesignView(benchmark::State& state) {
-    OpenEditor open(false);
-    open.editor->SetTool(EditChartWindow::Tool::Pencil);
-    int colour = 4;
-    for (auto _ : state) {
-        // Choosing the colour is no part of the click.
-        state.PauseTiming();
-        colour = colour == 4 ? 5 : 4;
-        open.editor->SetCurrentColour(colour);
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-        open.click({12, 17});
-    }
+    paintOneCell(state, false);
 }
 BENCHMARK(BM_OnePaintedCellNoDesignView)->Unit(benchmark::kMicrosecond);
 

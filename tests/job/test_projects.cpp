@@ -2,6 +2,9 @@
 // are refused with a message and leave the job as it was, and the autosave is there after a
 // kill and gone after a clean end.
 
+#include <span>
+#include <variant>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -58,6 +61,26 @@ void compareMappings(const job::MappingRecord& read, const job::MappingRecord& w
 
 QJsonObject sampleJson() {
     return QJsonDocument::fromJson(job::ProjectBytes(sampleProject())).object();
+}
+
+// One step into a JSON value: a key of an object or an index of an array.
+using JsonStep = std::variant<const char*, int>;
+
+// The value with what lies at the path replaced by `by`.
+QJsonValue replacedAt(const QJsonValue& value, std::span<const JsonStep> path,
+                      const QJsonValue& by) {
+    if (path.empty()) {
+        return by;
+    }
+    if (const auto* key = std::get_if<const char*>(&path.front())) {
+        QJsonObject object = value.toObject();
+        object.insert(*key, replacedAt(object.value(*key), path.subspan(1), by));
+        return object;
+    }
+    const int index = std::get<int>(path.front());
+    QJsonArray array = value.toArray();
+    array[index] = replacedAt(array.at(index), path.subspan(1), by);
+    return array;
 }
 
 } // namespace
@@ -153,10 +176,11 @@ private slots:
             change(json);
             return QJsonDocument(json).toJson(QJsonDocument::Compact);
         };
-        const auto set = [](QJsonObject& json, const QString& key, const auto& edit) {
-            QJsonValue value = json.value(key);
-            edit(value);
-            json.insert(key, value);
+        // The sample with the value at a path of keys and indices replaced.
+        const auto replaced = [&with](std::initializer_list<JsonStep> path, QJsonValue value) {
+            return with([&](QJsonObject& json) {
+                json = replacedAt(json, {path.begin(), path.size()}, value).toObject();
+            });
         };
         QTest::newRow("damaged JSON")
             << job::ProjectBytes(sampleProject()).chopped(10) << "not valid JSON";
@@ -165,68 +189,27 @@ private slots:
             << "not a Tessarine project";
         QTest::newRow("newer version")
             << with([](QJsonObject& json) { json.insert("version", 2); }) << "newer Tessarine";
-        QTest::newRow("colour number 16") << with([&](QJsonObject& json) {
-            set(json, "charts", [](QJsonValue& charts) {
-                QJsonArray palettes = charts.toArray();
-                QJsonArray cells = palettes[2].toArray();
-                cells[17] = 16;
-                palettes[2] = cells;
-                charts = palettes;
-            });
-        }) << "\"charts[2][17]\" is 16";
-        QTest::newRow("channel 256") << with([&](QJsonObject& json) {
-            set(json, "palettes", [](QJsonValue& palettes) {
-                QJsonArray table = palettes.toArray();
-                QJsonArray colors = table[0].toArray();
-                colors[4] = QJsonArray{0, 256, 0};
-                table[0] = colors;
-                palettes = table;
-            });
-        }) << "\"palettes[0][4][1]\" is 256";
-        QTest::newRow("short pixels") << with([&](QJsonObject& json) {
-            set(json, "source", [](QJsonValue& source) {
-                QJsonObject object = source.toObject();
-                QJsonArray pixels = object.value("pixels").toArray();
-                pixels.removeLast();
-                object.insert("pixels", pixels);
-                source = object;
-            });
+        QTest::newRow("colour number 16")
+            << replaced({"charts", 2, 17}, 16) << "\"charts[2][17]\" is 16";
+        QTest::newRow("channel 256") << replaced({"palettes", 0, 4}, QJsonArray{0, 256, 0})
+                                     << "\"palettes[0][4][1]\" is 256";
+        QTest::newRow("short pixels") << with([](QJsonObject& json) {
+            QJsonObject source = json.value("source").toObject();
+            QJsonArray pixels = source.value("pixels").toArray();
+            pixels.removeLast();
+            source.insert("pixels", pixels);
+            json.insert("source", source);
         }) << "holds 1023 entries, not 1024";
-        QTest::newRow("settings of the wrong type") << with([&](QJsonObject& json) {
-            set(json, "settings", [](QJsonValue& settings) {
-                QJsonObject object = settings.toObject();
-                object.insert("cellSide", 12);
-                settings = object;
-            });
-        }) << "\"settings.cellSide\" is not a text";
-        QTest::newRow("seed not a number") << with([&](QJsonObject& json) {
-            set(json, "mapping", [](QJsonValue& mapping) {
-                QJsonObject object = mapping.toObject();
-                QJsonObject request = object.value("request").toObject();
-                request.insert("seed", "12x");
-                object.insert("request", request);
-                mapping = object;
-            });
-        }) << "\"mapping.request.seed\" is not a whole number";
-        QTest::newRow("gamma out of range") << with([&](QJsonObject& json) {
-            set(json, "source", [](QJsonValue& source) {
-                QJsonObject object = source.toObject();
-                QJsonObject adjustments = object.value("adjustments").toObject();
-                adjustments.insert("gamma", 5);
-                object.insert("adjustments", adjustments);
-                source = object;
-            });
-        }) << "\"source.adjustments.gamma\" is 5, outside 0.25..4";
-        QTest::newRow("embedded picture that does not decode") << with([&](QJsonObject& json) {
-            set(json, "source", [](QJsonValue& source) {
-                QJsonObject object = source.toObject();
-                QJsonObject original = object.value("original").toObject();
-                original.insert("bytes",
-                                QString::fromLatin1(QByteArray("\x89PNG broken").toBase64()));
-                object.insert("original", original);
-                source = object;
-            });
-        }) << "embedded original picture does not decode";
+        QTest::newRow("settings of the wrong type")
+            << replaced({"settings", "cellSide"}, 12) << "\"settings.cellSide\" is not a text";
+        QTest::newRow("seed not a number") << replaced({"mapping", "request", "seed"}, "12x")
+                                           << "\"mapping.request.seed\" is not a whole number";
+        QTest::newRow("gamma out of range") << replaced({"source", "adjustments", "gamma"}, 5)
+                                            << "\"source.adjustments.gamma\" is 5, outside 0.25..4";
+        QTest::newRow("embedded picture that does not decode")
+            << replaced({"source", "original", "bytes"},
+                        QString::fromLatin1(QByteArray("\x89PNG broken").toBase64()))
+            << "embedded original picture does not decode";
     }
 
     void badProjectsAreRefused() {
