@@ -92,21 +92,42 @@ private slots:
     void aFullDiskSaysSo();
 
 private:
+    std::optional<Run> runUnderProcessLimit(int limit, QStringList programArguments);
+
     QTemporaryDir folder_;
 };
 
 // The program run with the arguments under a limit of this many processes (threads
 // count), or nothing when the limit cannot be set.
-std::optional<Run> runUnderProcessLimit(int limit, const QStringList& programArguments) {
-    QString command = QStringLiteral("ulimit -u %1 && exec \"$0\" \"$@\"").arg(limit);
-    QStringList arguments = QStringList{QStringLiteral("-c"), command, Program} + programArguments;
+std::optional<Run> TestChartProgramLimits::runUnderProcessLimit(int limit,
+                                                                QStringList programArguments) {
     QString shell = QStandardPaths::findExecutable(QStringLiteral("bash"));
     if (shell.isEmpty()) {
         return std::nullopt;
     }
     // The limit on a user's processes counts threads; root is not held to it, so as root
-    // the program runs as nobody.
-    if (geteuid() == 0) {
+    // the program runs as nobody. The build and the sources may lie in a folder that only
+    // root may enter: the program and the built-in picture are copied into the test's
+    // folder, which nobody may enter.
+    QString program = Program;
+    const bool asNobody = geteuid() == 0;
+    if (asNobody) {
+        QFile::setPermissions(folder_.path(),
+                              QFile::permissions(folder_.path()) | QFileDevice::ExeOther);
+        program = folder_.filePath(QStringLiteral("tessarine-chart"));
+        const QString picture = folder_.filePath(QStringLiteral("builtin.jpg"));
+        if (!QFile::exists(program) &&
+            (!QFile::copy(Program, program) || !QFile::copy(BuiltInPicture, picture))) {
+            return std::nullopt;
+        }
+        QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ReadOther |
+                                           QFileDevice::ExeOther);
+        QFile::setPermissions(picture, QFile::permissions(picture) | QFileDevice::ReadOther);
+        programArguments.replaceInStrings(BuiltInPicture, picture);
+    }
+    QString command = QStringLiteral("ulimit -u %1 && exec \"$0\" \"$@\"").arg(limit);
+    QStringList arguments = QStringList{QStringLiteral("-c"), command, program} + programArguments;
+    if (asNobody) {
         const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
         if (setpriv.isEmpty()) {
             return std::nullopt;
@@ -166,8 +187,6 @@ void TestChartProgramLimits::picturesNeedNoThreadsBeyondTheJobs() {
     QVERIFY(writer.write(picture));
     QVERIFY(QImage(path).colorSpace().isValid());
     // Run as nobody, the program must reach the picture.
-    QFile::setPermissions(folder_.path(),
-                          QFile::permissions(folder_.path()) | QFileDevice::ExeOther);
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOther);
     // The main thread and the one job's thread; no more.
     const std::optional<Run> run = runUnderProcessLimit(2, {"--jobs", "1", path});
