@@ -22,6 +22,7 @@
 
 #include "app/MosaicPreview.h"
 #include "app/PictureSelector.h"
+#include "chart/qt/PageMemory.h"
 #include "picture/qt/PictureFit.h"
 
 namespace tessarine {
@@ -451,6 +452,7 @@ bool MosaicWindow::SaveFilesTo(const QString& folder, chart::ChartFormat format)
     }
     recordInJob();
     const chart::ChartFileOptions options{.format = format};
+    const chart::PageMemoryReuse reuse;
     for (int row = 1; row <= mosaic_.size.rows; ++row) {
         for (int column = 1; column <= mosaic_.size.columns; ++column) {
             if (const auto written = chart::WriteChartFile(

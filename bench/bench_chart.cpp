@@ -1,10 +1,12 @@
 // The chart as files: a whole A4 PDF (chart and copy plan), an SVG of the chart, and a
 // PNG at 300 dpi, each written to a file in a temporary folder as a user would save it,
-// and each into memory; and the PNG's two steps, drawing the page and writing the drawn
-// page, on their own.
+// and each into memory; the PNG also as one chart of many, in the page memory the chart
+// before left; and the PNG's two steps, drawing the page and writing the drawn page, on
+// their own.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <optional>
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -12,6 +14,7 @@
 
 #include "bench/BenchSupport.h"
 #include "chart/qt/ChartPainter.h"
+#include "chart/qt/PageMemory.h"
 #include "chart/qt/PngFile.h"
 #include "palette/PaletteTable.h"
 
@@ -87,7 +90,18 @@ void BM_ChartPng300DpiInMemory(benchmark::State& state) {
     writeToMemory(state, chart::ChartFormat::Png);
 }
 
+// As a batch writes its charts one after another.
+void BM_ChartPng300DpiInMemoryOfMany(benchmark::State& state) {
+    const chart::PageMemoryReuse reuse;
+    writeToMemory(state, chart::ChartFormat::Png);
+}
+
+// Argument 1: in the page memory the drawing before left, as in a batch.
 void BM_ChartPageImage300Dpi(benchmark::State& state) {
+    std::optional<chart::PageMemoryReuse> reuse;
+    if (state.range(0) == 1) {
+        reuse.emplace();
+    }
     for (auto _ : state) {
         const QImage page = chart::RenderChartImage(sampleDocument(), chart::CellMarks::Numbers,
                                                     chart::DefaultDpi, chart::PaperChoice::A4);
@@ -118,7 +132,8 @@ BENCHMARK(BM_ChartPng300Dpi)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChartPdfA4InMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChartSvgInMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChartPng300DpiInMemory)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChartPageImage300Dpi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartPng300DpiInMemoryOfMany)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartPageImage300Dpi)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChartPngOfPageImage)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <QHash>
 
 #include "chart/qt/FileCommit.h"
+#include "chart/qt/PageMemory.h"
 #include "cli/MemoryBudget.h"
 #include "palette/PaletteWorkers.h"
 #include "picture/qt/FileNames.h"
@@ -229,6 +230,8 @@ int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::
     const auto jobs = static_cast<std::size_t>(std::max(settings.jobs, 1));
     BatchQueue queue(total, std::max(LeastLookAhead, LookAheadPerJob * jobs));
     MemoryBudget memory(BatchMemoryBytes);
+    // Chart pages of one picture after another, all of one size.
+    const chart::PageMemoryReuse reuse;
     JobContext context = sharedContext;
     if (context.memory == nullptr) {
         context.memory = &memory;

@@ -16,6 +16,7 @@
 #include <QtEndian>
 
 #include "chart/qt/ChartPainter.h"
+#include "chart/qt/PageMemory.h"
 #include "cli/MemoryBudget.h"
 #include "picture/qt/FileNames.h"
 
@@ -307,6 +308,9 @@ PictureOutcome FinishPicture(const PictureTask& task, const JobContext& context,
         }
     };
     {
+        // The picture's pages follow one another on the same threads, in memory that the
+        // last page left.
+        const chart::PageMemoryReuse reuse;
         std::vector<std::jthread> threads;
         for (std::size_t i = 1; i < helpers; ++i) {
             try {

@@ -9,8 +9,6 @@
 #include <limits>
 #include <vector>
 
-#include <sys/mman.h>
-
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFont>
@@ -30,6 +28,7 @@
 #include "chart/qt/ChartSymbols.h"
 #include "chart/qt/CopyPlanPages.h"
 #include "chart/qt/FileCommit.h"
+#include "chart/qt/PageMemory.h"
 #include "chart/qt/PageThreads.h"
 #include "chart/qt/PageUnits.h"
 #include "chart/qt/PngFile.h"
@@ -422,27 +421,6 @@ void fillWhite(QImage& image) {
     });
 }
 
-// An RGB32 image of the page's size in memory of its own, which the system is asked to back
-// with huge pages: a page of new memory is cleared and mapped on its first write, and a
-// 300 dpi page takes eight thousand small pages but only eighteen huge ones.
-QImage pageImage(const QSize& pixels) {
-    constexpr std::size_t HugePage = std::size_t{2} << 20;
-    const std::size_t bytesPerLine = static_cast<std::size_t>(pixels.width()) * 4;
-    const std::size_t bytes = bytesPerLine * static_cast<std::size_t>(pixels.height());
-    if (bytes == 0 ||
-        bytesPerLine > static_cast<std::size_t>(std::numeric_limits<qsizetype>::max())) {
-        return {};
-    }
-    const std::size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
-    void* memory = std::aligned_alloc(HugePage, rounded);
-    if (memory == nullptr) {
-        return {};
-    }
-    madvise(memory, rounded, MADV_HUGEPAGE);
-    return QImage(static_cast<uchar*>(memory), pixels.width(), pixels.height(),
-                  static_cast<qsizetype>(bytesPerLine), QImage::Format_RGB32, std::free, memory);
-}
-
 } // namespace
 
 QImage RenderChartImage(const ChartDocument& document, CellMarks marks, int dpi,
@@ -452,7 +430,7 @@ QImage RenderChartImage(const ChartDocument& document, CellMarks marks, int dpi,
     const QSize pixels(
         static_cast<int>(std::lround(pagePoints.width() * clampedDpi / PointsPerInch)),
         static_cast<int>(std::lround(pagePoints.height() * clampedDpi / PointsPerInch)));
-    QImage image = pageImage(pixels);
+    QImage image = PageImage(pixels);
     if (image.isNull()) {
         return image;
     }

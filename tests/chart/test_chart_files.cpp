@@ -20,6 +20,7 @@
 #include "chart/Legibility.h"
 #include "chart/qt/ChartPainter.h"
 #include "chart/qt/ChartSymbols.h"
+#include "chart/qt/PageMemory.h"
 #include "chart/qt/PageThreads.h"
 #include "chart/qt/PngFile.h"
 #include "platform/qt/EnglishPlurals.h"
@@ -465,6 +466,41 @@ private slots:
             }
             QVERIFY2(buffer.data() == first, qPrintable(QString::number(threads)));
         }
+    }
+
+    // A batch's pages reuse the memory of the pages before: what the last page drew there
+    // must not show through, no more than a few pages' memory may be kept, and all of it
+    // goes back when the batch ends.
+    void keptPageMemoryIsReusedAndGivenBack() {
+        const auto page = [](CellMarks marks, int dpi = 150) {
+            return RenderChartImage(testing::SampleDocument(), marks, dpi, PaperChoice::A4);
+        };
+        const QImage fresh = page(CellMarks::Numbers);
+        QCOMPARE(KeptPageCount(), 0); // nobody asked for memory to be kept
+        {
+            const PageMemoryReuse batch;
+            {
+                const QImage symbols = page(CellMarks::Symbols);
+                QVERIFY(symbols != fresh);
+            }
+            QCOMPARE(KeptPageCount(), 1);
+            {
+                const QImage reused = page(CellMarks::Numbers);
+                QCOMPARE(KeptPageCount(), 0);
+                QCOMPARE(reused, fresh);
+                const QImage second = page(CellMarks::Numbers);
+                const QImage third = page(CellMarks::Numbers);
+                QVERIFY(second.constBits() != third.constBits());
+            }
+            QCOMPARE(KeptPageCount(), MostKeptPages);
+            {
+                // Another size: the kept pages of the old one go back first.
+                const QImage larger = page(CellMarks::Numbers, 200);
+                QCOMPARE(KeptPageCount(), 0);
+            }
+            QCOMPARE(KeptPageCount(), 1);
+        }
+        QCOMPARE(KeptPageCount(), 0);
     }
 
     void theFifteenSymbolsDiffer() {
