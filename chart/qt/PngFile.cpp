@@ -1,11 +1,13 @@
 #include "chart/qt/PngFile.h"
 
 #include "chart/qt/PageThreads.h"
+#include "palette/VectorKernel.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <new>
@@ -19,6 +21,52 @@
 #include <zlib.h>
 
 namespace tessarine::chart {
+
+// Adler-32 keeps a = 1 + the sum of the bytes and b = the sum of the successive values of a,
+// both modulo 65521. Over a block of n bytes taken 32 at a time, byte i of chunk k is
+// counted in b n - (32 k + i) = 32 (m - 1 - k) + (32 - i) times, m chunks in all, so each of
+// the 32 lanes keeps its bytes' sum and the sum of those sums before each chunk; the lanes
+// are weighed and folded into a and b once a block. Blocks are short enough that no lane
+// can overflow before the modulo.
+TESSARINE_VECTOR_KERNEL std::uint32_t Adler32(std::uint32_t adler,
+                                              std::span<const unsigned char> bytes) {
+    constexpr std::uint32_t Base = 65521;
+    constexpr std::size_t Lanes = 32;
+    // 255 m (m + 1) / 2 for the earlier sums stays below 2^32 for m up to 5803 chunks; zlib's
+    // own block of 5552 bytes keeps b below 2^32 as well.
+    constexpr std::size_t ChunksAtOnce = 5552 / Lanes;
+    std::uint64_t a = adler & 0xFFFFU;
+    std::uint64_t b = adler >> 16U;
+    const unsigned char* next = bytes.data();
+    std::size_t left = bytes.size();
+    while (left >= Lanes) {
+        const std::size_t chunks = std::min(ChunksAtOnce, left / Lanes);
+        std::array<std::uint32_t, Lanes> sums{};
+        std::array<std::uint32_t, Lanes> earlier{};
+        for (std::size_t k = 0; k < chunks; ++k, next += Lanes) {
+            for (std::size_t i = 0; i < Lanes; ++i) {
+                earlier[i] += sums[i];
+                sums[i] += next[i];
+            }
+        }
+        const std::uint64_t length = chunks * Lanes;
+        std::uint64_t sum = 0;
+        std::uint64_t weighted = 0;
+        for (std::size_t i = 0; i < Lanes; ++i) {
+            sum += sums[i];
+            weighted += Lanes * std::uint64_t{earlier[i]} + (Lanes - i) * std::uint64_t{sums[i]};
+        }
+        b = (b + length * a + weighted) % Base;
+        a = (a + sum) % Base;
+        left -= length;
+    }
+    for (; left > 0; --left, ++next) {
+        a += *next;
+        b += a;
+    }
+    return static_cast<std::uint32_t>((b % Base) << 16U | (a % Base));
+}
+
 namespace {
 
 // zlib's fastest level with its largest window and its default memory level (a larger one
@@ -83,23 +131,38 @@ struct PixelRows {
 
 // One row as PNG stores it: the filter's byte, then each pixel as red, green and blue less
 // the pixel above it, byte by byte (the row above the first is zero). RGB32 holds each pixel
-// as the bytes blue, green, red, unused on a little-endian machine.
-void filterRow(const uchar* above, const uchar* row, int width, uchar* out) {
+// as the bytes blue, green, red, unused on a little-endian machine. Four pixels at a time
+// are subtracted in one vector and their bytes put in PNG's order by one shuffle.
+TESSARINE_VECTOR_KERNEL void filterRow(const uchar* above, const uchar* row, int width,
+                                       uchar* out) {
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "RGB32 rows are read as BGRX bytes");
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    constexpr int PixelsAtOnce = 4;
     out[0] = UpFilter;
     uchar* pixel = out + 1;
-    if (above == nullptr) {
-        for (int x = 0; x < width; ++x, row += 4, pixel += BytesPerPixel) {
-            pixel[0] = row[2];
-            pixel[1] = row[1];
-            pixel[2] = row[0];
+    int x = 0;
+    for (; x + PixelsAtOnce <= width; x += PixelsAtOnce) {
+        Bytes now;
+        std::memcpy(&now, row + std::ptrdiff_t{4} * x, sizeof now);
+        Bytes before{};
+        if (above != nullptr) {
+            std::memcpy(&before, above + std::ptrdiff_t{4} * x, sizeof before);
         }
-        return;
+        const Bytes difference = now - before;
+        const Bytes ordered = __builtin_shufflevector(difference, difference, 2, 1, 0, 6, 5, 4, 10,
+                                                      9, 8, 14, 13, 12, 0, 0, 0, 0);
+        std::memcpy(pixel, &ordered, PixelsAtOnce * BytesPerPixel);
+        pixel += PixelsAtOnce * BytesPerPixel;
     }
-    for (int x = 0; x < width; ++x, row += 4, above += 4, pixel += BytesPerPixel) {
-        pixel[0] = static_cast<uchar>(row[2] - above[2]);
-        pixel[1] = static_cast<uchar>(row[1] - above[1]);
-        pixel[2] = static_cast<uchar>(row[0] - above[0]);
+    for (; x < width; ++x, pixel += BytesPerPixel) {
+        const uchar* now = row + std::ptrdiff_t{4} * x;
+        const uchar* before = above == nullptr ? nullptr : above + std::ptrdiff_t{4} * x;
+        for (int channel = 0; channel < BytesPerPixel; ++channel) {
+            // Red, green, blue from the bytes 2, 1, 0.
+            const int source = 2 - channel;
+            pixel[channel] =
+                static_cast<uchar>(now[source] - (before == nullptr ? 0 : before[source]));
+        }
     }
 }
 
@@ -203,7 +266,8 @@ bool compressBand(const Bands& bands, int band, const PixelRows& pixels, Compres
                       filtered.data() + static_cast<std::size_t>(bands.rowBytes) * row);
         }
         const qsizetype length = bands.rowBytes * rows;
-        result.adler = adler32_z(result.adler, filtered.data(), static_cast<z_size_t>(length));
+        result.adler =
+            Adler32(result.adler, std::span(filtered).first(static_cast<std::size_t>(length)));
         result.filteredBytes += length;
         const bool end = y + rows == bottom;
         const int flush = !end ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;

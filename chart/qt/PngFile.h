@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include <QString>
 
 #include "platform/Expected.h"
@@ -17,5 +20,10 @@ namespace tessarine::chart {
 // 300 dpi page takes about 70 ms on one core, and a tenth of that on a dozen.
 // Fails with the reason when the device refuses the data or memory runs out.
 platform::Expected<void, QString> WritePng(QIODevice& output, const QImage& image, int threads = 0);
+
+// The Adler-32 sum of `bytes` continued from `adler` (1 for none yet), as zlib's adler32
+// gives it, several times as fast: the sum the PNG stream ends with covers every filtered
+// byte of the page.
+std::uint32_t Adler32(std::uint32_t adler, std::span<const unsigned char> bytes);
 
 } // namespace tessarine::chart

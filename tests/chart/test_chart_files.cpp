@@ -1,7 +1,11 @@
 // The files the chart painter writes, read back: the numbers of the PDF (through
 // pdftotext) and of the SVG's text equal the grid, the PNG has its size and colours, and
 // a write that fails leaves nothing behind.
+#include <array>
+#include <initializer_list>
+#include <random>
 #include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -28,6 +32,7 @@
 #include "tests/support/SampleCharts.h"
 
 #include <png.h>
+#include <zlib.h>
 
 namespace tessarine::chart {
 namespace {
@@ -501,6 +506,46 @@ private slots:
             QCOMPARE(KeptPageCount(), 1);
         }
         QCOMPARE(KeptPageCount(), 0);
+    }
+
+    // Lengths around the 32-byte chunks and zlib's 5552-byte blocks, bytes of all 255 (the
+    // largest sums) and at random, continued from a fresh sum and from one far along.
+    void adler32IsZlibs() {
+        std::mt19937 random(25);
+        std::vector<unsigned char> noise(std::size_t{1} << 20);
+        for (unsigned char& byte : noise) {
+            byte = static_cast<unsigned char>(random());
+        }
+        const std::vector<unsigned char> full(noise.size(), 255);
+        for (const std::uint32_t start : {1U, 0xFFF0FFF0U, 0x12345678U % 65521U}) {
+            for (const std::size_t length : std::initializer_list<std::size_t>{
+                     0, 1, 31, 32, 33, 5535, 5552, 5553, 100003, std::size_t{1} << 20}) {
+                for (const std::vector<unsigned char>* bytes :
+                     std::array<const std::vector<unsigned char>*, 2>{&noise, &full}) {
+                    const std::uint32_t expected = static_cast<std::uint32_t>(
+                        adler32_z(start, bytes->data(), static_cast<z_size_t>(length)));
+                    QCOMPARE(Adler32(start, std::span(*bytes).first(length)), expected);
+                }
+            }
+        }
+    }
+
+    // Rows are filtered four pixels at a time and the rest one by one: widths on either side
+    // of that, and every byte value, come out of the file as they went in.
+    void pngOfAnyWidthHoldsItsPixels() {
+        std::mt19937 random(4);
+        for (const int width : {1, 2, 3, 4, 5, 7, 8, 9, 34}) {
+            QImage image(width, 3, QImage::Format_RGB32);
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < width; ++x) {
+                    image.setPixel(x, y, static_cast<QRgb>(random()) | 0xFF000000U);
+                }
+            }
+            QBuffer buffer;
+            QVERIFY(buffer.open(QIODevice::WriteOnly));
+            QVERIFY(WritePng(buffer, image, 1));
+            QCOMPARE(decodedByLibpng(buffer.data()), image.convertToFormat(QImage::Format_RGB888));
+        }
     }
 
     void theFifteenSymbolsDiffer() {
