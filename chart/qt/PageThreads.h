@@ -5,7 +5,7 @@
 namespace tessarine::chart {
 
 // The most threads that one page is filled or compressed on: compressing a 300 dpi page
-// takes about 70 ms on one core and still gains from the sixteenth, while a thread's state
+// takes about 60 ms on one core and still gains from the sixteenth, while a thread's state
 // is a few hundred kilobytes.
 inline constexpr int MostPageThreads = 16;
 

@@ -17,7 +17,7 @@ namespace tessarine::chart {
 // (a chart repeats its rows cell after cell) and zlib's fastest level. The rows are cut into
 // bands that are compressed on up to `threads` threads (0: PageThreads' choice) and joined
 // into one compressed stream; the file is the same whatever the number of threads. A
-// 300 dpi page takes about 70 ms on one core, and a tenth of that on a dozen.
+// 300 dpi page takes about 60 ms on one core, and a tenth of that on a dozen.
 // Fails with the reason when the device refuses the data or memory runs out.
 platform::Expected<void, QString> WritePng(QIODevice& output, const QImage& image, int threads = 0);
 
