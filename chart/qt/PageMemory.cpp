@@ -65,7 +65,11 @@ void giveBack(void* info) {
     {
         KeptPages& pages = keptPages();
         const std::scoped_lock lock(pages.mutex);
-        if (pages.holders > 0 && pages.kept.size() < static_cast<std::size_t>(MostKeptPages)) {
+        std::size_t kept = 0;
+        for (const Block& other : pages.kept) {
+            kept += other.bytes;
+        }
+        if (pages.holders > 0 && block->bytes <= MostKeptPageBytes - kept) {
             pages.kept.push_back(*block);
             delete block;
             return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include <QImage>
 #include <QSize>
 
@@ -15,8 +17,8 @@ QImage PageImage(const QSize& pixels);
 // cleared and mapped by the system on its first write, which for a 300 dpi page costs about
 // as much as drawing it. Whoever writes many pages in a row (a batch, a mosaic's tiles) holds
 // one for as long; when the last goes, what was kept is given back. At most
-// MostKeptPages pages are kept at once, so that memory held for pages to come stays small
-// beside the pages being drawn.
+// MostKeptPageBytes are kept at once (two 300 dpi pages), so that memory held for pages to
+// come stays small beside the pages being drawn; larger pages are not kept.
 class PageMemoryReuse {
 public:
     PageMemoryReuse();
@@ -25,7 +27,7 @@ public:
     PageMemoryReuse& operator=(const PageMemoryReuse&) = delete;
 };
 
-inline constexpr int MostKeptPages = 2;
+inline constexpr std::size_t MostKeptPageBytes = std::size_t{80} << 20;
 
 // How many pages' memory is kept at this moment (for tests).
 int KeptPageCount();

@@ -477,7 +477,7 @@ private slots:
     // must not show through, no more than a few pages' memory may be kept, and all of it
     // goes back when the batch ends.
     void keptPageMemoryIsReusedAndGivenBack() {
-        const auto page = [](CellMarks marks, int dpi = 150) {
+        const auto page = [](CellMarks marks, int dpi = 300) {
             return RenderChartImage(testing::SampleDocument(), marks, dpi, PaperChoice::A4);
         };
         const QImage fresh = page(CellMarks::Numbers);
@@ -497,13 +497,17 @@ private slots:
                 const QImage third = page(CellMarks::Numbers);
                 QVERIFY(second.constBits() != third.constBits());
             }
-            QCOMPARE(KeptPageCount(), MostKeptPages);
+            // Two 300 dpi pages fit under the bound, the third goes back.
+            QCOMPARE(KeptPageCount(), 2);
             {
                 // Another size: the kept pages of the old one go back first.
-                const QImage larger = page(CellMarks::Numbers, 200);
+                const QImage smaller = page(CellMarks::Numbers, 150);
                 QCOMPARE(KeptPageCount(), 0);
             }
             QCOMPARE(KeptPageCount(), 1);
+            // A page larger than the bound is never kept.
+            { const QImage large = page(CellMarks::Numbers, 600); }
+            QCOMPARE(KeptPageCount(), 0);
         }
         QCOMPARE(KeptPageCount(), 0);
     }
