@@ -30,6 +30,14 @@ struct SampleSession {
     }
 };
 
+// The sample job saved as a project in `folder`; the file's path.
+QString savedSample(const QTemporaryDir& folder) {
+    const QString path = folder.filePath("sample.tessarine");
+    SampleSession sample;
+    sample.project.Save(path);
+    return path;
+}
+
 void SaveProject(benchmark::State& state) {
     QTemporaryDir folder;
     SampleSession sample;
@@ -44,12 +52,8 @@ void SaveProject(benchmark::State& state) {
 BENCHMARK(SaveProject)->Unit(benchmark::kMillisecond);
 
 void OpenProject(benchmark::State& state) {
-    QTemporaryDir folder;
-    const QString path = folder.filePath("sample.tessarine");
-    {
-        SampleSession sample;
-        sample.project.Save(path);
-    }
+    const QTemporaryDir folder;
+    const QString path = savedSample(folder);
     job::JobSession session;
     job::ProjectSession project(session);
     for (auto _ : state) {
@@ -63,12 +67,8 @@ BENCHMARK(OpenProject)->Unit(benchmark::kMillisecond);
 // Opening in the main window: the job replaced, and the source box, the sixteen previews,
 // the sentence and the settings boxes drawn from it.
 void OpenProjectInMainWindow(benchmark::State& state) {
-    QTemporaryDir folder;
-    const QString path = folder.filePath("sample.tessarine");
-    {
-        SampleSession sample;
-        sample.project.Save(path);
-    }
+    const QTemporaryDir folder;
+    const QString path = savedSample(folder);
     frmMain window;
     window.show();
     for (auto _ : state) {

@@ -83,6 +83,15 @@ QJsonValue replacedAt(const QJsonValue& value, std::span<const JsonStep> path,
     return array;
 }
 
+// Starts the program that autosaves a job and prints its file's path, with `state` as its
+// XDG_STATE_HOME.
+void startAutosaveChild(QProcess& child, const QTemporaryDir& state) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_STATE_HOME", state.path());
+    child.setProcessEnvironment(environment);
+    child.start(QStringLiteral(AUTOSAVE_CHILD), {});
+}
+
 } // namespace
 
 class ProjectsTest : public QObject {
@@ -348,10 +357,7 @@ private slots:
     void autosaveIsRecoveredAfterKill() {
         QTemporaryDir state;
         QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_STATE_HOME", state.path());
-        child.setProcessEnvironment(environment);
-        child.start(QStringLiteral(AUTOSAVE_CHILD), {});
+        startAutosaveChild(child, state);
         QVERIFY(child.waitForStarted());
         QVERIFY(child.waitForReadyRead(20000));
         const QString path = QString::fromLocal8Bit(child.readLine()).trimmed();
@@ -382,10 +388,7 @@ private slots:
     void lockLeftWithoutAFileIsCleared() {
         QTemporaryDir state;
         QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_STATE_HOME", state.path());
-        child.setProcessEnvironment(environment);
-        child.start(QStringLiteral(AUTOSAVE_CHILD), {});
+        startAutosaveChild(child, state);
         QVERIFY(child.waitForReadyRead(20000));
         child.kill();
         QVERIFY(child.waitForFinished());
