@@ -6,6 +6,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include "app/JobOwner.h"
 #include "app/frmMain.h"
 #include "job/qt/ProjectFile.h"
 
@@ -130,7 +131,7 @@ void PrintCommandLineText(const CommandLine& command) {
 void ApplyCommandLine(frmMain& window, const CommandLine& command) {
     if (!command.picture.isEmpty()) {
         if (job::IsProjectPath(command.picture)) {
-            window.OpenProject(command.picture);
+            window.Owner().OpenProject(command.picture);
         } else {
             window.OpenPictureFile(command.picture);
         }

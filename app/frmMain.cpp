@@ -12,9 +12,9 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include "app/JobOwner.h"
 #include "dialogs/CdlgEx.h"
 #include "job/JobCommands.h"
-#include "job/qt/Autosave.h"
 #include "job/qt/ProjectSession.h"
 #include "palette/Color.h"
 #include "palette/Mappings.h"
@@ -128,16 +128,17 @@ private:
 
 } // namespace
 
-frmMain::frmMain(QWidget* parent)
-    : QWidget(parent), session_(std::make_shared<job::JobSession>()),
-      PaletteColors(session_->Current().Palettes()), ColorChoice(session_->Current().Charts()),
-      PaletteError(session_->Current().Errors()), MappingName(session_->Current().MappingName()),
-      SourceFileName(sourceFileName_) {
+frmMain::frmMain(std::shared_ptr<JobOwner> owner, QWidget* parent)
+    : QWidget(parent), owner_(owner != nullptr ? std::move(owner) : JobOwner::Make()),
+      session_(owner_->SharedSession()), PaletteColors(session_->Current().Palettes()),
+      ColorChoice(session_->Current().Charts()), PaletteError(session_->Current().Errors()),
+      MappingName(session_->Current().MappingName()), SourceFileName(sourceFileName_) {
     initialiseTessarineResources();
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(tr("Tessarine"));
     // Closing the main window discards it with all its state; a "Design View" window is a
-    // top-level window of its own and stays open.
+    // top-level window of its own and stays open, as do the job's other windows, which
+    // keep the job.
     setAttribute(Qt::WA_DeleteOnClose);
     resize(platform::TwipsToPixels(ClientWidthTwips), platform::TwipsToPixels(ClientHeightTwips));
     createControls();
@@ -148,7 +149,10 @@ frmMain::frmMain(QWidget* parent)
     createEditChartShortcut();
     Form_Load();
     observeJob();
-    setUpProjects();
+    owner_->SetMainWindow(this);
+    // The main window's caption is its own, without the project's name.
+    owner_->Adopt(*this, JobOwner::Title::Kept);
+    connect(owner_.get(), &JobOwner::chartBuilt, this, &frmMain::keepChartSettings);
 }
 
 frmMain::~frmMain() {
@@ -283,8 +287,7 @@ RGBValue frmMain::RGBPlus(RGBValue RGBValue1, std::int32_t AddAmount) const {
 void frmMain::RandomPalettes() {
     palette::PaletteTable table = PaletteColors;
     palette::RandomPalettes(table, platform::ProgramRandom());
-    session_->Do(std::make_unique<job::PalettesCommand>(session_->Current(), table,
-                                                        tr("Random Palettes").toStdString()));
+    owner_->ReplacePalettes(table, tr("Random Palettes"));
 }
 
 void frmMain::Form_Load() {
@@ -292,12 +295,12 @@ void frmMain::Form_Load() {
     palette::PaletteTable table;
     palette::FillStartupPalettes(table);
     // The job starts with the built-in picture and the sixteen palettes; neither is a step
-    // that could be undone.
-    job::Job& job = session_->Current();
-    job.SetPalettes(table);
-    job::SourcePicture builtIn;
-    builtIn.pixels = palette::ReadSourcePixels(*picTureD(0));
-    job.SetSource(builtIn);
+    // that could be undone, nor a change to save.
+    job::JobState start = session_->Current().Snapshot();
+    start.palettes = table;
+    start.source = {};
+    start.source.pixels = palette::ReadSourcePixels(*picTureD(0));
+    owner_->Project().Begin(std::move(start));
 }
 
 void frmMain::picTureD_Click(int Index) {

@@ -50,7 +50,7 @@ class ProjectSession;
 
 namespace tessarine {
 
-class CompareWindow;
+class JobOwner;
 
 // The main window: the source picture, the sixteen previews, the two mapping commands,
 // the recommendation and the template settings. It owns every table that the mappings
@@ -59,15 +59,17 @@ class CompareWindow;
 class frmMain : public QWidget {
     Q_OBJECT
 
-    // The job this window shows, with its undo history. It comes first so that the fields
-    // below, which read it, can be bound to it. Other windows share it and may outlive this
-    // one.
+    // The owner of the job this window shows, and the job's session with its undo history.
+    // They come first so that the fields below, which read the job, can be bound to it.
+    // Other windows share both and may outlive this one.
+    std::shared_ptr<JobOwner> owner_;
     std::shared_ptr<job::JobSession> session_;
     // The source picture's file, kept in the form the windows name it.
     QString sourceFileName_;
 
 public:
-    explicit frmMain(QWidget* parent = nullptr);
+    // The window of the owner's job; without one, of a new job of its own.
+    explicit frmMain(std::shared_ptr<JobOwner> owner = nullptr, QWidget* parent = nullptr);
     ~frmMain() override;
 
     // The window's operations.
@@ -82,13 +84,6 @@ public:
     void cmdClosestTwo_Click();
     void Form_Load();
     void picTureD_Click(int Index);
-
-    // Before a mapping replaces charts edited by hand, asks whether to go on; true when
-    // nothing is edited or the user chose to map.
-    bool MayReplaceEdits();
-    // Where that question goes: a question box over the window unless something else
-    // answers (a test).
-    std::function<bool(const QString& text)> on_question;
 
     // Makes the picture in the file the source picture, as a choice in the file dialog
     // does, or tells the user why not and keeps the picture. Returns whether it loaded.
@@ -108,61 +103,6 @@ public:
     // right-click menu opens the Mosaic window on the source picture; a click on a tile there
     // builds that tile's chart in the Design View, as a click on a preview builds a palette's.
     void OpenMosaicWindow();
-    [[nodiscard]] QWidget* MosaicWindowShown() const { return mosaicWindow_; }
-    void BuildTileTemplate(const chart::ChartDocument& document);
-    // "Edit Chart..." or "Copy Mode..." on a tile: the tile's picture and mapping become the
-    // job's (one step to undo, after asking when edits would be replaced), and the window
-    // opens on the tile's palette, with the Design View following it.
-    void WorkOnTile(const chart::MosaicTile& tile, const chart::ChartDocument& chart,
-                    TileWork work);
-    // The comparing aspect (frmMainCompare.cpp): the "Compare Palettes" window, opened from
-    // the right-click menu of the previews and of lblBest, and the mapping it hands back,
-    // which becomes the current one as a mapping command's would.
-    void OpenCompareWindow();
-    void UseMapping(const palette::MappingRequest& request, const palette::MappingResult& result);
-    [[nodiscard]] QWidget* CompareWindowShown() const { return compareWindow_; }
-    // The palettes aspect (frmMainPalettes.cpp): the "Palettes" window (its current cell on
-    // the given palette) and the palette files, from the right-click menu of the previews.
-    void OpenPalettesWindow(int palette);
-    [[nodiscard]] QWidget* PalettesWindowShown() const { return palettesWindow_; }
-    void ImportPaletteFile(int suggestedPalette);
-    void ExportPaletteFile();
-    // Makes the table the job's palette table as one undoable step named name. When a
-    // mapping has run, the step maps its source again by the same mapping over the new
-    // table, so that the previews, the sentence and the charts follow; that first asks
-    // whether edited charts may be replaced. Returns whether the table was replaced.
-    bool ReplacePalettes(const palette::PaletteTable& table, const QString& name);
-    // The "Edit Chart" window of palette 1..16 (frmMainEditor.cpp), opened from a preview's
-    // right-click menu, the Design View's, or Ctrl+E on a preview with the focus. Nothing
-    // happens before the first mapping.
-    void OpenEditChart(int palette);
-
-    // The project aspect (frmMainProject.cpp): the job saved to and opened from a
-    // `.tessarine` file, the last eight of them, the question before unsaved work is lost,
-    // and the autosave with its recovery.
-    [[nodiscard]] job::ProjectSession& Project() const { return *project_; }
-    // Replaces the job with the project in the file, or tells the user why not and keeps
-    // the job. Asks first when the job holds unsaved work. Returns whether it opened.
-    bool OpenProject(const QString& path);
-    // Saves to the project's file, asking for a name the first time; Save As always asks.
-    // Return whether the job was saved.
-    bool SaveProject();
-    bool SaveProjectAs();
-    void OpenProjectChosen();
-    // The projects opened or saved last, newest first, at most eight.
-    [[nodiscard]] static QStringList RecentProjects();
-    static constexpr int RecentProjectCount = 8;
-    // Starts keeping the job in the state folder (the program does; tests choose a folder).
-    void KeepAutosave(const QString& folder);
-    // Offers the work an instance that crashed left in the folder, and restores it on Yes.
-    void OfferRecovery(const QString& folder);
-    // Where the project questions go: dialog boxes over the window unless a test answers.
-    enum class UnsavedChoice { Save, Discard, Cancel };
-    std::function<UnsavedChoice(const QString& text)> on_unsavedQuestion;
-    std::function<bool(const QString& text)> on_recoveryQuestion;
-    enum class ProjectDialog { Open, Save };
-    std::function<QString(ProjectDialog dialog)> on_projectPath;
-
     // Picture box 0 is the source, 1..16 the previews of palettes 1..16.
     platform::PictureBox* picTureD(int Index) const;
 
@@ -187,6 +127,8 @@ public:
     QCheckBox* chkNumbers = nullptr;
     QCheckBox* chkQuarters = nullptr;
 
+    // The owner of the job: its projects, its autosave and its other windows.
+    [[nodiscard]] JobOwner& Owner() const { return *owner_; }
     // The job and its undo history, shared with every window that shows it.
     [[nodiscard]] job::JobSession& Session() const { return *session_; }
     [[nodiscard]] const std::shared_ptr<job::JobSession>& SharedSession() const { return session_; }
@@ -213,24 +155,11 @@ public:
     const QString& SourceFileName;
 
 protected:
-    // Closing asks before unsaved work is lost.
-    void closeEvent(QCloseEvent* event) override;
     // A picture file dropped on the window loads as one chosen in the file dialog.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void setUpProjects();
-    // "Open Project...", "Save Project", "Save Project As..." and "Recent Projects" at the
-    // end of a right-click menu.
-    void addProjectItems(QMenu& menu);
-    // Before the job is replaced or the window closes: true when it may go on.
-    bool mayLoseWork();
-    void rememberProject(const QString& path);
-    [[nodiscard]] QString askProjectPath(ProjectDialog dialog);
-    std::unique_ptr<job::ProjectSession> project_;
-    std::unique_ptr<job::Autosave> autosave_;
-
     void createControls();
     // Gives a label a smaller font where its caption would not fit its fixed box.
     void fitCaption(QLabel* label);
@@ -283,12 +212,8 @@ private:
         QString name;
     };
     std::optional<PictureToFit> pictureToFit();
-    // Lays the Design View out for the document with the settings typed in the boxes, and
-    // keeps what the build captured.
-    templates::TemplateSettings buildChartWindow(const chart::ChartDocument& document);
-    // Numbers and quarters as the two check boxes say.
-    [[nodiscard]] templates::ChartOptions templateOptions() const;
-    QPointer<QWidget> mosaicWindow_;
+    // Keeps what a build of the Design View captured.
+    void keepChartSettings(const templates::TemplateSettings& settings);
 
     // What screen readers and keyboard users need: names, descriptions, label buddies and
     // the tooltips that say what a click on a picture box does.
@@ -307,14 +232,8 @@ private:
     // `palette` is the preview's, 0 for the recommendation; a preview's menu also offers the
     // Edit Chart window and the palette commands.
     void showCompareMenu(const QPoint& globalPosition, int palette = 0);
-    // Shows in the Compare window the mapping that made the current results; before the
-    // first mapping it keeps its own choice.
-    void showMappingInUse(CompareWindow& window) const;
-    // Ctrl+E, and the Design View's way to the editor.
+    // Ctrl+E on a preview with the focus.
     void createEditChartShortcut();
-    void offerEditChart(class frmTemplate& chart);
-    QPointer<QWidget> compareWindow_;
-    QPointer<QWidget> palettesWindow_;
 };
 
 } // namespace tessarine

@@ -6,10 +6,9 @@
 #include <QLabel>
 #include <QMenu>
 
-#include "app/CompareWindow.h"
+#include "app/JobOwner.h"
 #include "app/frmMain.h"
 #include "job/qt/UndoActions.h"
-#include "palette/Mappings.h"
 #include "platform/qt/PictureBox.h"
 
 namespace tessarine {
@@ -33,70 +32,26 @@ void frmMain::showCompareMenu(const QPoint& globalPosition, int palette) {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("mnuCompare"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(QStringLiteral("&Compare Palettes..."), this, &frmMain::OpenCompareWindow);
+    JobOwner* owner = owner_.get();
+    menu->addAction(QStringLiteral("&Compare Palettes..."), owner, &JobOwner::OpenCompareWindow);
     if (palette >= 1) {
-        QAction* edit = menu->addAction(QStringLiteral("&Edit Chart..."), this,
-                                        [this, palette] { OpenEditChart(palette); });
+        QAction* edit = menu->addAction(QStringLiteral("&Edit Chart..."), owner,
+                                        [owner, palette] { owner->OpenEditChart(palette); });
         edit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
         edit->setEnabled(ColorChoice.has_value());
+        QAction* again = menu->addAction(tr("&Map Palette Again"), owner,
+                                         [owner, palette] { owner->MapPaletteAgain(palette); });
+        again->setEnabled(ColorChoice.has_value());
         menu->addSeparator();
-        menu->addAction(tr("&Palettes..."), this, [this, palette] { OpenPalettesWindow(palette); });
-        menu->addAction(tr("&Import Palettes..."), this,
-                        [this, palette] { ImportPaletteFile(palette); });
-        menu->addAction(tr("&Export Palettes..."), this, &frmMain::ExportPaletteFile);
+        menu->addAction(tr("&Palettes..."), owner,
+                        [owner, palette] { owner->OpenPalettesWindow(palette); });
+        menu->addAction(tr("&Import Palettes..."), owner,
+                        [owner, palette] { owner->ImportPaletteFile(palette); });
+        menu->addAction(tr("&Export Palettes..."), owner, &JobOwner::ExportPaletteFile);
     }
     job::AddUndoItems(*this, *menu);
-    addProjectItems(*menu);
+    owner->AddProjectItems(*menu);
     menu->popup(globalPosition);
-}
-
-void frmMain::OpenCompareWindow() {
-    auto* window = qobject_cast<CompareWindow*>(compareWindow_.data());
-    if (window == nullptr) {
-        // A window of its own, owned by this one, which reads the job's source and palettes
-        // and hands the chosen mapping back here.
-        window = new CompareWindow(
-            SharedSession(),
-            [this](const palette::MappingRequest& request, const palette::MappingResult& result) {
-                UseMapping(request, result);
-            },
-            this);
-        compareWindow_ = window;
-    } else {
-        window->Refresh();
-    }
-    showMappingInUse(*window);
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
-void frmMain::showMappingInUse(CompareWindow& window) const {
-    const std::optional<job::MappingRecord>& mapping = Session().Current().Mapping();
-    if (!mapping.has_value()) {
-        return;
-    }
-    // The two buttons' mappings by method and measure (their random draws have no seed of
-    // the window's); one handed over from the window with its strength and seed too.
-    for (const palette::Method method : {palette::Method::Closest, palette::Method::Speckle}) {
-        if (mapping->name == palette::MethodName(method)) {
-            window.Choose(method, palette::Metric::Rgb);
-            return;
-        }
-    }
-    window.ShowMapping(mapping->request);
-}
-
-void frmMain::UseMapping(const palette::MappingRequest& request,
-                         const palette::MappingResult& result) {
-    if (!MayReplaceEdits()) {
-        return;
-    }
-    // The job's news of the mapping draws the previews and the sentence, which names the
-    // two palettes of least error total, as after either command, so that it always
-    // describes PaletteError; the score's ranking is the Compare window's.
-    storeMapping(request, palette::MappingTitle(request), result,
-                 palette::ReadSourcePixels(*picTureD(0)), Previews::ToDraw);
 }
 
 } // namespace tessarine

@@ -32,16 +32,17 @@ void frmMain::observeJob() {
 }
 
 void frmMain::storeSettings() {
-    session_->Current().SetSettings({
-        .cellSide = txtCellSide->text().toStdString(),
-        .cellFontSize = txtCellFontSize->text().toStdString(),
-        .cellBetween = txtCellBetween->text().toStdString(),
-        .red = txtR->text().toStdString(),
-        .green = txtG->text().toStdString(),
-        .blue = txtB->text().toStdString(),
-        .numbers = chkNumbers->isChecked(),
-        .quarters = chkQuarters->isChecked(),
-    });
+    session_->Apply(std::make_unique<job::SettingsCommand>(
+        session_->Current(), job::ChartSettings{
+                                 .cellSide = txtCellSide->text().toStdString(),
+                                 .cellFontSize = txtCellFontSize->text().toStdString(),
+                                 .cellBetween = txtCellBetween->text().toStdString(),
+                                 .red = txtR->text().toStdString(),
+                                 .green = txtG->text().toStdString(),
+                                 .blue = txtB->text().toStdString(),
+                                 .numbers = chkNumbers->isChecked(),
+                                 .quarters = chkQuarters->isChecked(),
+                             }));
 }
 
 void frmMain::showSettings() {

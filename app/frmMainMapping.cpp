@@ -3,9 +3,9 @@
 
 #include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 
+#include "app/JobOwner.h"
 #include "app/frmMain.h"
 #include "job/JobCommands.h"
 #include "palette/Mappings.h"
@@ -46,35 +46,6 @@ void frmMain::showRecommendation() {
     describePreviews();
 }
 
-bool frmMain::MayReplaceEdits() {
-    const std::vector<int> edited = session_->Current().EditedPalettes();
-    if (edited.empty()) {
-        return true;
-    }
-    QStringList numbers;
-    for (const int p : edited) {
-        numbers << QString::number(p);
-    }
-    QString list = numbers.join(QStringLiteral(", "));
-    if (numbers.size() > 1) {
-        list = QStringList(numbers.mid(0, numbers.size() - 1)).join(QStringLiteral(", ")) +
-               tr(" and ") + numbers.constLast();
-    }
-    const QString text = edited.size() == 1
-                             ? tr("Mapping again replaces your edits of palette %1.").arg(list)
-                             : tr("Mapping again replaces your edits of palettes %1.").arg(list);
-    if (on_question) {
-        return on_question(text);
-    }
-    QMessageBox box(QMessageBox::Question, tr("Tessarine"), text, QMessageBox::NoButton, this);
-    box.setTextFormat(Qt::PlainText);
-    QPushButton* map = box.addButton(tr("Map"), QMessageBox::AcceptRole);
-    box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(map);
-    box.exec();
-    return box.clickedButton() == map;
-}
-
 // Each preview is drawn and repainted as soon as its palette is done, inside the mapping.
 void frmMain::TheActualStuff() {
     const auto previews = previewSurfaces();
@@ -101,14 +72,14 @@ void frmMain::TheAlternateStuff() {
 }
 
 void frmMain::cmdClosest_Click() {
-    if (!MayReplaceEdits()) {
+    if (!owner_->MayReplaceEdits()) {
         return;
     }
     TheActualStuff();
 }
 
 void frmMain::cmdClosestTwo_Click() {
-    if (!MayReplaceEdits()) {
+    if (!owner_->MayReplaceEdits()) {
         return;
     }
     TheAlternateStuff();

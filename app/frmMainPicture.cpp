@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include "app/FitWindow.h"
+#include "app/JobOwner.h"
 #include "app/PictureLoading.h"
 #include "app/PictureOpenDialog.h"
 #include "app/frmMain.h"
@@ -83,7 +84,7 @@ void frmMain::showSourcePictureMenu(const QPoint& position) {
     connect(menu.addAction(QString::fromUtf8(MosaicCommand)), &QAction::triggered, this,
             &frmMain::OpenMosaicWindow);
     job::AddUndoItems(*this, menu);
-    addProjectItems(menu);
+    owner_->AddProjectItems(menu);
     menu.exec(picTureD(0)->mapToGlobal(position));
 }
 
@@ -114,7 +115,7 @@ void frmMain::FitSourcePicture() {
     const QString path = SourceFileName;
     // A project opened on another machine, or after the original was changed, brought the
     // original's bytes: the fit is redone from them, under the original's name.
-    const QByteArray embedded = project_->OriginalForFit();
+    const QByteArray embedded = owner_->Project().OriginalForFit();
     QTemporaryDir scratch;
     const picture::PictureFileAccess file(path);
     QString readPath = file.Path();
@@ -211,7 +212,7 @@ void frmMain::dropEvent(QDropEvent* event) {
     }
     event->acceptProposedAction();
     if (job::IsProjectPath(path)) {
-        OpenProject(path);
+        owner_->OpenProject(path);
         return;
     }
     OpenPictureFile(path);

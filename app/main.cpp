@@ -3,6 +3,8 @@
 
 #include "app/CommandLine.h"
 #include "app/DesktopSession.h"
+#include "app/EndRequests.h"
+#include "app/JobOwner.h"
 #include "app/frmMain.h"
 #include "job/qt/Autosave.h"
 #include "picture/qt/FileNames.h"
@@ -28,16 +30,31 @@ int main(int argc, char** argv) {
         tessarine::PrintCommandLineText(command);
         return command.exitStatus;
     }
-    // The main window deletes itself when it is closed; the program ends when its last
-    // window, which may be a "Design View", has been closed.
-    QPointer<tessarine::frmMain> window = new tessarine::frmMain;
+    // The owner keeps the job while any of its windows is open; the program ends when the
+    // last of them, which may be a "Design View", has been closed. The main window deletes
+    // itself when it is closed.
+    const std::shared_ptr<tessarine::JobOwner> owner = tessarine::JobOwner::Make();
+    QPointer<tessarine::frmMain> window = new tessarine::frmMain(owner);
     window->show();
     // The work a crashed instance left is offered first; then this instance keeps its own.
     const QString stateFolder = tessarine::job::Autosave::StateFolder();
-    window->KeepAutosave(stateFolder);
-    window->OfferRecovery(stateFolder);
+    owner->KeepAutosave(stateFolder);
+    owner->OfferRecovery(stateFolder);
+    // Ended from outside (SIGTERM, a logout), the job stays in the autosave for the next start.
+    tessarine::EndRequests endRequests;
+    QObject::connect(&endRequests, &tessarine::EndRequests::endRequested, owner.get(),
+                     [owner = owner.get()](bool quit) {
+                         owner->KeepWorkForNextStart();
+                         if (quit) {
+                             QCoreApplication::quit();
+                         }
+                     });
     tessarine::ApplyCommandLine(*window, command);
     const int status = QApplication::exec();
+    // Every window of the job goes before the owner ends its autosave.
     delete window.data();
+    for (QWidget* other : owner->OpenWindows()) {
+        delete other;
+    }
     return status;
 }

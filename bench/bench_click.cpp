@@ -60,7 +60,7 @@ void UndoAndRedoMapping(benchmark::State& state) {
     auto window = shownWindow();
     window->cmdClosest->click();
     window->cmdClosestTwo->click();
-    QUndoStack& history = window->Session().UndoStack();
+    tessarine::job::JobHistory& history = window->Session().UndoStack();
     for (auto _ : state) {
         history.undo();
         history.redo();

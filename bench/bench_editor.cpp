@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QtTest>
 
+#include "app/JobOwner.h"
 #include "app/frmMain.h"
 #include "bench/BenchSupport.h"
 #include "editor/ChartGridView.h"
@@ -27,7 +28,7 @@ struct OpenEditor {
 
     explicit OpenEditor(bool designView = true) {
         main.setAttribute(Qt::WA_DeleteOnClose, false);
-        main.on_question = [](const QString&) { return true; };
+        main.Owner().on_question = [](const QString&) { return true; };
         main.show();
         main.cmdClosest_Click();
         if (designView) {

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/CompareWindow.h"
+#include "app/JobOwner.h"
 #include "app/frmMain.h"
 #include "bench/BenchSupport.h"
 #include "palette/ColorDifference.h"
@@ -158,8 +159,8 @@ BENCHMARK(ScoreSixteenPalettes)->Unit(benchmark::kMillisecond);
 // scores, the table and the sixteen tiles at four times.
 void CompareWindowFullRefresh(benchmark::State& state) {
     const BuiltIn picture;
-    picture.window->OpenCompareWindow();
-    auto* compare = qobject_cast<CompareWindow*>(picture.window->CompareWindowShown());
+    picture.window->Owner().OpenCompareWindow();
+    auto* compare = qobject_cast<CompareWindow*>(picture.window->Owner().CompareWindowShown());
     for (auto _ : state) {
         compare->Refresh();
     }

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "BenchSupport.h"
+#include "app/JobOwner.h"
 #include "app/frmMain.h"
 #include "job/JobCommands.h"
 #include "job/qt/Autosave.h"
@@ -24,7 +25,8 @@ struct SampleSession {
     job::ProjectSession project{session};
 
     SampleSession() {
-        session.Current().Restore(test::SampleJobState());
+        session.Apply(
+            std::make_unique<job::RestoreCommand>(session.Current(), test::SampleJobState()));
         session.Do(std::make_unique<job::SourceCommand>(
             session.Current(), session.Current().Source(), "Load Picture"));
     }
@@ -72,7 +74,7 @@ void OpenProjectInMainWindow(benchmark::State& state) {
     frmMain window;
     window.show();
     for (auto _ : state) {
-        if (!window.OpenProject(path)) {
+        if (!window.Owner().OpenProject(path)) {
             state.SkipWithError("the project did not open");
         }
     }

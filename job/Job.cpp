@@ -120,8 +120,15 @@ void Job::SetSource(SourcePicture source) {
     notify(changeOf(bit(ChangeKind::Source)));
 }
 
-void Job::SetPalettes(const palette::PaletteTable& palettes) {
+void Job::SetPalettes(const palette::PaletteTable& palettes,
+                      const std::optional<palette::PaletteErrorList>& errors) {
     palettes_ = palettes;
+    if (mapping_.has_value() && errors.has_value()) {
+        // The numbers stay; what they cost in the new colours is the mapping's error now,
+        // so that the sentence, the figures and a saved project agree with the previews.
+        mapping_->result.PaletteError = *errors;
+        errors_ = *errors;
+    }
     invalidateCharts();
     // The mosaic's tiles map onto the palettes as they are now.
     mosaicTiles_.reset();

@@ -92,6 +92,8 @@ struct CellChange {
     int cell = 0;
     std::int16_t before = 0;
     std::int16_t after = 0;
+
+    bool operator==(const CellChange&) const = default;
 };
 
 // What a notification says has changed. Several kinds may come together.
@@ -162,24 +164,13 @@ public:
         return done_[static_cast<std::size_t>(palette - 1)];
     }
 
+    // Which numbers of a cell change a command puts in place.
+    enum class Side { Before, After };
+
     // Observers hear of every change after it is made. The number returned forgets it.
     int Observe(Observer observer);
     void Forget(int observer);
 
-    // The changes themselves; commands call them.
-    void SetSource(SourcePicture source);
-    void SetPalettes(const palette::PaletteTable& palettes);
-    // A new mapping (or none), its charts (the mapping's choices with `edits` applied) and
-    // the progress marks that go with it.
-    void SetMapping(std::optional<MappingRecord> mapping,
-                    const std::map<int, std::vector<CellChange>>& edits,
-                    const std::array<DoneCells, palette::PaletteCount>& done);
-    // Sets cells of one palette's chart to their `after` (or `before`) numbers.
-    enum class Side { Before, After };
-    void SetCells(int palette, const std::vector<CellChange>& changes, Side side);
-    void SetSettings(ChartSettings settings);
-    void SetDone(int palette, const DoneCells& done);
-    void SetMosaic(std::optional<MosaicRecord> mosaic);
     [[nodiscard]] const std::array<DoneCells, palette::PaletteCount>& AllDone() const {
         return done_;
     }
@@ -187,15 +178,34 @@ public:
     // The palette whose chart was built last, 1..16, or 0 before the first. Building a chart
     // changes nothing the windows show, so it tells no observer.
     [[nodiscard]] int LastCharted() const { return lastCharted_; }
-    void SetLastCharted(int palette) { lastCharted_ = palette; }
 
-    // The whole job as one value, and the whole job replaced by one (an opened project): one
-    // notification of every kind follows. The undo history, which is not the job's, is the
-    // caller's to clear.
+    // The whole job as one value.
     [[nodiscard]] JobState Snapshot() const;
-    void Restore(JobState state);
 
 private:
+    // The changes themselves. Only commands make them (JobCommand forwards them to its
+    // subclasses), so that every change can be undone and is told to every observer.
+    friend class JobCommand;
+    void SetSource(SourcePicture source);
+    // New colours for the same colour numbers. With a mapping, `errors` are its error
+    // totals measured with the new colours.
+    void SetPalettes(const palette::PaletteTable& palettes,
+                     const std::optional<palette::PaletteErrorList>& errors);
+    // A new mapping (or none), its charts (the mapping's choices with `edits` applied) and
+    // the progress marks that go with it.
+    void SetMapping(std::optional<MappingRecord> mapping,
+                    const std::map<int, std::vector<CellChange>>& edits,
+                    const std::array<DoneCells, palette::PaletteCount>& done);
+    // Sets cells of one palette's chart to their `after` (or `before`) numbers.
+    void SetCells(int palette, const std::vector<CellChange>& changes, Side side);
+    void SetSettings(ChartSettings settings);
+    void SetDone(int palette, const DoneCells& done);
+    void SetMosaic(std::optional<MosaicRecord> mosaic);
+    void SetLastCharted(int palette) { lastCharted_ = palette; }
+    // The whole job replaced by one (an opened project): one notification of every kind
+    // follows. The undo history, which is not the job's, is the caller's to clear.
+    void Restore(JobState state);
+
     void notify(const Change& change);
     void invalidateCharts();
 

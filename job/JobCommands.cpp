@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "palette/Mappings.h"
+
 namespace tessarine::job {
 
 namespace {
@@ -19,11 +21,11 @@ SourceCommand::SourceCommand(const Job& job, SourcePicture after, std::string te
     : before_(job.Source()), after_(std::move(after)), text_(std::move(text)) {}
 
 void SourceCommand::Redo(Job& job) {
-    job.SetSource(after_);
+    setSource(job, after_);
 }
 
 void SourceCommand::Undo(Job& job) {
-    job.SetSource(before_);
+    setSource(job, before_);
 }
 
 std::size_t SourceCommand::Bytes() const {
@@ -109,7 +111,7 @@ std::optional<MappingRecord> MappingCommand::unpack(const std::optional<PackedMa
 }
 
 void MappingCommand::apply(Job& job, const State& state) {
-    job.SetMapping(unpack(state.mapping), state.edits, state.done);
+    setMapping(job, unpack(state.mapping), state.edits, state.done);
 }
 
 void MappingCommand::Redo(Job& job) {
@@ -120,7 +122,30 @@ void MappingCommand::Undo(Job& job) {
     apply(job, before_);
 }
 
+std::unique_ptr<MappingCommand> MappingCommand::OnePaletteAgain(const Job& job, int palette,
+                                                                const palette::MappingResult& again,
+                                                                std::string text) {
+    std::optional<MappingRecord> mapping = job.Mapping();
+    auto command = std::make_unique<MappingCommand>(job, mapping);
+    if (!mapping.has_value()) {
+        return command;
+    }
+    const auto numbers = again.ColorChoice.Palette(palette);
+    std::ranges::copy(numbers, mapping->result.ColorChoice.Palette(palette).begin());
+    mapping->result.PaletteError(palette) = again.PaletteError(palette);
+    command->after_.mapping = pack(std::move(mapping));
+    command->after_.edits = command->before_.edits;
+    command->after_.edits.erase(palette);
+    command->after_.done = command->before_.done;
+    command->after_.done[static_cast<std::size_t>(palette - 1)].reset();
+    command->text_ = std::move(text);
+    return command;
+}
+
 std::string MappingCommand::Text() const {
+    if (!text_.empty()) {
+        return text_;
+    }
     return after_.mapping.has_value() ? after_.mapping->name : std::string();
 }
 
@@ -153,11 +178,11 @@ CellsCommand::CellsCommand(int palette, std::vector<CellChange> changes, std::st
 }
 
 void CellsCommand::Redo(Job& job) {
-    job.SetCells(palette_, changes_, Job::Side::After);
+    setCells(job, palette_, changes_, Job::Side::After);
 }
 
 void CellsCommand::Undo(Job& job) {
-    job.SetCells(palette_, changes_, Job::Side::Before);
+    setCells(job, palette_, changes_, Job::Side::Before);
 }
 
 std::size_t CellsCommand::Bytes() const {
@@ -166,14 +191,70 @@ std::size_t CellsCommand::Bytes() const {
 
 PalettesCommand::PalettesCommand(const Job& job, const palette::PaletteTable& after,
                                  std::string text)
-    : before_(job.Palettes()), after_(after), text_(std::move(text)) {}
+    : before_(job.Palettes()), after_(after), errorsBefore_(job.Errors()),
+      errorsAfter_(job.Errors()), text_(std::move(text)) {
+    for (int p = 1; p <= palette::PaletteCount; ++p) {
+        for (int c = 1; c <= palette::ColorsPerPalette; ++c) {
+            if (before_(p, c) != after_(p, c)) {
+                changed_.push_back(p);
+                break;
+            }
+        }
+    }
+    if (const std::optional<MappingRecord>& mapping = job.Mapping();
+        mapping.has_value() && errorsAfter_.has_value()) {
+        // The error of the numbers as mapped, in the new colours.
+        for (const int p : changed_) {
+            (*errorsAfter_)(p) =
+                palette::ErrorTotal(after_, mapping->source, mapping->result.ColorChoice, p);
+        }
+    }
+}
 
 void PalettesCommand::Redo(Job& job) {
-    job.SetPalettes(after_);
+    setPalettes(job, after_, errorsAfter_);
 }
 
 void PalettesCommand::Undo(Job& job) {
-    job.SetPalettes(before_);
+    setPalettes(job, before_, errorsBefore_);
+}
+
+SettingsCommand::SettingsCommand(const Job& job, ChartSettings after)
+    : before_(job.Settings()), after_(std::move(after)) {}
+
+void SettingsCommand::Redo(Job& job) {
+    setSettings(job, after_);
+}
+
+void SettingsCommand::Undo(Job& job) {
+    setSettings(job, before_);
+}
+
+ChartedCommand::ChartedCommand(const Job& job, int palette)
+    : before_(job.LastCharted()), after_(palette) {}
+
+void ChartedCommand::Redo(Job& job) {
+    setLastCharted(job, after_);
+}
+
+void ChartedCommand::Undo(Job& job) {
+    setLastCharted(job, before_);
+}
+
+RestoreCommand::RestoreCommand(const Job& job, JobState after)
+    : before_(job.Snapshot()), after_(std::move(after)) {}
+
+void RestoreCommand::Redo(Job& job) {
+    restore(job, after_);
+}
+
+void RestoreCommand::Undo(Job& job) {
+    restore(job, before_);
+}
+
+std::size_t RestoreCommand::Bytes() const {
+    // Two whole jobs: the charts and mappings dominate.
+    return 2 * (sizeof(JobState) + sizeof(MappingRecord) + sizeof(palette::ColorChoiceTable));
 }
 
 ProgressCommand::ProgressCommand(const Job& job, int palette, const DoneCells& after,
@@ -181,11 +262,11 @@ ProgressCommand::ProgressCommand(const Job& job, int palette, const DoneCells& a
     : palette_(palette), before_(job.Done(palette)), after_(after), text_(std::move(text)) {}
 
 void ProgressCommand::Redo(Job& job) {
-    job.SetDone(palette_, after_);
+    setDone(job, palette_, after_);
 }
 
 void ProgressCommand::Undo(Job& job) {
-    job.SetDone(palette_, before_);
+    setDone(job, palette_, before_);
 }
 
 void CommandGroup::Add(Job& job, std::unique_ptr<JobCommand> command) {

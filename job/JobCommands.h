@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "job/Job.h"
+#include "job/JobState.h"
 
 namespace tessarine::job {
 
@@ -25,6 +26,34 @@ public:
     [[nodiscard]] virtual std::string Text() const = 0;
     // The memory the command holds, for keeping the history small.
     [[nodiscard]] virtual std::size_t Bytes() const = 0;
+
+protected:
+    // The job's changes, which only commands make.
+    static void setSource(Job& job, SourcePicture source) { job.SetSource(std::move(source)); }
+    static void setPalettes(Job& job, const palette::PaletteTable& palettes,
+                            const std::optional<palette::PaletteErrorList>& errors) {
+        job.SetPalettes(palettes, errors);
+    }
+    static void setMapping(Job& job, std::optional<MappingRecord> mapping,
+                           const std::map<int, std::vector<CellChange>>& edits,
+                           const std::array<DoneCells, palette::PaletteCount>& done) {
+        job.SetMapping(std::move(mapping), edits, done);
+    }
+    static void setCells(Job& job, int palette, const std::vector<CellChange>& changes,
+                         Job::Side side) {
+        job.SetCells(palette, changes, side);
+    }
+    static void setSettings(Job& job, ChartSettings settings) {
+        job.SetSettings(std::move(settings));
+    }
+    static void setDone(Job& job, int palette, const DoneCells& done) {
+        job.SetDone(palette, done);
+    }
+    static void setMosaic(Job& job, std::optional<MosaicRecord> mosaic) {
+        job.SetMosaic(std::move(mosaic));
+    }
+    static void setLastCharted(Job& job, int palette) { job.SetLastCharted(palette); }
+    static void restore(Job& job, JobState state) { job.Restore(std::move(state)); }
 };
 
 // The source picture replaced: a picture loaded by any route, or fitted.
@@ -47,6 +76,12 @@ private:
 class MappingCommand final : public JobCommand {
 public:
     MappingCommand(const Job& job, std::optional<MappingRecord> after);
+    // The current mapping with palette 1..16 mapped again (its colour numbers and error
+    // total replaced by those given): that palette's edits and marks go, every other
+    // palette keeps its chart, edits and marks.
+    static std::unique_ptr<MappingCommand> OnePaletteAgain(const Job& job, int palette,
+                                                           const palette::MappingResult& again,
+                                                           std::string text);
     void Redo(Job& job) override;
     void Undo(Job& job) override;
     [[nodiscard]] std::string Text() const override;
@@ -75,6 +110,7 @@ private:
     static std::size_t bytesOf(const State& state);
     State before_;
     State after_;
+    std::string text_;
 };
 
 // Cells of one palette's chart changed by hand: a pencil stroke, a fill, a replace, a
@@ -97,18 +133,71 @@ private:
 };
 
 // The palette table replaced (an import, one colour changed, the built-in table restored).
+// Charts are colour numbers: every chart keeps its numbers, edits and marks and is shown in
+// the new colours. With a mapping, the error totals of the palettes whose colours changed
+// are measured again; the others keep theirs exactly.
 class PalettesCommand final : public JobCommand {
 public:
     PalettesCommand(const Job& job, const palette::PaletteTable& after, std::string text);
     void Redo(Job& job) override;
     void Undo(Job& job) override;
     [[nodiscard]] std::string Text() const override { return text_; }
-    [[nodiscard]] std::size_t Bytes() const override { return sizeof(*this); }
+    [[nodiscard]] std::size_t Bytes() const override { return sizeof(*this) + text_.capacity(); }
+    // Palettes 1..16 whose colours the command changes.
+    [[nodiscard]] const std::vector<int>& ChangedPalettes() const { return changed_; }
 
 private:
     palette::PaletteTable before_;
     palette::PaletteTable after_;
+    std::optional<palette::PaletteErrorList> errorsBefore_;
+    std::optional<palette::PaletteErrorList> errorsAfter_;
+    std::vector<int> changed_;
     std::string text_;
+};
+
+// The texts of the settings boxes and the two options, as typed. Typing is no step of the
+// history (each box keeps its own undo): the session applies this without keeping it.
+class SettingsCommand final : public JobCommand {
+public:
+    SettingsCommand(const Job& job, ChartSettings after);
+    void Redo(Job& job) override;
+    void Undo(Job& job) override;
+    [[nodiscard]] std::string Text() const override { return "Settings"; }
+    [[nodiscard]] std::size_t Bytes() const override { return sizeof(*this); }
+
+private:
+    ChartSettings before_;
+    ChartSettings after_;
+};
+
+// The palette whose chart was built last, which a project keeps. Applied without a step of
+// the history, as building a chart changes nothing the windows show.
+class ChartedCommand final : public JobCommand {
+public:
+    ChartedCommand(const Job& job, int palette);
+    void Redo(Job& job) override;
+    void Undo(Job& job) override;
+    [[nodiscard]] std::string Text() const override { return "Chart"; }
+    [[nodiscard]] std::size_t Bytes() const override { return sizeof(*this); }
+
+private:
+    int before_;
+    int after_;
+};
+
+// The whole job replaced (a project opened or recovered, the job a start begins with).
+// Applied without a step of the history, which belongs to the job that is replaced.
+class RestoreCommand final : public JobCommand {
+public:
+    RestoreCommand(const Job& job, JobState after);
+    void Redo(Job& job) override;
+    void Undo(Job& job) override;
+    [[nodiscard]] std::string Text() const override { return "Open"; }
+    [[nodiscard]] std::size_t Bytes() const override;
+
+private:
+    JobState before_;
+    JobState after_;
 };
 
 // Cells of one palette's chart marked as copied, or unmarked.

@@ -18,11 +18,11 @@ MosaicCommand::MosaicCommand(const Job& job, std::optional<MosaicRecord> after)
     : before_(job.Mosaic()), after_(std::move(after)) {}
 
 void MosaicCommand::Redo(Job& job) {
-    job.SetMosaic(after_);
+    setMosaic(job, after_);
 }
 
 void MosaicCommand::Undo(Job& job) {
-    job.SetMosaic(before_);
+    setMosaic(job, before_);
 }
 
 std::string MosaicCommand::Text() const {

@@ -47,15 +47,7 @@ double clampedStrength(double strength) {
 // row by row and left to right, as the two commands add them.
 void fillErrors(const PaletteTable& palettes, const SourcePixels& source, MappingResult& result) {
     for (int p = 1; p <= PaletteCount; ++p) {
-        double sum = 0;
-        for (int i = 0; i < PixelCount; ++i) {
-            const int column = i % PictureSide + 1;
-            const int row = i / PictureSide + 1;
-            const double distance = RGBDiff(source[static_cast<std::size_t>(i)],
-                                            palettes(p, result.ColorChoice(p, column, row)));
-            sum += distance * distance;
-        }
-        result.PaletteError(p) = std::sqrt(sum);
+        result.PaletteError(p) = ErrorTotal(palettes, source, result.ColorChoice, p);
     }
 }
 
@@ -264,6 +256,19 @@ void DrawPreviews(const PaletteTable& palettes, const ColorChoiceTable& choices,
         }
         preview->Refresh();
     }
+}
+
+double ErrorTotal(const PaletteTable& palettes, const SourcePixels& source,
+                  const ColorChoiceTable& choices, int palette) {
+    double sum = 0;
+    for (int i = 0; i < PixelCount; ++i) {
+        const int column = i % PictureSide + 1;
+        const int row = i / PictureSide + 1;
+        const double distance = RGBDiff(source[static_cast<std::size_t>(i)],
+                                        palettes(palette, choices(palette, column, row)));
+        sum += distance * distance;
+    }
+    return std::sqrt(sum);
 }
 
 std::string MetricName(Metric metric) {

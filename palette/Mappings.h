@@ -60,6 +60,11 @@ SourcePixels ReadSourcePixels(const platform::PixelSurface& source);
 MappingResult MapPicture(const PaletteTable& palettes, const SourcePixels& source,
                          const MappingRequest& request);
 
+// The error total of one palette's colour numbers against the source, as MapPicture
+// measures it: the root of the summed squared RGB distances, added row by row.
+double ErrorTotal(const PaletteTable& palettes, const SourcePixels& source,
+                  const ColorChoiceTable& choices, int palette);
+
 // Draws the chosen colours of every palette into its preview surface and refreshes it.
 void DrawPreviews(const PaletteTable& palettes, const ColorChoiceTable& choices,
                   PreviewSurfaces previews);

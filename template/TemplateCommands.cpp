@@ -48,7 +48,8 @@ TemplateCommands::TemplateCommands(QWidget& window) : QObject(&window), window_(
         window_.addAction(action);
         return action;
     };
-    save_ = makeAction(QStringLiteral("Save Chart As..."), QKeySequence(Qt::CTRL | Qt::Key_S));
+    save_ = makeAction(QStringLiteral("Export Chart..."),
+                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
     print_ = makeAction(QStringLiteral("Print..."), QKeySequence(Qt::CTRL | Qt::Key_P));
     preview_ = makeAction(QStringLiteral("Print Preview..."), QKeySequence());
     copy_ = makeAction(QStringLiteral("Copy Chart"), QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -235,7 +236,7 @@ void TemplateCommands::SaveChartAs() {
     // The checked dialog takes a typed name with a double quote in it as one name, where
     // QFileDialog alone would read the quote as the start of a list and save elsewhere.
     dialogs::CheckedFileDialog dialog(&window_, 0);
-    dialog.setWindowTitle(QStringLiteral("Save Chart As"));
+    dialog.setWindowTitle(QStringLiteral("Export Chart"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(SaveFilters());
@@ -266,7 +267,7 @@ void TemplateCommands::SaveChartAs() {
     const QString path = ResolveSaveName(typed, dialog.selectedNameFilter()).first;
     if (QFileInfo::exists(path)) {
         // The whole path: the same name may well stand in another folder too.
-        QMessageBox replace(QMessageBox::Question, QStringLiteral("Save Chart As"),
+        QMessageBox replace(QMessageBox::Question, QStringLiteral("Export Chart"),
                             QStringLiteral("%1 already exists.\nDo you want to replace it?")
                                 .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())),
                             QMessageBox::Yes | QMessageBox::No, &window_);

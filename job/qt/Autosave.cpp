@@ -53,7 +53,9 @@ Autosave::~Autosave() {
     timer_.stop();
     writer_.waitForDone();
     if (lock_ != nullptr) {
-        QFile::remove(filePath_);
+        if (!keepForNextStart_ || !written_) {
+            QFile::remove(filePath_);
+        }
         lock_->unlock();
     }
 }
@@ -93,14 +95,42 @@ void Autosave::WriteNow() {
     // millisecond; making its bytes (a few milliseconds) and the disk are the writer's.
     auto project = std::make_shared<Project>();
     project->job = project_.Session().Current().Snapshot();
+    project->autosaveOf = project_.Path();
+    // The original picture goes with it, as in a project: from what the session holds, or
+    // read from its file by the writer.
+    const bool known = project_.KnowsOriginal();
+    if (known) {
+        project_.AddKnownOriginal(*project);
+    }
     written_ = true;
-    writer_.start([path, project] {
+    writer_.start([path, project, known, cache = originalRead_] {
+        if (!known && !project->job.source.originalPath.empty()) {
+            const QString original =
+                QFile::decodeName(QByteArray::fromStdString(project->job.source.originalPath));
+            const QFileInfo file(original);
+            if (cache->path != original || cache->size != file.size() ||
+                cache->modified != file.lastModified()) {
+                Project read;
+                read.job.source.originalPath = project->job.source.originalPath;
+                TakeOriginal(read);
+                *cache = {original, file.size(), file.lastModified(), read.originalBytes,
+                          read.originalSha256};
+            }
+            project->originalBytes = cache->bytes;
+            project->originalSha256 = cache->sha256;
+        }
         const QByteArray bytes = ProjectBytes(*project);
         QSaveFile file(path);
         if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()) {
             file.commit();
         }
     });
+}
+
+void Autosave::KeepForNextStart() {
+    WriteNow();
+    Wait();
+    keepForNextStart_ = true;
 }
 
 void Autosave::Wait() {

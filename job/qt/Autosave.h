@@ -43,6 +43,10 @@ public:
 
     // Writes at once what the job holds (or removes the file when nothing is unsaved).
     void WriteNow();
+    // The program is being ended from outside (the desktop session ends, or a signal asks):
+    // what the job holds is written now, and the file stays when the autosave ends, for the
+    // next start to offer.
+    void KeepForNextStart();
     // Waits until every write handed to the writing thread is done.
     void Wait();
 
@@ -68,6 +72,17 @@ private:
     QTimer timer_;
     QThreadPool writer_;
     bool written_ = false;
+    bool keepForNextStart_ = false;
+    // The original picture's bytes last read for an autosave, touched only by the writing
+    // thread: a file unchanged since is not read again every few seconds.
+    struct OriginalRead {
+        QString path;
+        qint64 size = -1;
+        QDateTime modified;
+        QByteArray bytes;
+        QString sha256;
+    };
+    std::shared_ptr<OriginalRead> originalRead_ = std::make_shared<OriginalRead>();
 };
 
 } // namespace tessarine::job

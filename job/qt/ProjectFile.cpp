@@ -508,6 +508,15 @@ Project readProject(const QByteArray& bytes) {
             refuse(problem);
         }
     }
+    // Only an autosave names the project it is a copy of.
+    if (const QJsonValue autosave = json.value("autosave");
+        !autosave.isUndefined() && !autosave.isNull()) {
+        const QJsonValue file = field(objectAt(autosave, "autosave"), "autosave.", "projectFile");
+        if (!file.isString()) {
+            refuse(QStringLiteral("\"autosave.projectFile\" is not a text"));
+        }
+        project.autosaveOf = file.toString();
+    }
     if (!project.originalBytes.isEmpty()) {
         checkEmbeddedPicture(project.originalBytes);
     }
@@ -550,6 +559,9 @@ QByteArray ProjectBytes(const Project& project) {
     };
     if (job.mosaic.has_value()) {
         json.insert("mosaic", MosaicToJson(*job.mosaic));
+    }
+    if (!project.autosaveOf.isEmpty()) {
+        json.insert("autosave", QJsonObject{{"projectFile", project.autosaveOf}});
     }
     if (job.mapping.has_value()) {
         json.insert(

@@ -18,6 +18,9 @@ struct Project {
     // The original file's SHA-256 in lower-case hexadecimal; empty when there is no original
     // (the built-in picture) or it could not be read.
     QString originalSha256;
+    // Only in an autosave: the project file the job was opened from or saved to, empty for a
+    // job never saved, so that a recovered job is saved where it belongs.
+    QString autosaveOf;
 };
 
 // The project as the file's UTF-8 JSON.

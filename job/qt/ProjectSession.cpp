@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QFileInfo>
+
 namespace tessarine::job {
 
 ProjectSession::ProjectSession(JobSession& session) : session_(session) {
@@ -21,10 +23,29 @@ bool ProjectSession::HasUnsavedWork() const {
     if (!changed_) {
         return false;
     }
+    if (!path_.isEmpty()) {
+        return true;
+    }
     const Job& job = session_.Current();
     const auto& done = job.AllDone();
     return !job.EditedPalettes().empty() ||
-           std::ranges::any_of(done, [](const DoneCells& cells) { return cells.any(); });
+           std::ranges::any_of(done, [](const DoneCells& cells) { return cells.any(); }) ||
+           job.Source().fit.has_value() || job.Mosaic().has_value();
+}
+
+QString ProjectSession::DisplayName() const {
+    return path_.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(path_).fileName();
+}
+
+bool ProjectSession::KnowsOriginal() const {
+    return !originalPath_.empty() && originalPath_ == session_.Current().Source().originalPath;
+}
+
+void ProjectSession::AddKnownOriginal(Project& project) const {
+    if (!originalPath_.empty() && originalPath_ == project.job.source.originalPath) {
+        project.originalBytes = originalBytes_;
+        project.originalSha256 = originalSha256_;
+    }
 }
 
 Project ProjectSession::CurrentProject() const {
@@ -76,11 +97,29 @@ QString ProjectSession::Open(const QString& path) {
     return {};
 }
 
+void ProjectSession::Begin(JobState state) {
+    Project start;
+    start.job = std::move(state);
+    restore(start);
+    path_.clear();
+    if (changed_) {
+        changed_ = false;
+        emit stateChanged();
+    }
+}
+
 void ProjectSession::Recover(const Project& project) {
     restore(project);
-    path_.clear();
+    path_ = project.autosaveOf;
     changed_ = true;
     emit stateChanged();
+}
+
+void ProjectSession::Discard() {
+    if (changed_) {
+        changed_ = false;
+        emit stateChanged();
+    }
 }
 
 void ProjectSession::restore(const Project& project) {
@@ -90,7 +129,7 @@ void ProjectSession::restore(const Project& project) {
     // The history belongs to the job that is replaced: its steps cannot apply to this one.
     session_.UndoStack().clear();
     restoring_ = true;
-    session_.Current().Restore(project.job);
+    session_.Apply(std::make_unique<RestoreCommand>(session_.Current(), project.job));
     restoring_ = false;
 }
 

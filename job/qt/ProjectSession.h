@@ -23,12 +23,19 @@ public:
     [[nodiscard]] const QString& Path() const { return path_; }
     // Whether the job changed since it was saved or opened (or since the start).
     [[nodiscard]] bool Changed() const { return changed_; }
-    // Whether closing would lose work someone would miss: hand edits or progress marks that
-    // changed since the last save. A job of plain mappings never counts.
+    // Whether closing would lose work someone would miss: since the last save, hand edits,
+    // progress marks, a fitted picture, a mosaic, or any change to a job that has a project
+    // file. A job of pictures loaded as they are and plain mappings never counts.
     [[nodiscard]] bool HasUnsavedWork() const;
+    // The name the windows give the job: the project file's name, or "Untitled".
+    [[nodiscard]] QString DisplayName() const;
 
     // The job as a project, with the original picture's bytes and digest.
     [[nodiscard]] Project CurrentProject() const;
+    // The original picture's bytes and digest when the session already holds them for the
+    // job's source (a project opened, saved or recovered); without reading any file.
+    [[nodiscard]] bool KnowsOriginal() const;
+    void AddKnownOriginal(Project& project) const;
 
     // The original picture's bytes that a project brought along, when the original file the
     // source names is no longer there as it was (missing, or changed since): what a fit is
@@ -40,9 +47,14 @@ public:
     // Replaces the job with the project in the file in one step and clears the undo history;
     // returns the problem (nothing of the job changes then), or empty on success.
     QString Open(const QString& path);
+    // Starts the job afresh with the state given, as nothing to save and with no history.
+    void Begin(JobState state);
     // Replaces the job with a project read elsewhere (a recovered autosave): the job counts
-    // as changed and has no file.
+    // as changed, and belongs to the project file the autosave names, if any.
     void Recover(const Project& project);
+    // The job's changes since the last save are given up (the user chose to discard them):
+    // nothing counts as unsaved any more.
+    void Discard();
 
 signals:
     // The file or the changed state moved on.

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "app/CompareWindow.h"
+#include "app/JobOwner.h"
 #include "app/frmMain.h"
 #include "job/JobCommands.h"
 #include "job/qt/JobSession.h"
@@ -68,7 +69,7 @@ CompareWindow* openFromMenu(frmMain& window, QWidget* target) {
     }
     compare->trigger();
     menu->close();
-    return qobject_cast<CompareWindow*>(window.CompareWindowShown());
+    return qobject_cast<CompareWindow*>(window.Owner().CompareWindowShown());
 }
 
 } // namespace
@@ -87,7 +88,7 @@ private slots:
         CompareWindow* compare = openFromMenu(*window, window->picTureD(5));
         QVERIFY(compare != nullptr);
         QVERIFY(compare->isVisible());
-        QCOMPARE(compare->windowTitle(), QStringLiteral("Compare Palettes"));
+        QCOMPARE(compare->windowTitle(), QStringLiteral("Compare Palettes \u2013 Untitled[*]"));
         QVERIFY(!window->ColorChoice.has_value());
         QCOMPARE(window->picTureD(5)->Surface(), blank);
         QCOMPARE(frmTemplate::Existing(), nullptr);
@@ -284,7 +285,7 @@ private slots:
         compare->UseShownMapping();
         compare->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(window->CompareWindowShown() == nullptr);
+        QVERIFY(window->Owner().CompareWindowShown() == nullptr);
         compare = openFromMenu(*window, window->picTureD(3));
         QVERIFY(compare != nullptr);
         QCOMPARE(compare->Request().method, Method::Atkinson);
@@ -397,14 +398,21 @@ private slots:
         QVERIFY(scroller->verticalScrollBar()->value() > 0);
     }
 
-    void closesWithTheMainWindow() {
+    // The window belongs to the job, not to the main window: it stays, still maps the
+    // job's picture, and its chosen mapping still becomes the job's.
+    void outlivesTheMainWindowAndKeepsTheJob() {
         auto* window = new frmMain;
         window->show();
-        window->OpenCompareWindow();
-        QPointer<QWidget> compare = window->CompareWindowShown();
+        window->Owner().OpenCompareWindow();
+        QPointer<CompareWindow> compare =
+            qobject_cast<CompareWindow*>(window->Owner().CompareWindowShown());
         QVERIFY(compare);
+        const std::shared_ptr<job::JobSession> session = window->SharedSession();
         delete window;
-        QVERIFY(compare.isNull());
+        QVERIFY(!compare.isNull());
+        compare->UseShownMapping();
+        QVERIFY(session->Current().Charts().has_value());
+        delete compare.data();
     }
 };
 

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "app/JobOwner.h"
 #include "app/frmMain.h"
 #include "job/JobCommands.h"
 #include "palette/Mappings.h"
@@ -112,10 +113,10 @@ private slots:
         } else if (step == QLatin1String("use this mapping")) {
             const palette::MappingRequest request{.method = palette::Method::FloydSteinberg,
                                                   .metric = palette::Metric::Ciede2000};
-            window->UseMapping(request,
-                               palette::MapPicture(window->PaletteColors,
-                                                   palette::ReadSourcePixels(*window->picTureD(0)),
-                                                   request));
+            window->Owner().UseMapping(
+                request,
+                palette::MapPicture(window->PaletteColors,
+                                    palette::ReadSourcePixels(*window->picTureD(0)), request));
         } else {
             session.Do(std::make_unique<job::CellsCommand>(
                 4, job::CellChanges(*window->ColorChoice, 4, {{0, 15}, {33, 14}}), "Pencil"));

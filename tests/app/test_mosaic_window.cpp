@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "app/JobOwner.h"
 #include "app/MosaicPreview.h"
 #include "app/MosaicWindow.h"
 #include "app/PictureSelector.h"
@@ -118,7 +119,7 @@ MosaicWindow* TestMosaicWindow::openOn(const QImage& picture) {
         return nullptr;
     }
     main_->OpenMosaicWindow();
-    auto* window = qobject_cast<MosaicWindow*>(main_->MosaicWindowShown());
+    auto* window = qobject_cast<MosaicWindow*>(main_->Owner().MosaicWindowShown());
     if (window != nullptr) {
         // Room for at least one screen pixel per cell of the largest design tested.
         window->resize(1100, 620);
@@ -133,10 +134,10 @@ void TestMosaicWindow::opensFromTheSourcePictureMenu() {
     QVERIFY(
         main_->LoadSourcePictureFile(saved(folder_, QStringLiteral("photo.png"), photo(300, 200))));
     useSourceMenu(*main_, QStringLiteral("Make a Mosaic..."));
-    auto* window = qobject_cast<MosaicWindow*>(main_->MosaicWindowShown());
+    auto* window = qobject_cast<MosaicWindow*>(main_->Owner().MosaicWindowShown());
     QVERIFY(window != nullptr);
     QVERIFY(window->isVisible());
-    QCOMPARE(window->windowTitle(), QStringLiteral("Make a Mosaic"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Make a Mosaic \u2013 Untitled[*]"));
     // Three by two to begin with, the rectangle of that shape, as large as the picture allows.
     QCOMPARE(window->Tiles(), (chart::MosaicSize{3, 2}));
     QCOMPARE(window->Selection(), QRectF(0, 0, 300, 200));
@@ -153,7 +154,7 @@ void TestMosaicWindow::opensFromTheSourcePictureMenu() {
     QCOMPARE(window->Fitted().size(), QSize(128, 32));
     // Asking again brings the same window forward.
     main_->OpenMosaicWindow();
-    QCOMPARE(main_->MosaicWindowShown(), window);
+    QCOMPARE(main_->Owner().MosaicWindowShown(), window);
 }
 
 void TestMosaicWindow::showsTheCoreMosaicOfTheFittedPicture_data() {
@@ -444,9 +445,9 @@ void TestMosaicWindow::aUsedMosaicIsPartOfTheJob() {
 
     // A window opened again on the picture shows the job's mosaic.
     window->close();
-    QTRY_VERIFY(main_->MosaicWindowShown() == nullptr);
+    QTRY_VERIFY(main_->Owner().MosaicWindowShown() == nullptr);
     main_->OpenMosaicWindow();
-    auto* again = qobject_cast<MosaicWindow*>(main_->MosaicWindowShown());
+    auto* again = qobject_cast<MosaicWindow*>(main_->Owner().MosaicWindowShown());
     QVERIFY(again != nullptr);
     QCOMPARE(again->Tiles(), (chart::MosaicSize{2, 2}));
     QCOMPARE(again->CurrentMosaic().rule, chart::TilePaletteRule::Same);

@@ -15,9 +15,9 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QUndoStack>
 #include <QtTest>
 
+#include "app/JobOwner.h"
 #include "app/PalettesWindow.h"
 #include "app/frmMain.h"
 #include "job/JobCommands.h"
@@ -96,29 +96,33 @@ void chooseFromMenu(QWidget* preview, const QString& item) {
 
 PalettesWindow* openPalettes(frmMain& window, int preview) {
     chooseFromMenu(window.picTureD(preview), QStringLiteral("&Palettes..."));
-    return qobject_cast<PalettesWindow*>(window.PalettesWindowShown());
+    return qobject_cast<PalettesWindow*>(window.Owner().PalettesWindowShown());
 }
 
-// The previews, the sentence and the charts are the core's mapping over the table.
+// The charts keep the numbers they had; the previews show them in the table's colours, and
+// each palette's error and the sentence are measured with those colours.
 void verifyFollows(const frmMain& window, const palette::PaletteTable& table,
-                   const palette::MappingRequest& request) {
+                   const palette::ColorChoiceTable& numbers) {
     QVERIFY(window.ColorChoice.has_value() && window.PaletteError.has_value());
     QVERIFY(window.PaletteColors == table);
-    const palette::MappingResult expected =
-        palette::MapPicture(table, palette::ReadSourcePixels(*window.picTureD(0)), request);
-    QVERIFY(*window.ColorChoice == expected.ColorChoice);
-    QVERIFY(*window.PaletteError == expected.PaletteError);
-    const palette::PalettePair best = palette::BestPalettes(expected.PaletteError);
+    QVERIFY(*window.ColorChoice == numbers);
+    const job::MappingRecord& mapping = *window.Session().Current().Mapping();
+    palette::PaletteErrorList errors;
+    for (int p = 1; p <= palette::PaletteCount; ++p) {
+        errors(p) = palette::ErrorTotal(table, mapping.source, mapping.result.ColorChoice, p);
+    }
+    QVERIFY(*window.PaletteError == errors);
+    const palette::PalettePair best = palette::BestPalettes(errors);
     QCOMPARE(window.lblBest->text(),
              QStringLiteral("I think the most accurate palette would be %1 or %2.")
                  .arg(best.best)
                  .arg(best.second));
-    for (const int p : {1, 9, 16}) {
+    for (const int p : {1, 2, 9, 16}) {
         for (const int cell : {0, 517, 1023}) {
             const int column = cell % palette::PictureSide + 1;
             const int row = cell / palette::PictureSide + 1;
             QCOMPARE(window.picTureD(p)->GetPixel(column - 1, row - 1),
-                     table(p, expected.ColorChoice(p, column, row)));
+                     table(p, numbers(p, column, row)));
         }
     }
 }
@@ -178,7 +182,7 @@ private slots:
         PalettesWindow* palettes = openPalettes(*window, 7);
         QVERIFY(palettes != nullptr);
         QVERIFY(palettes->isVisible());
-        QCOMPARE(palettes->windowTitle(), QStringLiteral("Palettes"));
+        QCOMPARE(palettes->windowTitle(), QStringLiteral("Palettes \u2013 Untitled[*]"));
         QCOMPARE(palettes->tblPalettes->rowCount(), 16);
         QCOMPARE(palettes->tblPalettes->columnCount(), 15);
         QCOMPARE(palettes->tblPalettes->verticalHeaderItem(0)->text(), QStringLiteral("Palette 1"));
@@ -214,9 +218,15 @@ private slots:
         palette::PaletteTable changed = builtInTable();
         changed(2, 15) = palette::RGBPack(10, 20, 30);
         verifyShows(*palettes, changed);
-        verifyFollows(*window, changed, {});
+        verifyFollows(*window, changed, before.ColorChoice);
+        // Only palette 2's colour changed: every other palette's error stays exactly.
+        for (int p = 1; p <= palette::PaletteCount; ++p) {
+            if (p != 2) {
+                QCOMPARE((*window->PaletteError)(p), before.PaletteError(p));
+            }
+        }
         QVERIFY(palettes->cmdRestore->isEnabled());
-        QUndoStack& history = window->Session().UndoStack();
+        job::JobHistory& history = window->Session().UndoStack();
         QCOMPARE(history.undoText(), QStringLiteral("Change Colour"));
 
         history.undo();
@@ -224,7 +234,7 @@ private slots:
         QVERIFY(*window->ColorChoice == before.ColorChoice);
         QVERIFY(*window->PaletteError == before.PaletteError);
         history.redo();
-        verifyFollows(*window, changed, {});
+        verifyFollows(*window, changed, before.ColorChoice);
         verifyShows(*palettes, changed);
     }
 
@@ -253,10 +263,10 @@ private slots:
         verifyShows(*palettes, builtInTable());
     }
 
-    void aTableFileReplacesTheTableAndASpeckleIsDrawnAgainAlike() {
+    void aTableFileReplacesTheColoursAndKeepsTheSpeckle() {
         auto window = testing::ShownMainWindow();
         QTest::mouseClick(window->cmdClosestTwo, Qt::LeftButton);
-        const palette::MappingRequest speckle = window->Session().Current().Mapping()->request;
+        const palette::ColorChoiceTable speckle = *window->ColorChoice;
         PalettesWindow* palettes = openPalettes(*window, 1);
         QVERIFY(palettes != nullptr);
         const QString path = written(
@@ -275,18 +285,17 @@ private slots:
                  QStringLiteral("Restore Built-in Palettes"));
     }
 
-    // A chart built after an import is the core's mapping over the imported table, in its
-    // colours, cell by cell and in the legend.
+    // A chart built after an import keeps its numbers, in the imported table's colours,
+    // cell by cell and in the legend.
     void theDesignViewOfAnImportedTableShowsItsColours() {
         auto window = testing::ShownMainWindow();
         QTest::mouseClick(window->cmdClosest, Qt::LeftButton);
-        QVERIFY(window->ReplacePalettes(otherTable(), QStringLiteral("Import Palettes")));
+        const palette::MappingResult expected{*window->ColorChoice, *window->PaletteError};
+        QVERIFY(window->Owner().ReplacePalettes(otherTable(), QStringLiteral("Import Palettes")));
         constexpr int Palette = 9;
         QTest::mouseClick(window->picTureD(Palette), Qt::LeftButton);
         frmTemplate* chart = frmTemplate::Existing();
         QVERIFY(chart != nullptr);
-        const palette::MappingResult expected =
-            palette::MapPicture(otherTable(), palette::ReadSourcePixels(*window->picTureD(0)), {});
         for (int cell = 0; cell < palette::PictureSide * palette::PictureSide; ++cell) {
             const int number = expected.ColorChoice(Palette, cell % palette::PictureSide + 1,
                                                     cell / palette::PictureSide + 1);
@@ -369,38 +378,86 @@ private slots:
         QCOMPARE(window->Session().UndoStack().count(), steps);
     }
 
-    void editedChartsAreReplacedOnlyWhenTheUserAgrees() {
+    // New colours never touch a chart's numbers, hand edits or marks; mapping one palette
+    // again is its own step, which asks first and leaves the other palettes alone.
+    void aPaletteChangeKeepsTheWorkAndMapAgainAsksFirst() {
         auto window = testing::ShownMainWindow();
         QTest::mouseClick(window->cmdClosest, Qt::LeftButton);
         job::JobSession& session = window->Session();
-        const int old = (*window->ColorChoice)(5, 1, 1);
-        session.Do(std::make_unique<job::CellsCommand>(
-            5,
-            std::vector<job::CellChange>{
-                {0, static_cast<std::int16_t>(old), static_cast<std::int16_t>(old == 1 ? 2 : 1)}},
-            "Pencil"));
-        QString asked;
+        const auto editCell = [&](int palette, int cell) {
+            const int column = cell % palette::PictureSide + 1;
+            const int row = cell / palette::PictureSide + 1;
+            const int old = (*window->ColorChoice)(palette, column, row);
+            session.Do(std::make_unique<job::CellsCommand>(
+                palette,
+                std::vector<job::CellChange>{{cell, static_cast<std::int16_t>(old),
+                                              static_cast<std::int16_t>(old == 1 ? 2 : 1)}},
+                "Pencil"));
+        };
+        editCell(3, 0);
+        editCell(3, 40);
+        editCell(7, 5);
+        job::DoneCells marks;
+        marks.set(2);
+        marks.set(900);
+        session.Do(std::make_unique<job::ProgressCommand>(session.Current(), 3, marks, "Mark"));
+        session.Do(std::make_unique<job::ProgressCommand>(session.Current(), 7, marks, "Mark"));
+        const palette::ColorChoiceTable charts = *window->ColorChoice;
+        const std::vector<job::CellChange> edits7 = session.Current().Edits(7);
+        int asked = 0;
+        QString question;
         bool agree = false;
-        window->on_question = [&](const QString& text) {
-            asked = text;
+        window->Owner().on_question = [&](const QString& text) {
+            ++asked;
+            question = text;
             return agree;
         };
-        QVERIFY(!window->ReplacePalettes(otherTable(), QStringLiteral("Import Palettes")));
-        QCOMPARE(asked, QStringLiteral("Mapping again replaces your edits of palette 5."));
-        QVERIFY(window->PaletteColors == builtInTable());
-        QVERIFY(session.Current().HasEdits(5));
+
+        palette::PaletteTable changed = builtInTable();
+        changed(3, 4) = palette::RGBPack(200, 10, 10);
+        QVERIFY(window->Owner().ReplacePalettes(changed, QStringLiteral("Change Colour")));
+        QCOMPARE(asked, 0);
+        verifyFollows(*window, changed, charts);
+        QCOMPARE(session.Current().Edits(3).size(), std::size_t{2});
+        QVERIFY(session.Current().Edits(7) == edits7);
+        QCOMPARE(session.Current().Done(3), marks);
+        QCOMPARE(session.Current().Done(7), marks);
+
+        // Map Again asks, naming both; No changes nothing.
+        const int steps = session.UndoStack().count();
+        QVERIFY(!window->Owner().MapPaletteAgain(3));
+        QCOMPARE(
+            question,
+            QStringLiteral("Mapping palette 3 again replaces its 2 hand edits and 2 copy marks."));
+        QCOMPARE(session.UndoStack().count(), steps);
         agree = true;
-        QVERIFY(window->ReplacePalettes(otherTable(), QStringLiteral("Import Palettes")));
-        verifyFollows(*window, otherTable(), {});
-        // One undo brings back the table, the mapping and the edit.
+        QVERIFY(window->Owner().MapPaletteAgain(3));
+        QCOMPARE(session.UndoStack().count(), steps + 1);
+        const palette::MappingResult fresh =
+            palette::MapPicture(changed, session.Current().Mapping()->source, {});
+        for (int p = 1; p <= palette::PaletteCount; ++p) {
+            const bool same = std::ranges::equal(window->ColorChoice->Palette(p),
+                                                 (p == 3 ? fresh.ColorChoice : charts).Palette(p));
+            QVERIFY2(same, qPrintable(QStringLiteral("palette %1").arg(p)));
+        }
+        QCOMPARE((*window->PaletteError)(3), fresh.PaletteError(3));
+        QVERIFY(!session.Current().HasEdits(3));
+        QVERIFY(session.Current().Done(3).none());
+        QVERIFY(session.Current().Edits(7) == edits7);
+        QCOMPARE(session.Current().Done(7), marks);
+
+        // One undo brings palette 3's chart, edits and marks back.
+        session.UndoStack().undo();
+        QVERIFY(*window->ColorChoice == charts);
+        QCOMPARE(session.Current().Done(3), marks);
         session.UndoStack().undo();
         QVERIFY(window->PaletteColors == builtInTable());
-        QVERIFY(session.Current().HasEdits(5));
+        QVERIFY(*window->ColorChoice == charts);
     }
 
     void theMenuExportsAndImportsThroughTheFileDialog() {
         auto window = testing::ShownMainWindow();
-        window->ReplacePalettes(otherTable(), QStringLiteral("Import Palettes"));
+        window->Owner().ReplacePalettes(otherTable(), QStringLiteral("Import Palettes"));
         const QString path = folder_.filePath("exported.json");
         QObject scope;
         WhenShown<QFileDialog>(&scope,

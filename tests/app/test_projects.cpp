@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include "app/CommandLine.h"
+#include "app/JobOwner.h"
 #include "app/frmMain.h"
 #include "job/JobCommands.h"
 #include "job/qt/ProjectFile.h"
@@ -70,19 +71,19 @@ private slots:
         QTest::mouseClick(first->cmdClosestTwo, Qt::LeftButton);
         editOneCell(*first);
         int asked = 0;
-        first->on_projectPath = [&](frmMain::ProjectDialog dialog) {
+        first->Owner().on_projectPath = [&](JobOwner::ProjectDialog dialog) {
             ++asked;
-            return dialog == frmMain::ProjectDialog::Save ? path : QString();
+            return dialog == JobOwner::ProjectDialog::Save ? path : QString();
         };
         QTest::keyClick(first.get(), Qt::Key_S, Qt::ControlModifier);
         QTest::keyClick(first.get(), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(asked, 1);
         QVERIFY(QFile::exists(path));
-        QCOMPARE(frmMain::RecentProjects(), QStringList{path});
+        QCOMPARE(JobOwner::RecentProjects(), QStringList{path});
 
         auto second = testing::ShownMainWindow();
         ApplyCommandLine(*second, ParseCommandLine({"tessarine", path}));
-        QCOMPARE(second->Project().Path(), path);
+        QCOMPARE(second->Owner().Project().Path(), path);
         QCOMPARE(second->Session().UndoStack().count(), 0);
         QVERIFY(*second->ColorChoice == *first->ColorChoice);
         QCOMPARE(second->lblBest->text(), first->lblBest->text());
@@ -102,7 +103,7 @@ private slots:
         QVERIFY(job::WriteProjectFile(path, job::ProjectBytes(saved)).isEmpty());
         auto window = testing::ShownMainWindow();
         testing::dropFile(*window, path);
-        QCOMPARE(window->Project().Path(), path);
+        QCOMPARE(window->Owner().Project().Path(), path);
         QCOMPARE(window->txtCellFontSize->text(), QStringLiteral("9"));
     }
 
@@ -121,10 +122,10 @@ private slots:
                 box->accept();
             }
         });
-        QVERIFY(!window->OpenProject(path));
+        QVERIFY(!window->Owner().OpenProject(path));
         QVERIFY2(told.contains("\"broken.tessarine\"") && told.contains("newer"), qPrintable(told));
         QCOMPARE(window->picTureD(3)->Surface(), before);
-        QVERIFY(window->Project().Path().isEmpty());
+        QVERIFY(window->Owner().Project().Path().isEmpty());
     }
 
     void missingOriginalOnlyStopsARefit() {
@@ -137,7 +138,7 @@ private slots:
         const QString path = folder.filePath("gone.tessarine");
         QVERIFY(job::WriteProjectFile(path, job::ProjectBytes(saved)).isEmpty());
         auto window = testing::ShownMainWindow();
-        QVERIFY(window->OpenProject(path));
+        QVERIFY(window->Owner().OpenProject(path));
         QString told;
         QTimer::singleShot(0, [&] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -155,8 +156,8 @@ private slots:
     void closingAsksOnlyForUnsavedEdits() {
         auto window = testing::ShownMainWindow();
         int asked = 0;
-        frmMain::UnsavedChoice answer = frmMain::UnsavedChoice::Cancel;
-        window->on_unsavedQuestion = [&](const QString&) {
+        JobOwner::UnsavedChoice answer = JobOwner::UnsavedChoice::Cancel;
+        window->Owner().on_unsavedQuestion = [&](const QString&) {
             ++asked;
             return answer;
         };
@@ -169,7 +170,7 @@ private slots:
         QVERIFY(!window->close());
         QCOMPARE(asked, 1);
         QVERIFY(window->isVisible());
-        answer = frmMain::UnsavedChoice::Discard;
+        answer = JobOwner::UnsavedChoice::Discard;
         QVERIFY(window->close());
         QCOMPARE(asked, 2);
     }
@@ -209,15 +210,15 @@ private slots:
                     .isEmpty());
         auto window = testing::ShownMainWindow();
         QString asked;
-        window->on_recoveryQuestion = [&](const QString& text) {
+        window->Owner().on_recoveryQuestion = [&](const QString& text) {
             asked = text;
             return true;
         };
-        window->OfferRecovery(state.path());
+        window->Owner().OfferRecovery(state.path());
         QVERIFY2(asked.startsWith("Recover the unsaved work from "), qPrintable(asked));
         QCOMPARE(window->txtCellSide->text(), QStringLiteral("21"));
         QCOMPARE(window->picTureD(0)->GetPixel(3, 3), 0x00FF00);
-        QVERIFY(window->Project().Changed());
+        QVERIFY(window->Owner().Project().Changed());
         QCOMPARE(QDir(state.path()).entryList(QDir::Files), QStringList());
     }
 };

@@ -122,7 +122,8 @@ private slots:
             QKeySequence shortcut;
         };
         const Expected expected[] = {
-            {commands.SaveAction(), "Save Chart As...", QKeySequence(QStringLiteral("Ctrl+S"))},
+            {commands.SaveAction(), "Export Chart...",
+             QKeySequence(QStringLiteral("Ctrl+Shift+E"))},
             {commands.PrintAction(), "Print...", QKeySequence(QStringLiteral("Ctrl+P"))},
             {commands.PreviewAction(), "Print Preview...", QKeySequence()},
             {commands.CopyAction(), "Copy Chart", QKeySequence(QStringLiteral("Ctrl+C"))},
@@ -135,7 +136,7 @@ private slots:
             }
         }
         QCOMPARE(menuTexts,
-                 QStringList({"Save Chart As...", "Print...", "Print Preview...", "Copy Chart",
+                 QStringList({"Export Chart...", "Print...", "Print Preview...", "Copy Chart",
                               "Copy Plan...", "Symbols Instead of Numbers", "Mark Copied Cells"}));
         for (const Expected& item : expected) {
             QCOMPARE(item.action->text(), QString::fromLatin1(item.text));

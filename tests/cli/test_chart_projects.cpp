@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "app/JobOwner.h"
 #include "app/frmMain.h"
 #include "job/JobCommands.h"
 #include "job/qt/ProjectFile.h"
@@ -98,7 +99,7 @@ private slots:
                                .after = static_cast<std::int16_t>(before % 15 + 1)});
         }
         session.Do(std::make_unique<job::CellsCommand>(9, changes, "Paint"));
-        QVERIFY(window->Project().Save(path).isEmpty());
+        QVERIFY(window->Owner().Project().Save(path).isEmpty());
 
         const Run run = runProgram({"--palette", "all", "--quiet", path});
         QCOMPARE(run.exitCode, 0);
@@ -178,7 +179,7 @@ private slots:
         QCOMPARE(run.objects.front().value("project").toString(), project);
 
         auto window = testing::ShownMainWindow();
-        QVERIFY(window->OpenProject(project));
+        QVERIFY(window->Owner().OpenProject(project));
         const QJsonObject object = run.objects.front();
         const int best = object.value("best").toArray().first().toInt();
         QCOMPARE(numbersOf(*window->ColorChoice, best), numbersOf(chartOf(object, best)));
@@ -189,7 +190,7 @@ private slots:
         QCOMPARE(state.source.adjustments.gamma, 1.5);
         QVERIFY(state.source.fit.has_value());
         // The original came along, so the fit can be redone elsewhere.
-        QCOMPARE(window->Project().CurrentProject().originalBytes.size(),
+        QCOMPARE(window->Owner().Project().CurrentProject().originalBytes.size(),
                  QFileInfo(picture).size());
     }
 };

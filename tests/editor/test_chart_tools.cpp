@@ -121,7 +121,7 @@ TEST(ChartFigures, AreTheScoresOfTheChartAsEdited) {
     job::Job job;
     palette::PaletteTable palettes;
     palette::FillStartupPalettes(palettes);
-    job.SetPalettes(palettes);
+    job::PalettesCommand(job, palettes, "Palettes").Redo(job);
     job::MappingRecord mapping;
     mapping.name = "Closest Color";
     for (int i = 0; i < chart::GridCells; ++i) {
@@ -132,7 +132,7 @@ TEST(ChartFigures, AreTheScoresOfTheChartAsEdited) {
                 static_cast<std::int16_t>(1 + (i * 7 + p) % 15);
         }
     }
-    job.SetMapping(mapping, {}, {});
+    job::MappingCommand(job, mapping).Redo(job);
     const ChartNumbers before = job.Chart(4).numbers;
     job::CellsCommand(4, editor::FillRectangle(before, {1, 1}, {20, 20}, 9), "Rectangle").Redo(job);
 

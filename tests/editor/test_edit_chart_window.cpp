@@ -11,9 +11,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QUndoStack>
 #include <QtTest>
 
+#include "app/JobOwner.h"
 #include "app/frmMain.h"
 #include "editor/ChartGridView.h"
 #include "editor/EditChartWindow.h"
@@ -99,7 +99,7 @@ class EditChartWindowTest : public QObject {
 private slots:
     void init() {
         main_ = testing::ShownMainWindow();
-        main_->on_question = [](const QString&) { return true; };
+        main_->Owner().on_question = [](const QString&) { return true; };
         main_->cmdClosest_Click();
         QMenu* menu = rightClick(main_->picTureD(Edited));
         QAction* edit = itemNamed(menu, QStringLiteral("&Edit Chart..."));
@@ -320,7 +320,7 @@ private slots:
     void theQuestionComesOnlyOverEdits() {
         QStringList asked;
         bool answer = false;
-        main_->on_question = [&](const QString& text) {
+        main_->Owner().on_question = [&](const QString& text) {
             asked << text;
             return answer;
         };

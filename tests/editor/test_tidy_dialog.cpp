@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
-#include <QUndoStack>
 #include <QtTest>
 
 #include "app/frmMain.h"
@@ -101,7 +100,7 @@ private slots:
             before, chart::SourceLabOf(job.Mapping()->source),
             chart::PaletteLabOf(job.Chart(Palette).colors), chart::DefaultTidyBudget);
         QVERIFY(expected.tidiedCells > 0);
-        QUndoStack& history = window->Session().UndoStack();
+        job::JobHistory& history = window->Session().UndoStack();
         const int steps = history.count();
 
         bool sawDialog = false;

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     job::JobSession session;
     job::ProjectSession project(session);
     job::Autosave autosave(project, job::Autosave::StateFolder(), std::chrono::milliseconds(20));
-    session.Current().Restore(test::SampleJobState());
+    session.Apply(std::make_unique<job::RestoreCommand>(session.Current(), test::SampleJobState()));
     // Row 2, column 2 of palette 7 takes the next colour number.
     const std::int16_t before = (*session.Current().Charts())(7, 2, 2);
     const auto after = static_cast<std::int16_t>(before % 15 + 1);

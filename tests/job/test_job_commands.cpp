@@ -81,13 +81,13 @@ Job busyJob() {
     SourcePicture source;
     source.pixels = gradient(0);
     source.originalPath = "/pictures/first.png";
-    job.SetSource(source);
+    SourceCommand(job, source, "Load Picture").Redo(job);
     MappingCommand(job, mappingOf(job, palette::Method::Closest)).Redo(job);
     CellsCommand(3, {{5, (*job.Charts())(3, 6, 1), 9}}, "Pencil").Redo(job);
     DoneCells done;
     done.set(0);
     done.set(40);
-    job.SetDone(3, done);
+    ProgressCommand(job, 3, done, "Mark").Redo(job);
     return job;
 }
 

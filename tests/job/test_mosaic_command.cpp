@@ -75,13 +75,13 @@ TEST(MosaicCommand, MakesUndoesAndRedoesTheJobsMosaic) {
 TEST(MosaicCommand, TilesFollowTheJobsPalettes) {
     Job job;
     const MosaicRecord record = recordOf({2, 1}, chart::TilePaletteRule::Each, 9);
-    job.SetMosaic(record);
+    MosaicCommand(job, record).Redo(job);
     const chart::Mosaic before = job.MosaicTiles();
     palette::PaletteTable changed = job.Palettes();
     for (int p = 1; p <= palette::PaletteCount; ++p) {
         changed(p, 1) = 0x00FFFFFF - changed(p, 1);
     }
-    job.SetPalettes(changed);
+    PalettesCommand(job, changed, "Palettes").Redo(job);
     expectSameTiles(job.MosaicTiles(), MakeMosaicOf(record, changed));
     EXPECT_FALSE(
         job.MosaicTiles().tiles[0].mapping.ColorChoice == before.tiles[0].mapping.ColorChoice &&

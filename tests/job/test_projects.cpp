@@ -280,15 +280,25 @@ private slots:
         QVERIFY(project.Path().isEmpty());
     }
 
-    void unsavedWorkIsOnlyEditsOrProgressSinceTheSave() {
+    void unsavedWorkIsOnlyWorkOfOursSinceTheSave() {
         QTemporaryDir folder;
         job::JobSession session;
         job::ProjectSession project(session);
-        session.Current().Restore(test::SampleJobState());
+        // A picture taken as it loads, mapped: nothing anyone would miss.
+        job::JobState plain = test::SampleJobState();
+        plain.source.fit.reset();
+        plain.mosaic.reset();
+        session.Apply(std::make_unique<job::RestoreCommand>(session.Current(), plain));
         session.Do(
             std::make_unique<job::MappingCommand>(session.Current(), session.Current().Mapping()));
         QVERIFY(project.Changed());
         QVERIFY(!project.HasUnsavedWork()); // a plain mapping, no edits or progress
+        // A fitted picture is work of its own.
+        session.Do(std::make_unique<job::SourceCommand>(
+            session.Current(), test::SampleJobState().source, "Fit Picture"));
+        QVERIFY(project.HasUnsavedWork());
+        session.UndoStack().undo();
+        QVERIFY(!project.HasUnsavedWork());
         job::DoneCells done;
         done.set(5);
         session.Do(std::make_unique<job::ProgressCommand>(session.Current(), 2, done, "Mark"));
@@ -319,7 +329,7 @@ private slots:
         job::ProjectSession project(session);
         job::JobState state = test::SampleJobState();
         state.source.originalPath = original.toStdString();
-        session.Current().Restore(state);
+        session.Apply(std::make_unique<job::RestoreCommand>(session.Current(), state));
         const QString path = folder.filePath("with original.tessarine");
         QVERIFY(project.Save(path).isEmpty());
         QVERIFY(project.Open(path).isEmpty());
@@ -341,7 +351,8 @@ private slots:
         {
             job::Autosave autosave(project, state.path());
             QVERIFY(autosave.Active());
-            session.Current().Restore(test::SampleJobState());
+            session.Apply(
+                std::make_unique<job::RestoreCommand>(session.Current(), test::SampleJobState()));
             session.Do(std::make_unique<job::MappingCommand>(session.Current(), std::nullopt));
             autosave.WriteNow();
             autosave.Wait();

@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "app/DesktopSession.h"
+#include "app/JobOwner.h"
 #include "app/frmMain.h"
 
 int main(int argc, char** argv) {
@@ -18,8 +19,8 @@ int main(int argc, char** argv) {
         window->LoadSourcePictureFile(arguments.at(1));
     }
     window->cmdClosest_Click();
-    window->OpenCompareWindow();
-    if (QWidget* compare = window->CompareWindowShown()) {
+    window->Owner().OpenCompareWindow();
+    if (QWidget* compare = window->Owner().CompareWindowShown()) {
         compare->move(0, 0);
     }
     const int status = QApplication::exec();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "app/JobOwner.h"
 #include "app/MosaicWindow.h"
 #include "app/frmMain.h"
 #include "chart/Mosaic.h"
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     window->OpenMosaicWindow();
-    auto* mosaic = qobject_cast<MosaicWindow*>(window->MosaicWindowShown());
+    auto* mosaic = qobject_cast<MosaicWindow*>(window->Owner().MosaicWindowShown());
     if (mosaic == nullptr) {
         return 1;
     }

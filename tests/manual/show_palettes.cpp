@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "app/JobOwner.h"
 #include "app/PaletteFileCommands.h"
 #include "app/frmMain.h"
 #include "platform/qt/PictureBox.h"
@@ -31,11 +32,11 @@ int main(int argc, char** argv) {
     if (arguments.size() > 1) {
         if (const auto imported =
                 ImportPalettesFrom(window, window->PaletteColors, arguments.at(1), 1)) {
-            window->ReplacePalettes(imported->table, imported->stepName);
+            window->Owner().ReplacePalettes(imported->table, imported->stepName);
         }
     }
-    window->OpenPalettesWindow(1);
-    if (QWidget* palettes = window->PalettesWindowShown()) {
+    window->Owner().OpenPalettesWindow(1);
+    if (QWidget* palettes = window->Owner().PalettesWindowShown()) {
         palettes->move(20, 440);
     }
     return QApplication::exec();

@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QTimer>
 
+#include "app/JobOwner.h"
 #include "app/frmMain.h"
 #include "job/JobCommands.h"
 #include "platform/qt/PictureBox.h"
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
     auto* window = new tessarine::frmMain;
     window->show();
     if (argc > 2) {
-        window->OpenProject(QString::fromLocal8Bit(argv[2]));
+        window->Owner().OpenProject(QString::fromLocal8Bit(argv[2]));
     }
     QTimer::singleShot(500, window, [window, what] {
         if (what == QLatin1String("unsaved")) {

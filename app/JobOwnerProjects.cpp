@@ -1,6 +1,7 @@
-// The project aspect of the main window: the job saved to a `.tessarine` file and opened from
-// one (keys, right-click menus, the command line and drops), the projects used last, the
-// question before unsaved work is lost, and the autosave with the recovery after a crash.
+// The owner's projects: the job saved to a `.tessarine` file and opened from one (keys in
+// every window of the job, right-click menus, the command line and drops), the projects used
+// last, the question before unsaved work is lost, and the autosave with the recovery after a
+// crash.
 
 #include <QAction>
 #include <QCloseEvent>
@@ -12,10 +13,11 @@
 #include <QPushButton>
 #include <QSettings>
 
-#include "app/frmMain.h"
+#include "app/JobOwner.h"
 #include "job/ProjectLimits.h"
 #include "job/qt/Autosave.h"
 #include "job/qt/ProjectSession.h"
+#include "palette/Mapping.h"
 #include "template/frmTemplate.h"
 
 namespace tessarine {
@@ -34,15 +36,14 @@ QSettings programSettings() {
 
 } // namespace
 
-void frmMain::setUpProjects() {
-    project_ = std::make_unique<job::ProjectSession>(*session_);
-    const auto addKey = [this](const QKeySequence& key, const char* name, auto slot) {
-        auto* action = new QAction(this);
+void JobOwner::addProjectActions(QWidget& window) {
+    const auto addKey = [this, &window](const QKeySequence& key, const char* name, auto slot) {
+        auto* action = new QAction(&window);
         action->setObjectName(QString::fromLatin1(name));
         action->setShortcut(key);
         action->setShortcutContext(Qt::WindowShortcut);
         connect(action, &QAction::triggered, this, slot);
-        addAction(action);
+        window.addAction(action);
     };
     addKey(QKeySequence(Qt::CTRL | Qt::Key_S), "actSaveProject", [this] { SaveProject(); });
     addKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), "actSaveProjectAs",
@@ -50,10 +51,10 @@ void frmMain::setUpProjects() {
     addKey(QKeySequence(Qt::CTRL | Qt::Key_O), "actOpenProject", [this] { OpenProjectChosen(); });
 }
 
-void frmMain::addProjectItems(QMenu& menu) {
+void JobOwner::AddProjectItems(QMenu& menu) {
     menu.addSeparator();
     // The items show the window's keys for the same commands.
-    QAction* open = menu.addAction(tr(OpenProjectCommand), this, &frmMain::OpenProjectChosen);
+    QAction* open = menu.addAction(tr(OpenProjectCommand), this, &JobOwner::OpenProjectChosen);
     open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     QAction* save = menu.addAction(tr(SaveProjectCommand), this, [this] { SaveProject(); });
     save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -72,11 +73,11 @@ void frmMain::addProjectItems(QMenu& menu) {
     }
 }
 
-QStringList frmMain::RecentProjects() {
+QStringList JobOwner::RecentProjects() {
     return programSettings().value(QLatin1String(RecentProjectsKey)).toStringList();
 }
 
-void frmMain::rememberProject(const QString& path) {
+void JobOwner::rememberProject(const QString& path) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     QSettings settings = programSettings();
     QStringList paths = settings.value(QLatin1String(RecentProjectsKey)).toStringList();
@@ -88,14 +89,14 @@ void frmMain::rememberProject(const QString& path) {
     settings.setValue(QLatin1String(RecentProjectsKey), paths);
 }
 
-QString frmMain::askProjectPath(ProjectDialog dialog) {
+QString JobOwner::askProjectPath(ProjectDialog dialog) {
     if (on_projectPath) {
         return on_projectPath(dialog);
     }
     const QString filter = tr("Tessarine projects (*.tessarine);;All files (*)");
-    QFileDialog box(this, dialog == ProjectDialog::Open ? tr("Open Project") : tr("Save Project"),
-                    project_->Path().isEmpty() ? QString() : QFileInfo(project_->Path()).path(),
-                    filter);
+    QFileDialog box(
+        dialogParent(), dialog == ProjectDialog::Open ? tr("Open Project") : tr("Save Project"),
+        project_->Path().isEmpty() ? QString() : QFileInfo(project_->Path()).path(), filter);
     // Qt's own dialog, whose file-name field takes a typed path as well as a name.
     box.setOption(QFileDialog::DontUseNativeDialog);
     if (dialog == ProjectDialog::Save) {
@@ -113,9 +114,14 @@ QString frmMain::askProjectPath(ProjectDialog dialog) {
     return box.selectedFiles().first();
 }
 
-bool frmMain::SaveProject() {
+bool JobOwner::SaveProject() {
     if (project_->Path().isEmpty()) {
         return SaveProjectAs();
+    }
+    if (autosave_ != nullptr) {
+        // What the autosave writes is of no use once the project is saved; its last write
+        // must not land after the save and bring the file back.
+        autosave_->Wait();
     }
     const QString problem = project_->Save(project_->Path());
     if (!problem.isEmpty()) {
@@ -126,7 +132,7 @@ bool frmMain::SaveProject() {
     return true;
 }
 
-bool frmMain::SaveProjectAs() {
+bool JobOwner::SaveProjectAs() {
     const QString path = askProjectPath(ProjectDialog::Save);
     if (path.isEmpty()) {
         return false;
@@ -140,8 +146,8 @@ bool frmMain::SaveProjectAs() {
     return true;
 }
 
-void frmMain::OpenProjectChosen() {
-    if (!mayLoseWork()) {
+void JobOwner::OpenProjectChosen() {
+    if (!mayLoseWork(unsavedText())) {
         return;
     }
     const QString path = askProjectPath(ProjectDialog::Open);
@@ -150,8 +156,8 @@ void frmMain::OpenProjectChosen() {
     }
 }
 
-bool frmMain::OpenProject(const QString& path) {
-    if (!mayLoseWork()) {
+bool JobOwner::OpenProject(const QString& path) {
+    if (!mayLoseWork(unsavedText())) {
         return false;
     }
     const QString problem = project_->Open(path);
@@ -163,27 +169,31 @@ bool frmMain::OpenProject(const QString& path) {
     // A Design View still open shows a chart of the job that was replaced; it shows the
     // project's chart of the palette charted last instead.
     const int charted = session_->Current().LastCharted();
-    if (frmTemplate::Existing() != nullptr && charted >= 1 && ColorChoice.has_value()) {
-        BuildTemplate(charted);
+    if (frmTemplate::Existing() != nullptr && charted >= 1 &&
+        session_->Current().Charts().has_value()) {
+        ShowChart(charted);
     }
     return true;
 }
 
-bool frmMain::mayLoseWork() {
+QString JobOwner::unsavedText() const {
+    return project_->Path().isEmpty()
+               ? tr("The job has edits or progress that are not saved. Save them first?")
+               : tr("\"%1\" has edits or progress that are not saved. Save them first?")
+                     .arg(QFileInfo(project_->Path()).fileName());
+}
+
+bool JobOwner::mayLoseWork(const QString& text) {
     if (!project_->HasUnsavedWork()) {
         return true;
     }
-    const QString text =
-        project_->Path().isEmpty()
-            ? tr("The job has edits or progress that are not saved. Save them first?")
-            : tr("\"%1\" has edits or progress that are not saved. Save them first?")
-                  .arg(QFileInfo(project_->Path()).fileName());
     UnsavedChoice choice = UnsavedChoice::Cancel;
     if (on_unsavedQuestion) {
         choice = on_unsavedQuestion(text);
     } else {
         QMessageBox box(QMessageBox::Question, tr("Tessarine"), text,
-                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                        dialogParent());
         box.setTextFormat(Qt::PlainText);
         box.setDefaultButton(QMessageBox::Save);
         const int answer = box.exec();
@@ -195,6 +205,12 @@ bool frmMain::mayLoseWork() {
     case UnsavedChoice::Save:
         return SaveProject();
     case UnsavedChoice::Discard:
+        // The work is given up: nothing is kept for a recovery either.
+        project_->Discard();
+        if (autosave_ != nullptr) {
+            autosave_->WriteNow();
+            autosave_->Wait();
+        }
         return true;
     case UnsavedChoice::Cancel:
         return false;
@@ -202,19 +218,11 @@ bool frmMain::mayLoseWork() {
     return false;
 }
 
-void frmMain::closeEvent(QCloseEvent* event) {
-    if (!mayLoseWork()) {
-        event->ignore();
-        return;
-    }
-    QWidget::closeEvent(event);
-}
-
-void frmMain::KeepAutosave(const QString& folder) {
+void JobOwner::KeepAutosave(const QString& folder) {
     autosave_ = std::make_unique<job::Autosave>(*project_, folder);
 }
 
-void frmMain::OfferRecovery(const QString& folder) {
+void JobOwner::OfferRecovery(const QString& folder) {
     std::optional<job::Autosave::Leftover> leftover = job::Autosave::FindLeftover(folder);
     if (!leftover.has_value()) {
         return;
@@ -232,7 +240,7 @@ void frmMain::OfferRecovery(const QString& folder) {
         recover = on_recoveryQuestion(text);
     } else {
         QMessageBox box(QMessageBox::Question, tr("Tessarine"), text,
-                        QMessageBox::Yes | QMessageBox::No, this);
+                        QMessageBox::Yes | QMessageBox::No, dialogParent());
         box.setDefaultButton(QMessageBox::Yes);
         recover = box.exec() == QMessageBox::Yes;
     }
@@ -243,6 +251,12 @@ void frmMain::OfferRecovery(const QString& folder) {
     if (recover && autosave_ != nullptr) {
         // The recovered work is this instance's to keep now.
         autosave_->WriteNow();
+    }
+}
+
+void JobOwner::KeepWorkForNextStart() {
+    if (autosave_ != nullptr) {
+        autosave_->KeepForNextStart();
     }
 }
 

@@ -1,0 +1,197 @@
+// The owner's core: the job's session, the windows that show it, their titles and keys, and
+// the question when the last of them closes.
+
+#include "app/JobOwner.h"
+
+#include <algorithm>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWidget>
+
+#include "job/qt/Autosave.h"
+#include "job/qt/ProjectSession.h"
+
+namespace tessarine {
+
+namespace {
+
+// The window's own title, before the project's name and mark are added to it.
+constexpr const char* OwnTitleProperty = "tessarineOwnTitle";
+// Set while the owner sets a title, so that its own change is not taken for the window's.
+constexpr const char* SettingTitleProperty = "tessarineSettingTitle";
+
+// A child of every window of the job, holding the owner: the job lives as long as one of
+// its windows does.
+class OwnerAnchor final : public QObject {
+public:
+    OwnerAnchor(QObject* window, std::shared_ptr<JobOwner> owner)
+        : QObject(window), owner_(std::move(owner)) {
+        setObjectName(QStringLiteral("jobOwnerAnchor"));
+    }
+
+private:
+    std::shared_ptr<JobOwner> owner_;
+};
+
+} // namespace
+
+std::shared_ptr<JobOwner> JobOwner::Make() {
+    // The constructor is private, so that every owner is held by shared pointers.
+    return std::shared_ptr<JobOwner>(new JobOwner());
+}
+
+JobOwner::JobOwner()
+    : session_(std::make_shared<job::JobSession>()),
+      project_(std::make_unique<job::ProjectSession>(*session_)) {
+    connect(project_.get(), &job::ProjectSession::stateChanged, this, &JobOwner::showState);
+}
+
+JobOwner::~JobOwner() {
+    // The autosave ends first: it waits for its last write and cleans up, while the project
+    // session it reads still exists.
+    autosave_.reset();
+}
+
+void JobOwner::SetMainWindow(QWidget* window) {
+    mainWindow_ = window;
+}
+
+void JobOwner::Adopt(QWidget& window, Title title) {
+    for (const QPointer<QWidget>& known : windows_) {
+        if (known == &window) {
+            return;
+        }
+    }
+    windows_.removeAll(nullptr);
+    windows_.append(&window);
+    new OwnerAnchor(&window, shared_from_this());
+    window.installEventFilter(this);
+    addProjectActions(window);
+    if (title == Title::Titled) {
+        window.setProperty(OwnTitleProperty, window.windowTitle());
+        // A window that changes its own title (Edit Chart names its chart) keeps the
+        // project's name after it.
+        connect(&window, &QWidget::windowTitleChanged, this, [this, target = &window] {
+            if (!target->property(SettingTitleProperty).toBool()) {
+                target->setProperty(OwnTitleProperty, target->windowTitle());
+                showStateIn(*target);
+            }
+        });
+        showStateIn(window);
+    }
+}
+
+QList<QWidget*> JobOwner::OpenWindows() const {
+    QList<QWidget*> open;
+    for (const QPointer<QWidget>& window : windows_) {
+        if (window != nullptr && window->isVisible()) {
+            open.append(window.data());
+        }
+    }
+    return open;
+}
+
+void JobOwner::showState() {
+    for (const QPointer<QWidget>& window : windows_) {
+        if (window != nullptr) {
+            showStateIn(*window);
+        }
+    }
+}
+
+void JobOwner::showStateIn(QWidget& window) {
+    const QVariant own = window.property(OwnTitleProperty);
+    if (!own.isValid()) {
+        return;
+    }
+    const QString wanted = own.toString() + QStringLiteral(" \u2013 ") + project_->DisplayName() +
+                           QStringLiteral("[*]");
+    if (window.windowTitle() != wanted) {
+        window.setProperty(SettingTitleProperty, true);
+        window.setWindowTitle(wanted);
+        window.setProperty(SettingTitleProperty, false);
+    }
+    window.setWindowModified(project_->Changed());
+}
+
+bool JobOwner::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Close || answered_) {
+        return QObject::eventFilter(watched, event);
+    }
+    auto* window = qobject_cast<QWidget*>(watched);
+    if (window == nullptr || !window->isVisible() || !window->isWindow()) {
+        return QObject::eventFilter(watched, event);
+    }
+    // Only the last window of the job ends it; the others close as they always do.
+    const QList<QWidget*> open = OpenWindows();
+    const bool last =
+        std::ranges::all_of(open, [window](QWidget* other) { return other == window; });
+    if (!last || !project_->HasUnsavedWork()) {
+        return QObject::eventFilter(watched, event);
+    }
+    if (!mayLoseWork(tr("Save changes to %1 before closing?").arg(project_->DisplayName()))) {
+        event->ignore();
+        return true;
+    }
+    answered_ = true;
+    return QObject::eventFilter(watched, event);
+}
+
+QWidget* JobOwner::dialogParent() const {
+    QWidget* active = QApplication::activeWindow();
+    for (const QPointer<QWidget>& window : windows_) {
+        if (window != nullptr && window == active) {
+            return active;
+        }
+    }
+    const QList<QWidget*> open = OpenWindows();
+    return open.isEmpty() ? nullptr : open.constFirst();
+}
+
+void JobOwner::tellUser(const QString& text) {
+    if (on_message) {
+        on_message(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, tr("Tessarine"), text, QMessageBox::Ok, dialogParent());
+    // File names come from outside: never read them as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+bool JobOwner::MayReplaceEdits() {
+    const std::vector<int> edited = session_->Current().EditedPalettes();
+    if (edited.empty()) {
+        return true;
+    }
+    QStringList numbers;
+    for (const int p : edited) {
+        numbers << QString::number(p);
+    }
+    QString list = numbers.join(QStringLiteral(", "));
+    if (numbers.size() > 1) {
+        list = QStringList(numbers.mid(0, numbers.size() - 1)).join(QStringLiteral(", ")) +
+               tr(" and ") + numbers.constLast();
+    }
+    const QString text = edited.size() == 1
+                             ? tr("Mapping again replaces your edits of palette %1.").arg(list)
+                             : tr("Mapping again replaces your edits of palettes %1.").arg(list);
+    if (on_question) {
+        return on_question(text);
+    }
+    QMessageBox box(QMessageBox::Question, tr("Tessarine"), text, QMessageBox::NoButton,
+                    dialogParent());
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* map = box.addButton(tr("Map"), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(map);
+    box.exec();
+    return box.clickedButton() == map;
+}
+
+} // namespace tessarine
