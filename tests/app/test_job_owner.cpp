@@ -1,0 +1,314 @@
+// The owner of the job: the job outlives the main window while another of its windows is
+// open, the last window asks before unsaved work goes, an end from outside keeps the work
+// for the next start, a recovered job keeps its file and original, and Ctrl+S saves the
+// project from every window of the job, whose titles show the project.
+
+#include <csignal>
+
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/EndRequests.h"
+#include "app/JobOwner.h"
+#include "app/frmMain.h"
+#include "editor/CopyModeWindow.h"
+#include "editor/EditChartWindow.h"
+#include "job/JobCommands.h"
+#include "job/qt/Autosave.h"
+#include "job/qt/ProjectFile.h"
+#include "job/qt/ProjectSession.h"
+#include "platform/qt/PictureBox.h"
+#include "template/frmTemplate.h"
+#include "tests/support/DesignView.h"
+
+using namespace tessarine;
+
+namespace {
+
+// Cell `cell` of the palette's chart takes the next colour number, as a pencil would.
+void editCell(job::JobSession& session, int palette, int cell) {
+    const std::int16_t before =
+        session.Current().Chart(palette).numbers[static_cast<std::size_t>(cell)];
+    session.Do(std::make_unique<job::CellsCommand>(
+        palette,
+        std::vector<job::CellChange>{
+            {.cell = cell, .before = before, .after = static_cast<std::int16_t>(before % 15 + 1)}},
+        "Pencil"));
+}
+
+void deleteClosedWindows() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The job as its autosave holds it.
+std::optional<job::Project> autosaved(const JobOwner& owner) {
+    job::Autosave* autosave = owner.Autosaving();
+    autosave->WriteNow();
+    autosave->Wait();
+    return job::ReadProjectFile(autosave->FilePath()).project;
+}
+
+QString shownWindow(QWidget* window) {
+    window->show();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window) ? QString() : QStringLiteral("not active");
+}
+
+} // namespace
+
+class JobOwnerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QSettings("tessarine", "tessarine").clear(); }
+    void cleanup() { testing::CloseDesignView(); }
+
+    void theJobOutlivesTheMainWindowAndTheLastWindowAsks() {
+        QTemporaryDir state;
+        std::weak_ptr<JobOwner> weak;
+        QPointer<editor::EditChartWindow> editor;
+        int asked = 0;
+        QString question;
+        auto answer = JobOwner::UnsavedChoice::Cancel;
+        {
+            const std::shared_ptr<JobOwner> owner = JobOwner::Make();
+            weak = owner;
+            auto* window = new frmMain(owner);
+            window->show();
+            owner->KeepAutosave(state.path());
+            owner->on_unsavedQuestion = [&](const QString& text) {
+                ++asked;
+                question = text;
+                return answer;
+            };
+            QTest::mouseClick(window->cmdClosest, Qt::LeftButton);
+            owner->OpenEditChart(4);
+            editor = editor::EditChartWindow::Existing(owner->Session(), 4);
+            QVERIFY(editor);
+            editCell(owner->Session(), 4, 10);
+            // Not the last window: it closes without a question.
+            QVERIFY(window->close());
+            deleteClosedWindows();
+            QCOMPARE(asked, 0);
+        }
+        QVERIFY(!weak.expired());
+        {
+            const std::shared_ptr<JobOwner> owner = weak.lock();
+            // Work done after the main window closed is still kept by the autosave.
+            editCell(owner->Session(), 4, 11);
+            const std::optional<job::Project> kept = autosaved(*owner);
+            QVERIFY(kept.has_value());
+            QVERIFY(kept->job.charts == owner->Session().Current().Charts());
+        }
+        const QString autosaveFile = weak.lock()->Autosaving()->FilePath();
+        // The last window asks; Cancel keeps it and the job.
+        QVERIFY(!editor->close());
+        QCOMPARE(asked, 1);
+        QCOMPARE(question, QStringLiteral("Save changes to Untitled before closing?"));
+        QVERIFY(editor->isVisible());
+        // Discard ends the job, and nothing is kept for a recovery.
+        answer = JobOwner::UnsavedChoice::Discard;
+        QVERIFY(editor->close());
+        deleteClosedWindows();
+        QVERIFY(editor.isNull());
+        QVERIFY(weak.expired());
+        QVERIFY(!QFile::exists(autosaveFile));
+        QVERIFY(!job::Autosave::FindLeftover(state.path()).has_value());
+    }
+
+    void saveAtTheLastWindowSavesAndCloses() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("evening.tessarine");
+        auto* window = new frmMain;
+        window->show();
+        JobOwner& owner = window->Owner();
+        owner.on_unsavedQuestion = [](const QString&) { return JobOwner::UnsavedChoice::Save; };
+        owner.on_projectPath = [&](JobOwner::ProjectDialog) { return path; };
+        QTest::mouseClick(window->cmdClosest, Qt::LeftButton);
+        editCell(window->Session(), 2, 0);
+        QPointer<frmMain> watched = window;
+        QVERIFY(window->close());
+        deleteClosedWindows();
+        QVERIFY(watched.isNull());
+        const job::ProjectReading saved = job::ReadProjectFile(path);
+        QVERIFY(saved.project.has_value());
+        QVERIFY(!(*saved.project->job.charts == saved.project->job.mapping->result.ColorChoice));
+    }
+
+    void plainUseClosesWithoutAQuestion() {
+        auto* window = new frmMain;
+        window->show();
+        int asked = 0;
+        window->Owner().on_unsavedQuestion = [&](const QString&) {
+            ++asked;
+            return JobOwner::UnsavedChoice::Cancel;
+        };
+        QTest::mouseClick(window->cmdClosestTwo, Qt::LeftButton);
+        QTest::mouseClick(window->picTureD(3), Qt::LeftButton);
+        QPointer<frmMain> watched = window;
+        QVERIFY(window->close());
+        QVERIFY(frmTemplate::Existing()->close());
+        deleteClosedWindows();
+        QCOMPARE(asked, 0);
+        QVERIFY(watched.isNull());
+    }
+
+    void anEndFromOutsideKeepsTheWorkForTheNextStart() {
+        QTemporaryDir state;
+        EndRequests requests;
+        palette::ColorChoiceTable charts;
+        bool quitAsked = false;
+        {
+            const std::shared_ptr<JobOwner> owner = JobOwner::Make();
+            auto* window = new frmMain(owner);
+            window->show();
+            owner->KeepAutosave(state.path());
+            connect(&requests, &EndRequests::endRequested, owner.get(), [&](bool quit) {
+                owner->KeepWorkForNextStart();
+                quitAsked = quit;
+            });
+            QTest::mouseClick(window->cmdClosest, Qt::LeftButton);
+            editCell(owner->Session(), 6, 100);
+            charts = *owner->Session().Current().Charts();
+            ::raise(SIGTERM);
+            QTRY_VERIFY(quitAsked);
+            // The program ends without a question, as it does after the signal.
+            delete window;
+        }
+        const std::optional<job::Autosave::Leftover> leftover =
+            job::Autosave::FindLeftover(state.path());
+        QVERIFY(leftover.has_value());
+        const job::ProjectReading kept = job::ReadProjectFile(leftover->path);
+        QVERIFY(kept.project.has_value());
+        QVERIFY(*kept.project->job.charts == charts);
+    }
+
+    void aRecoveredJobKeepsItsFileAndOriginal() {
+        QTemporaryDir folder;
+        QTemporaryDir state;
+        const QString picture = folder.filePath("harbour.png");
+        QImage pixels(32, 32, QImage::Format_RGB32);
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                pixels.setPixel(x, y, qRgb(x * 8, y * 8, (x + y) * 4));
+            }
+        }
+        QVERIFY(pixels.save(picture));
+        QFile pictureFile(picture);
+        QVERIFY(pictureFile.open(QIODevice::ReadOnly));
+        const QByteArray originalBytes = pictureFile.readAll();
+        pictureFile.close();
+        const QString path = folder.filePath("work.tessarine");
+        palette::ColorChoiceTable charts;
+        {
+            const std::shared_ptr<JobOwner> owner = JobOwner::Make();
+            auto* window = new frmMain(owner);
+            window->show();
+            owner->KeepAutosave(state.path());
+            QVERIFY(window->LoadSourcePictureFile(picture));
+            QTest::mouseClick(window->cmdClosest, Qt::LeftButton);
+            owner->on_projectPath = [&](JobOwner::ProjectDialog) { return path; };
+            QVERIFY(owner->SaveProject());
+            editCell(owner->Session(), 9, 3);
+            charts = *owner->Session().Current().Charts();
+            // As a crash would, the autosave is left behind.
+            owner->KeepWorkForNextStart();
+            delete window;
+        }
+        // The original is gone since: only the autosave's copy can bring it back.
+        QVERIFY(QFile::remove(picture));
+
+        auto* window = new frmMain;
+        window->show();
+        JobOwner& owner = window->Owner();
+        owner.on_recoveryQuestion = [](const QString&) { return true; };
+        int asked = 0;
+        owner.on_projectPath = [&](JobOwner::ProjectDialog) {
+            ++asked;
+            return QString();
+        };
+        owner.on_unsavedQuestion = [](const QString&) { return JobOwner::UnsavedChoice::Discard; };
+        owner.OfferRecovery(state.path());
+        QCOMPARE(owner.Project().Path(), path);
+        QVERIFY(owner.Project().Changed());
+        QVERIFY(*window->ColorChoice == charts);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(asked, 0);
+        QVERIFY(!owner.Project().Changed());
+        const job::ProjectReading saved = job::ReadProjectFile(path);
+        QVERIFY(saved.project.has_value());
+        QCOMPARE(saved.project->originalBytes, originalBytes);
+        QVERIFY(*saved.project->job.charts == charts);
+        delete window;
+    }
+
+    void ctrlSSavesFromEveryWindowOfTheJob() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("every.tessarine");
+        auto* window = new frmMain;
+        window->show();
+        JobOwner& owner = window->Owner();
+        owner.on_unsavedQuestion = [](const QString&) { return JobOwner::UnsavedChoice::Discard; };
+        int asked = 0;
+        owner.on_projectPath = [&](JobOwner::ProjectDialog) {
+            ++asked;
+            return path;
+        };
+        QTest::mouseClick(window->cmdClosest, Qt::LeftButton);
+        QTest::mouseClick(window->picTureD(2), Qt::LeftButton);
+        owner.OpenEditChart(2);
+        owner.OpenCopyMode(2);
+        window->OpenMosaicWindow();
+        owner.OpenPalettesWindow(2);
+        owner.OpenCompareWindow();
+        job::JobSession& session = window->Session();
+        struct Case {
+            const char* name;
+            QWidget* window;
+            bool titled;
+        };
+        const Case cases[] = {
+            {"main window", window, false},
+            {"Design View", frmTemplate::Existing(), false},
+            {"Edit Chart", editor::EditChartWindow::Existing(session, 2), true},
+            {"Copy Mode", editor::CopyModeWindow::Existing(session, 2), true},
+            {"Mosaic", owner.MosaicWindowShown(), true},
+            {"Palettes", owner.PalettesWindowShown(), true},
+            {"Compare Palettes", owner.CompareWindowShown(), true},
+        };
+        int cell = 0;
+        for (const Case& test : cases) {
+            QVERIFY2(test.window != nullptr, test.name);
+            editCell(session, 2, cell++);
+            QVERIFY(owner.Project().Changed());
+            if (test.titled) {
+                QVERIFY2(test.window->isWindowModified(), test.name);
+            }
+            QVERIFY2(shownWindow(test.window).isEmpty(), test.name);
+            QTest::keyClick(test.window, Qt::Key_S, Qt::ControlModifier);
+            QVERIFY2(!owner.Project().Changed(), test.name);
+            if (test.titled) {
+                QVERIFY2(test.window->windowTitle().endsWith(
+                             QStringLiteral(" \u2013 every.tessarine[*]")),
+                         qPrintable(test.window->windowTitle()));
+                QVERIFY2(!test.window->isWindowModified(), test.name);
+            }
+        }
+        // Only the first save asked for a name.
+        QCOMPARE(asked, 1);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Tessarine"));
+        const job::ProjectReading saved = job::ReadProjectFile(path);
+        QVERIFY(saved.project.has_value());
+        QVERIFY(saved.project->job.charts == session.Current().Charts());
+        for (const Case& test : cases) {
+            delete test.window;
+        }
+    }
+};
+
+QTEST_MAIN(JobOwnerTest)
+#include "test_job_owner.moc"
