@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QMessageBox>
+#include <QPainter>
 
 #include "app/PictureLoading.h"
 #include "app/SourcePictureSystem.h"
@@ -24,6 +25,25 @@ namespace {
 // themselves, so the file-type list reads *.jpg, *.bmp, *.gif, *.ico, All files.
 constexpr const char* SourcePictureFilter =
     "*.jpg|*.jpg|*.bmp|*.bmp|*.gif|*.gif|*.ico|*.ico|All files|*.*";
+
+// The 32 x 32 pixels the source box shows of a picture, made as the box draws it (over its
+// back colour, at the top left, unscaled), without reading them back from the widget.
+palette::SourcePixels sourcePixelsOf(const QImage& shown, const QColor& backColor) {
+    QImage surface(palette::PictureSide, palette::PictureSide, QImage::Format_RGB32);
+    surface.fill(backColor.rgb());
+    QPainter painter(&surface);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.drawImage(0, 0, shown);
+    painter.end();
+    palette::SourcePixels pixels{};
+    for (int y = 0; y < palette::PictureSide; ++y) {
+        for (int x = 0; x < palette::PictureSide; ++x) {
+            pixels[static_cast<std::size_t>(y * palette::PictureSide + x)] =
+                platform::FromQRgb(surface.pixel(x, y));
+        }
+    }
+    return pixels;
+}
 
 QString fromText(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -101,10 +121,10 @@ bool frmMain::LoadSourcePictureFile(const QString& path) {
     // Unscaled at the top left over the box's back colour; the mappings read the top-left
     // 32 x 32 pixels. The previews, tables and recommendation stay as the last mapping
     // left them.
-    picTureD(0)->SetPicture(
-        picture::SourceBoxPicture(loaded.picture, picTureD(0)->BackColor().rgb()));
+    const QImage shown = picture::SourceBoxPicture(loaded.picture, picTureD(0)->BackColor().rgb());
+    picTureD(0)->SetPicture(shown);
     job::SourcePicture source;
-    source.pixels = palette::ReadSourcePixels(*picTureD(0));
+    source.pixels = sourcePixelsOf(shown, picTureD(0)->BackColor());
     source.originalPath = picture::BytesFromName(path).toStdString();
     source.originalWidth = loaded.size.width();
     source.originalHeight = loaded.size.height();
