@@ -20,6 +20,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "chart/Tidy.h"
@@ -134,6 +135,18 @@ CompareWindow::CompareWindow(std::shared_ptr<job::JobSession> session, MappingUs
     // The job's undo and redo work from this window too.
     job::AddUndoActions(*session_, *this);
     Refresh();
+    // The window shows the job's picture over the job's palettes: a new picture or new
+    // colours, from any window or by undo, are mapped again once the news has settled.
+    jobObserver_ = session_->Current().Observe([this](const job::Change& change) {
+        if ((change.Has(job::ChangeKind::Source) || change.Has(job::ChangeKind::Palettes)) &&
+            !refreshPending_) {
+            refreshPending_ = true;
+            QTimer::singleShot(0, this, [this] {
+                refreshPending_ = false;
+                Refresh();
+            });
+        }
+    });
 }
 
 void CompareWindow::showEvent(QShowEvent* event) {
@@ -146,7 +159,9 @@ void CompareWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
-CompareWindow::~CompareWindow() = default;
+CompareWindow::~CompareWindow() {
+    session_->Current().Forget(jobObserver_);
+}
 
 const palette::PaletteTable& CompareWindow::palettes() const {
     return session_->Current().Palettes();

@@ -82,6 +82,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    int jobObserver_ = 0;
+    bool refreshPending_ = false;
     struct Scored {
         palette::MappingResult result;
         std::array<palette::PaletteScore, palette::PaletteCount> scores{};

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <string>
 
 #include "palette/Color.h"
@@ -341,6 +342,17 @@ void RebuildTemplateCells(TemplateWindow& window, const chart::ChartDocument& do
         window.SetPicturePixel(column - 1, row - 1, document.ColorOf(n));
     }
     window.RefreshPicture();
+}
+
+void RecolourTemplate(TemplateWindow& window, const chart::ChartDocument& document,
+                      const TemplateSettings& settings, ChartOptions options) {
+    std::vector<int> cells(static_cast<std::size_t>(PictureSide * PictureSide));
+    std::iota(cells.begin(), cells.end(), 0);
+    RebuildTemplateCells(window, document, settings, options, cells);
+    const float fontSize = single(UsableSizes(settings).fontSize);
+    for (int k = 1; k <= ColorsPerPalette; ++k) {
+        colourAndNumber(window, LabelId::Colors(k), document.ColorOf(k), k, options, fontSize);
+    }
 }
 
 } // namespace tessarine::templates

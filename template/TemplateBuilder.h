@@ -92,7 +92,11 @@ TemplateSettings BuildTemplate(TemplateWindowHost& host, const chart::ChartDocum
 void RebuildTemplateCells(TemplateWindow& window, const chart::ChartDocument& document,
                           const TemplateSettings& settings, ChartOptions options,
                           const std::vector<int>& cells);
-
+// Every cell, its pixel and the fifteen legend entries in the document's colours, as a
+// build would colour them (the palette's colours changed, the numbers did not); nothing
+// else of the window changes.
+void RecolourTemplate(TemplateWindow& window, const chart::ChartDocument& document,
+                      const TemplateSettings& settings, ChartOptions options);
 } // namespace tessarine::templates
 
 namespace tessarine::chart {

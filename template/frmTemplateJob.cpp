@@ -92,6 +92,12 @@ void frmTemplate::showJobChange(const job::Change& change) {
         return;
     }
     const job::Job& job = session_->Current();
+    if (change.Has(job::ChangeKind::Palettes)) {
+        // New colours for the same numbers: every cell and the legend are coloured again.
+        const chart::ChartDocument& document = job.Chart(followedPalette_);
+        templates::RecolourTemplate(*this, document, followedSettings_, followedOptions_);
+        commands_->SetDocument(document);
+    }
     const bool cells = change.Has(job::ChangeKind::Cells) && change.palette == followedPalette_;
     if (cells) {
         const chart::ChartDocument& document = job.Chart(followedPalette_);

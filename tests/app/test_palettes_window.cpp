@@ -291,22 +291,30 @@ private slots:
         auto window = testing::ShownMainWindow();
         QTest::mouseClick(window->cmdClosest, Qt::LeftButton);
         const palette::MappingResult expected{*window->ColorChoice, *window->PaletteError};
-        QVERIFY(window->Owner().ReplacePalettes(otherTable(), QStringLiteral("Import Palettes")));
         constexpr int Palette = 9;
+        const auto verifyChart = [&](const palette::PaletteTable& table) {
+            frmTemplate* chart = frmTemplate::Existing();
+            QVERIFY(chart != nullptr);
+            for (int cell = 0; cell < palette::PictureSide * palette::PictureSide; ++cell) {
+                const int number = expected.ColorChoice(Palette, cell % palette::PictureSide + 1,
+                                                        cell / palette::PictureSide + 1);
+                const TemplateLabel& label = chart->Label(chart::LabelId::Cell(cell + 1));
+                QCOMPARE(label.backColor, static_cast<std::uint32_t>(table(Palette, number)));
+                QCOMPARE(label.caption, QString::number(number));
+            }
+            for (int k = 1; k <= palette::ColorsPerPalette; ++k) {
+                QCOMPARE(chart->Label(chart::LabelId::Colors(k)).backColor,
+                         static_cast<std::uint32_t>(table(Palette, k)));
+            }
+        };
+        QVERIFY(window->Owner().ReplacePalettes(otherTable(), QStringLiteral("Import Palettes")));
         QTest::mouseClick(window->picTureD(Palette), Qt::LeftButton);
-        frmTemplate* chart = frmTemplate::Existing();
-        QVERIFY(chart != nullptr);
-        for (int cell = 0; cell < palette::PictureSide * palette::PictureSide; ++cell) {
-            const int number = expected.ColorChoice(Palette, cell % palette::PictureSide + 1,
-                                                    cell / palette::PictureSide + 1);
-            const TemplateLabel& label = chart->Label(chart::LabelId::Cell(cell + 1));
-            QCOMPARE(label.backColor, static_cast<std::uint32_t>(otherTable()(Palette, number)));
-            QCOMPARE(label.caption, QString::number(number));
-        }
-        for (int k = 1; k <= palette::ColorsPerPalette; ++k) {
-            QCOMPARE(chart->Label(chart::LabelId::Colors(k)).backColor,
-                     static_cast<std::uint32_t>(otherTable()(Palette, k)));
-        }
+        verifyChart(otherTable());
+        // A chart already open follows the colours, undo and redo included.
+        window->Session().UndoStack().undo();
+        verifyChart(builtInTable());
+        window->Session().UndoStack().redo();
+        verifyChart(otherTable());
         testing::CloseDesignView();
     }
 
