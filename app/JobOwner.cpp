@@ -4,6 +4,7 @@
 #include "app/JobOwner.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -38,6 +39,21 @@ private:
     std::shared_ptr<JobOwner> owner_;
 };
 
+// Every window of every job, for the end of the program: the application object only
+// closes the windows left open and does not delete them, and a window left undeleted
+// would keep its job, and the job's autosave, from ever ending.
+QList<QPointer<QWidget>>& windowsOfEveryJob() {
+    static QList<QPointer<QWidget>> windows;
+    return windows;
+}
+
+void deleteWindowsOfEveryJob() {
+    const QList<QPointer<QWidget>> windows = std::exchange(windowsOfEveryJob(), {});
+    for (const QPointer<QWidget>& window : windows) {
+        delete window.data();
+    }
+}
+
 } // namespace
 
 std::shared_ptr<JobOwner> JobOwner::Make() {
@@ -69,6 +85,15 @@ void JobOwner::Adopt(QWidget& window, Title title) {
     }
     windows_.removeAll(nullptr);
     windows_.append(&window);
+    static const bool deletedAtTheEnd = [] {
+        // Runs first thing when the application object goes, while widgets may still be
+        // deleted.
+        qAddPostRoutine(deleteWindowsOfEveryJob);
+        return true;
+    }();
+    Q_UNUSED(deletedAtTheEnd);
+    windowsOfEveryJob().removeAll(nullptr);
+    windowsOfEveryJob().append(&window);
     new OwnerAnchor(&window, shared_from_this());
     window.installEventFilter(this);
     addProjectActions(window);
