@@ -19,11 +19,12 @@ build-release: deps
 	cmake --preset release
 	cmake --build --preset release
 
-# Builds only the program it starts, not the tests and benchmarks.
+# Builds the two programs, tessarine (which it starts) and tessarine-chart, not the tests and
+# benchmarks.
 run:
 	@scripts/install-deps.sh --with-display
 	cmake --preset dev
-	cmake --build --preset dev --target tessarine
+	cmake --build --preset dev --target tessarine tessarine-chart
 	./build/dev/app/tessarine
 
 test: build build-asan

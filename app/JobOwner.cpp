@@ -10,10 +10,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
 
+#include "app/HelpWindow.h"
 #include "job/qt/Autosave.h"
 #include "job/qt/ProjectSession.h"
 
@@ -97,6 +101,7 @@ void JobOwner::Adopt(QWidget& window, Title title) {
     new OwnerAnchor(&window, shared_from_this());
     window.installEventFilter(this);
     addProjectActions(window);
+    addHelp(window);
     if (title == Title::Titled) {
         window.setProperty(OwnTitleProperty, window.windowTitle());
         // A window that changes its own title (Edit Chart names its chart) keeps the
@@ -109,6 +114,39 @@ void JobOwner::Adopt(QWidget& window, Title title) {
         });
         showStateIn(window);
     }
+}
+
+void JobOwner::addHelp(QWidget& window) {
+    // F1 opens the Handbook at the window's page, wherever the focus is in it.
+    auto* handbook = new QAction(tr("Tessarine &Handbook"), &window);
+    handbook->setObjectName(QStringLiteral("actHandbook"));
+    handbook->setShortcut(QKeySequence::HelpContents);
+    handbook->setShortcutContext(Qt::WindowShortcut);
+    connect(handbook, &QAction::triggered, &window,
+            [target = &window] { HelpWindow::Show(HelpWindow::PageFor(*target)); });
+    window.addAction(handbook);
+    // A window with a menu bar of its own gets the Help menu at its end.
+    auto* main = qobject_cast<QMainWindow*>(&window);
+    if (main == nullptr || main->menuBar()->actions().isEmpty()) {
+        return;
+    }
+    QMenu* help = main->menuBar()->addMenu(tr("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    help->addAction(handbook);
+    AddHelpItems(*help);
+}
+
+void JobOwner::AddHelpItems(QMenu& menu) {
+    menu.addAction(tr("&Keyboard Shortcuts"), &menu,
+                   [] { HelpWindow::Show(QStringLiteral("keyboard.md")); });
+    menu.addAction(tr("&About Tessarine"), &menu, [this] {
+        QMessageBox::about(
+            dialogParent(), tr("About Tessarine"),
+            tr("<h3>Tessarine %1</h3><p>Turns a 32 x 32 picture into a numbered colour chart "
+               "to copy cell by cell.</p><p>Released under the MIT licence.</p>")
+                .arg(QStringLiteral(TESSARINE_VERSION)));
+    });
+    menu.addAction(tr("About &Qt"), &menu, [] { QApplication::aboutQt(); });
 }
 
 QList<QWidget*> JobOwner::OpenWindows() const {

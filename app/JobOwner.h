@@ -81,6 +81,8 @@ public:
     // "Open Project...", "Save Project", "Save Project As..." and "Recent Projects" at the
     // end of a right-click menu.
     void AddProjectItems(QMenu& menu);
+    // "Keyboard Shortcuts", "About Tessarine" and "About Qt", for a Help menu.
+    void AddHelpItems(QMenu& menu);
     // Starts keeping the job in the state folder (the program does; tests choose a folder).
     void KeepAutosave(const QString& folder);
     [[nodiscard]] job::Autosave* Autosaving() const { return autosave_.get(); }
@@ -150,6 +152,7 @@ protected:
 private:
     JobOwner();
     void addProjectActions(QWidget& window);
+    void addHelp(QWidget& window);
     void showState();
     void showStateIn(QWidget& window);
     // Before the job is replaced or its last window closes: true when it may go on.
@@ -163,6 +166,7 @@ private:
                       const palette::MappingResult& result);
     templates::TemplateSettings buildChartWindow(const chart::ChartDocument& document);
     void offerEditChart(frmTemplate& chart);
+    void offerHelp(frmTemplate& chart);
 
     std::shared_ptr<job::JobSession> session_;
     std::unique_ptr<job::ProjectSession> project_;

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSettings>
 
+#include "app/HelpWindow.h"
 #include "app/JobOwner.h"
 #include "job/ProjectLimits.h"
 #include "job/qt/Autosave.h"
@@ -71,6 +72,16 @@ void JobOwner::AddProjectItems(QMenu& menu) {
         item->setData(path);
         connect(item, &QAction::triggered, this, [this, path] { OpenProject(path); });
     }
+    // The Handbook, from the window the menu belongs to.
+    menu.addSeparator();
+    QMenu* help = menu.addMenu(tr("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    QWidget* from = menu.parentWidget() != nullptr ? menu.parentWidget()->window() : nullptr;
+    QAction* handbook = help->addAction(tr("Tessarine &Handbook"), help, [from] {
+        HelpWindow::Show(from != nullptr ? HelpWindow::PageFor(*from) : QString());
+    });
+    handbook->setShortcut(QKeySequence::HelpContents);
+    AddHelpItems(*help);
 }
 
 QStringList JobOwner::RecentProjects() {

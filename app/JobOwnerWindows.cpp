@@ -3,10 +3,12 @@
 // window, and the palette table, mappings handed over and mosaic tiles as steps of the job.
 
 #include <QFileInfo>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include "app/CompareWindow.h"
+#include "app/HelpWindow.h"
 #include "app/JobOwner.h"
 #include "app/MosaicWindow.h"
 #include "app/PaletteFileCommands.h"
@@ -76,6 +78,7 @@ void JobOwner::ShowChart(int palette) {
     if (frmTemplate* shown = frmTemplate::Existing()) {
         shown->FollowJob(session_, palette, settings, optionsOf(job.Settings()));
         offerEditChart(*shown);
+        offerHelp(*shown);
         Adopt(*shown, Title::Kept);
     }
 }
@@ -91,8 +94,23 @@ void JobOwner::ShowTileChart(const chart::ChartDocument& document) {
         // chart is none of them, so the Design View offers neither for it.
         shown->Commands().SetEditChart({});
         shown->Commands().SetCopyMode({});
+        offerHelp(*shown);
         Adopt(*shown, Title::Kept);
     }
+}
+
+void JobOwner::offerHelp(frmTemplate& chart) {
+    QMenu* menu = chart.Commands().Menu();
+    if (menu == nullptr || menu->findChild<QMenu*>(QStringLiteral("mnuHelp")) != nullptr) {
+        return;
+    }
+    menu->addSeparator();
+    QMenu* help = menu->addMenu(tr("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    QAction* handbook = help->addAction(tr("Tessarine &Handbook"), help,
+                                        [] { HelpWindow::Show(QStringLiteral("design-view.md")); });
+    handbook->setShortcut(QKeySequence::HelpContents);
+    AddHelpItems(*help);
 }
 
 void JobOwner::offerEditChart(frmTemplate& chart) {

@@ -6,11 +6,15 @@
 #include <csignal>
 
 #include <QFile>
+#include <QListWidget>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QtTest>
 
 #include "app/EndRequests.h"
+#include "app/HelpWindow.h"
 #include "app/JobOwner.h"
 #include "app/frmMain.h"
 #include "editor/CopyModeWindow.h"
@@ -306,6 +310,57 @@ private slots:
         QVERIFY(saved.project->job.charts == session.Current().Charts());
         for (const Case& test : cases) {
             delete test.window;
+        }
+    }
+
+    void f1OpensTheHandbookAtTheWindowsPage() {
+        auto* window = new frmMain;
+        window->show();
+        JobOwner& owner = window->Owner();
+        owner.on_unsavedQuestion = [](const QString&) { return JobOwner::UnsavedChoice::Discard; };
+        QTest::mouseClick(window->cmdClosest, Qt::LeftButton);
+        QTest::mouseClick(window->picTureD(5), Qt::LeftButton);
+        owner.OpenEditChart(5);
+        owner.OpenCopyMode(5);
+        window->OpenMosaicWindow();
+        owner.OpenPalettesWindow(5);
+        owner.OpenCompareWindow();
+        job::JobSession& session = window->Session();
+        const std::pair<QWidget*, QString> cases[] = {
+            {window, "main-window.md"},
+            {frmTemplate::Existing(), "design-view.md"},
+            {editor::EditChartWindow::Existing(session, 5), "edit-chart.md"},
+            {editor::CopyModeWindow::Existing(session, 5), "copy-mode.md"},
+            {owner.MosaicWindowShown(), "mosaic.md"},
+            {owner.PalettesWindowShown(), "palettes.md"},
+            {owner.CompareWindowShown(), "fit-and-compare.md"},
+        };
+        for (const auto& [shown, page] : cases) {
+            QVERIFY2(shown != nullptr, qPrintable(page));
+            QVERIFY2(shownWindow(shown).isEmpty(), qPrintable(page));
+            QTest::keyClick(shown, Qt::Key_F1);
+            HelpWindow* help = HelpWindow::Existing();
+            QVERIFY2(help != nullptr, qPrintable(page));
+            QCOMPARE(help->CurrentPage(), page);
+            QVERIFY(!help->Browser().toPlainText().isEmpty());
+        }
+        // The search goes over every page.
+        HelpWindow* help = HelpWindow::Existing();
+        QVERIFY(help->Search(QStringLiteral("copy mode")) >= 2);
+        bool copyModePage = false;
+        for (int row = 0; row < help->Results().count(); ++row) {
+            copyModePage =
+                copyModePage ||
+                help->Results().item(row)->data(Qt::UserRole).toString() == "copy-mode.md";
+        }
+        QVERIFY(copyModePage);
+        QCOMPARE(help->Search(QStringLiteral("no such words anywhere")), 0);
+        // The Edit Chart window's menu bar ends with Help.
+        auto* editor = editor::EditChartWindow::Existing(session, 5);
+        QCOMPARE(editor->menuBar()->actions().constLast()->text(), QStringLiteral("&Help"));
+        delete help;
+        for (const auto& [shown, page] : cases) {
+            delete shown;
         }
     }
 };

@@ -51,8 +51,9 @@ QStringList itemTexts(const QMenu& menu) {
     return texts;
 }
 
+// The project commands, then the Handbook's menu, end every right-click menu.
 const QStringList ProjectItems{"Open Project...", "Save Project", "Save Project As...",
-                               "Recent Projects"};
+                               "Recent Projects", "&Help"};
 
 } // namespace
 
