@@ -147,6 +147,36 @@ elseif(STEP STREQUAL "appstream")
     endif()
   endforeach()
 
+elseif(STEP STREQUAL "release")
+  # The newest release the AppStream entry names is the version the program says it is.
+  require(${metainfo_file})
+  file(READ ${metainfo_file} metainfo_text)
+  string(REGEX MATCH "<release version=\"([^\"]+)\"" newest "${metainfo_text}")
+  set(newest_version ${CMAKE_MATCH_1})
+  execute_process(COMMAND ${prefix}/bin/tessarine --version RESULT_VARIABLE status
+                  OUTPUT_VARIABLE said ERROR_VARIABLE said)
+  if(NOT status EQUAL 0 OR NOT said MATCHES "(^| )${newest_version}([ \n]|$)")
+    message(FATAL_ERROR "the newest release is ${newest_version}; tessarine --version says: ${said}")
+  endif()
+
+elseif(STEP STREQUAL "flatpak")
+  # The Flatpak manifest, read as data: it cannot be built here without the runtimes.
+  file(READ ${SOURCE_DIR}/dist/flatpak/org.tessarine.Tessarine.yml manifest)
+  foreach(line "app-id: org.tessarine.Tessarine" "runtime: org.kde.Platform"
+               "sdk: org.kde.Sdk" "command: tessarine" "buildsystem: cmake-ninja")
+    if(NOT manifest MATCHES "(^|\n)[ ]*${line}\n")
+      message(FATAL_ERROR "the Flatpak manifest lacks \"${line}\"")
+    endif()
+  endforeach()
+  string(REGEX MATCHALL "\n  - --[^\n]*" finish "${manifest}")
+  string(REPLACE "\n  - " "" finish "${finish}")
+  list(SORT finish)
+  set(wanted --device=dri --share=ipc --socket=fallback-x11 --socket=wayland)
+  if(NOT finish STREQUAL wanted)
+    message(FATAL_ERROR "the Flatpak's finish arguments are ${finish}, not ${wanted}: the "
+                        "program asks for no file system access of its own")
+  endif()
+
 elseif(STEP STREQUAL "mime")
   require(${mime_file})
   require(${prefix}/share/icons/hicolor/scalable/mimetypes/application-x-tessarine-project.svg)
