@@ -108,8 +108,8 @@ QString JobOwner::askProjectPath(ProjectDialog dialog) {
     QFileDialog box(
         dialogParent(), dialog == ProjectDialog::Open ? tr("Open Project") : tr("Save Project"),
         project_->Path().isEmpty() ? QString() : QFileInfo(project_->Path()).path(), filter);
-    // Qt's own dialog, whose file-name field takes a typed path as well as a name.
-    box.setOption(QFileDialog::DontUseNativeDialog);
+    // The desktop's own dialog where it has one (inside a sandbox, the file chooser portal,
+    // which also grants the access to the file chosen); Qt's otherwise.
     if (dialog == ProjectDialog::Save) {
         box.setAcceptMode(QFileDialog::AcceptSave);
         box.setDefaultSuffix(QLatin1String(job::ProjectSuffix));
