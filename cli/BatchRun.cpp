@@ -1,9 +1,11 @@
 #include "cli/BatchRun.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -20,6 +22,8 @@
 #include "chart/qt/FileCommit.h"
 #include "chart/qt/PageMemory.h"
 #include "cli/MemoryBudget.h"
+#include "cli/OutputJournal.h"
+#include "cli/PictureList.h"
 #include "palette/PaletteWorkers.h"
 #include "picture/qt/FileNames.h"
 
@@ -145,6 +149,53 @@ PictureOutcome chartGuarded(const PictureTask& task, const JobContext& context) 
     }
 }
 
+// One picture with the journal of its output folder: a picture whose stem's record names
+// another picture is refused (unless --overwrite), one whose outputs are all in place from a
+// run with the same options is passed over with --skip-existing, and every other one claims
+// its stem in the journal before its first output and records its line after its last.
+PictureOutcome chartJournaled(const QString& path, const JobContext& context,
+                              const OutputJournal* journal, const QByteArray& options) {
+    const RunSettings& settings = *context.settings;
+    PictureTask task{path, ChartStem(path)};
+    if (journal == nullptr) {
+        return chartGuarded(task, context);
+    }
+    const std::optional<JournalRecord> record = journal->Read(task.chartStem);
+    const bool ours =
+        record && picture::BytesFromName(record->file) == picture::BytesFromName(path);
+    if (record && !ours && !settings.overwrite) {
+        return FailedPicture(path,
+                             QStringLiteral("its output files (%1...) were made from %2; "
+                                            "--overwrite replaces them")
+                                 .arg(task.chartStem, QDir::toNativeSeparators(record->file)));
+    }
+    if (settings.skipExisting && ours && record->line && record->options == options) {
+        const QStringList files = OutputFilesOfLine(*record->line);
+        if (std::all_of(files.begin(), files.end(),
+                        [](const QString& file) { return QFileInfo::exists(file); })) {
+            PictureOutcome skipped;
+            skipped.json = *record->line;
+            return skipped;
+        }
+    }
+    task.mayReplace = ours || settings.overwrite;
+    if (const auto claimed = journal->Write(task.chartStem, {path, options, std::nullopt});
+        !claimed) {
+        return FailedPicture(path, claimed.error());
+    }
+    PictureOutcome outcome = chartGuarded(task, context);
+    if (!outcome.failed) {
+        if (const auto done = journal->Write(task.chartStem, {path, options, outcome.json});
+            !done) {
+            // Its outputs are in place and its line stands, but a later run cannot know it.
+            outcome.failed = true;
+            outcome.errorLine =
+                QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), done.error());
+        }
+    }
+    return outcome;
+}
+
 class ProgressLine {
 public:
     ProgressLine(std::FILE* stream, Progress progress, std::size_t total)
@@ -182,34 +233,28 @@ private:
 
 } // namespace
 
-QStringList ChartStems(const QStringList& pictures) {
-    QStringList stems;
-    stems.reserve(pictures.size());
-    for (const QString& path : pictures) {
-        QString stem = picture::ChartNameFromName(QFileInfo(path).completeBaseName());
-        // A name of dots alone ("..") would make a hidden or odd file name.
-        if (stem.count(QLatin1Char('.')) == stem.size()) {
-            stem = QStringLiteral("picture");
-        }
-        stems.append(stem);
+QString ChartStem(const QString& path) {
+    QString stem = picture::ChartNameFromName(QFileInfo(path).completeBaseName());
+    // A name of dots alone ("..") would make a hidden or odd file name.
+    if (stem.count(QLatin1Char('.')) == stem.size()) {
+        stem = QStringLiteral("picture");
     }
-    // Every stem that more than one picture has gets the picture's position added; the
-    // positions differ, but a new stem may meet a name another picture had all along
-    // ("icon-2"), so the pass repeats until every stem is unique.
-    for (bool collided = true; collided;) {
-        collided = false;
-        QHash<QString, int> uses;
-        for (const QString& stem : stems) {
-            ++uses[stem];
-        }
-        for (qsizetype i = 0; i < stems.size(); ++i) {
-            if (uses.value(stems[i]) > 1) {
-                stems[i] += QStringLiteral("-%1").arg(i + 1);
-                collided = true;
-            }
-        }
-    }
-    return stems;
+    return stem + QLatin1Char('-') +
+           QString::fromLatin1(PathDigest(path).toHex().left(StemDigestDigits));
+}
+
+bool IsRetriableReason(const QString& reason) {
+    // The reasons name the system's own messages for these errors (strerror), and the
+    // program's own words where memory ran out.
+    static const QStringList retriable{
+        QString::fromLocal8Bit(std::strerror(ENOSPC)),
+        QString::fromLocal8Bit(std::strerror(EDQUOT)),
+        QString::fromLocal8Bit(std::strerror(EIO)),
+        QString::fromLocal8Bit(std::strerror(ENOMEM)),
+        QStringLiteral("not enough memory"),
+    };
+    return std::any_of(retriable.begin(), retriable.end(),
+                       [&reason](const QString& text) { return reason.contains(text); });
 }
 
 void StopOnInterrupt() {
@@ -226,7 +271,20 @@ void StopOnInterrupt() {
 int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::FILE* output,
              std::FILE* errors, Progress progress) {
     const auto total = static_cast<std::size_t>(settings.pictures.size());
-    const QStringList stems = ChartStems(settings.pictures);
+    // The journal lives with the charts, or with the projects where there are no charts.
+    const QString& outputFolder =
+        settings.outDirectory.isEmpty() ? settings.projectDirectory : settings.outDirectory;
+    std::optional<OutputJournal> journal;
+    if (!outputFolder.isEmpty()) {
+        auto opened = OutputJournal::Open(outputFolder);
+        if (!opened) {
+            std::fprintf(errors, "tessarine-chart: %s\n",
+                         picture::PrintableText(opened.error()).toLocal8Bit().constData());
+            return UsageError;
+        }
+        journal.emplace(std::move(opened).value());
+    }
+    const QByteArray options = OutputOptionsKey(settings, sharedContext.palettes);
     const auto jobs = static_cast<std::size_t>(std::max(settings.jobs, 1));
     BatchQueue queue(total, std::max(LeastLookAhead, LookAheadPerJob * jobs));
     MemoryBudget memory(BatchMemoryBytes);
@@ -248,9 +306,8 @@ int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::
         }
         while (const std::optional<std::size_t> index = queue.Take()) {
             const auto position = static_cast<qsizetype>(*index);
-            queue.Put(
-                *index,
-                chartGuarded(PictureTask{settings.pictures[position], stems[position]}, context));
+            queue.Put(*index, chartJournaled(settings.pictures[position], context,
+                                             journal ? &*journal : nullptr, options));
         }
     };
     std::vector<std::jthread> threads;
@@ -273,6 +330,7 @@ int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::
 
     ProgressLine line(errors, progress, total);
     bool anyFailed = false;
+    bool anyRetriable = false;
     bool outputFailed = false;
     std::size_t finished = 0;
     std::size_t failed = 0;
@@ -296,6 +354,7 @@ int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::
             }
             if (outcome->failed) {
                 anyFailed = true;
+                anyRetriable = anyRetriable || IsRetriableReason(outcome->errorLine);
                 line.Clear();
                 std::fprintf(errors, "tessarine-chart: %s\n",
                              picture::PrintableText(outcome->errorLine).toLocal8Bit().constData());
@@ -332,6 +391,7 @@ int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::
                              .constData(),
                          why.toLocal8Bit().constData());
             anyFailed = true;
+            anyRetriable = true;
         }
     }
     if (outputFailed) {
@@ -342,6 +402,9 @@ int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::
     if (stopSignal != 0) {
         std::fprintf(errors, "tessarine-chart: stopped after %zu of %zu pictures.\n", end, total);
         return InterruptedBase + stopSignal;
+    }
+    if (anyRetriable) {
+        return RetriableFailure;
     }
     return anyFailed ? SomeFailed : AllSucceeded;
 }

@@ -154,6 +154,16 @@ FittedPicture loadAndFit(const PictureTask& task, const JobContext& context) {
 
 } // namespace
 
+std::optional<QString> TakenOutputName(const PictureTask& task, const QString& path) {
+    if (task.mayReplace || !QFileInfo::exists(path)) {
+        return std::nullopt;
+    }
+    return QStringLiteral("\"%1\" was not written: a file of that name is there already, and "
+                          "the journal does not know it as made from this picture; --overwrite "
+                          "replaces it.")
+        .arg(path);
+}
+
 std::int64_t PictureDecodingBytes(const QString& path) {
     return decodingBytes(path);
 }
@@ -225,9 +235,12 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
 
     if (!settings.projectDirectory.isEmpty()) {
         const QString path = ProjectFilePath(settings, task);
-        const QString problem = job::WriteProjectFile(
-            path, job::ProjectBytes(ProjectOfPicture(task.path, picture.size, settings.fit, source,
-                                                     context.palettes, result, settings.seed)));
+        const std::optional<QString> taken = TakenOutputName(task, path);
+        const QString problem =
+            taken ? *taken
+                  : job::WriteProjectFile(path, job::ProjectBytes(ProjectOfPicture(
+                                                    task.path, picture.size, settings.fit, source,
+                                                    context.palettes, result, settings.seed)));
         if (problem.isEmpty()) {
             result.projectFile = path;
         } else {
@@ -258,7 +271,9 @@ PictureOutcome FinishPicture(const PictureTask& task, const JobContext& context,
         // A link at a chart's name would have the chart written wherever it points, perhaps
         // over a file of someone else's; such a chart is refused, and the link left alone.
         const bool linked = wantsFiles && QFileInfo(request.path).isSymLink();
-        const bool writes = wantsFiles && !linked;
+        const std::optional<QString> taken =
+            wantsFiles && !linked ? TakenOutputName(task, request.path) : std::nullopt;
+        const bool writes = wantsFiles && !linked && !taken;
         // No summary when the chart could not be made at all.
         std::optional<ChartSummary> summary;
         bool written = false;
@@ -286,6 +301,8 @@ PictureOutcome FinishPicture(const PictureTask& task, const JobContext& context,
             writeError = QStringLiteral("The chart was not saved as \"%1\": it is a symbolic link, "
                                         "which tessarine-chart never writes through.")
                              .arg(request.path);
+        } else if (taken) {
+            writeError = *taken;
         }
         ChartResult& chart = result.charts[index];
         chart = ChartResult{p, std::move(summary), {}};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
@@ -18,7 +19,14 @@ struct PictureTask {
     QString path;
     // The chart file of palette p is <chartStem>-p<pp>.<format> in the out folder.
     QString chartStem;
+    // Whether a file already at one of the picture's output names may be replaced: the
+    // journal knows it as made from this picture, or --overwrite says so.
+    bool mayReplace = true;
 };
+
+// Why the picture's output at path is not written, or nothing: a file that is there already
+// and may not be replaced.
+std::optional<QString> TakenOutputName(const PictureTask& task, const QString& path);
 
 // What became of one picture: its JSON object on one line (with the line end), and when it
 // failed, the line for the error stream.

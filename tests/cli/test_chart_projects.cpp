@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "app/frmMain.h"
+#include "cli/BatchRun.h"
 #include "job/JobCommands.h"
 #include "job/qt/ProjectFile.h"
 #include "job/qt/ProjectSession.h"
@@ -174,7 +175,8 @@ private slots:
             runProgram({"--method", "speckle", "--seed", "18446744073709551615", "--gamma", "1.5",
                         "--save-project", projects, "--quiet", picture});
         QCOMPARE(run.exitCode, 0);
-        const QString project = QDir(projects).filePath("stripes.tessarine");
+        const QString project =
+            QDir(projects).filePath(cli::ChartStem(picture) + QStringLiteral(".tessarine"));
         QCOMPARE(run.objects.front().value("project").toString(), project);
 
         auto window = testing::ShownMainWindow();
