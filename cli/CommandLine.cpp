@@ -93,7 +93,15 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     parser.setApplicationDescription(
         QStringLiteral("Maps pictures onto Tessarine's sixteen palettes, ranks the palettes "
                        "and writes the results as JSON on standard output, one object per "
-                       "picture in the order given, and charts on request."));
+                       "picture in the order given, and charts on request.\n\n"
+                       "Chart files are named <name>-<hash>-pNN.<format>: the picture's file "
+                       "name without its suffix and the first 12 hexadecimal digits of the "
+                       "SHA-256 of its path as given, so a picture gets the same names in any "
+                       "run or share.\n\n"
+                       "Exit status: 0 every picture done; 1 some pictures failed for reasons "
+                       "of their own (not loaded, an output name taken); 2 a usage error, "
+                       "nothing done; 3 a failure that may pass when tried again (memory ran "
+                       "out, a full disk or quota, an I/O error); 128+N stopped by signal N."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
 
@@ -248,6 +256,8 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
                        contrastOption, saturationOption,   gammaOption,       jobsOption,
                        tilesOption,    tilePaletteOption,  quietOption,       verboseOption,
                        palettesOption, writePalettesOption});
+    parser.addOptions(
+        {filesFromOption, nullOption, shardOption, overwriteOption, skipExistingOption});
     parser.addPositionalArgument(QStringLiteral("PICTURE"),
                                  QStringLiteral("The picture files, one or more; project files "
                                                 "(.tessarine) are charted as saved."),
