@@ -18,9 +18,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QThread>
 
 #include "chart/qt/FileCommit.h"
 #include "chart/qt/PageMemory.h"
+#include "chart/qt/PageThreads.h"
 #include "cli/MemoryBudget.h"
 #include "cli/OutputJournal.h"
 #include "cli/PictureList.h"
@@ -40,6 +42,9 @@ constexpr std::chrono::milliseconds ProgressInterval{100};
 // thousands pile up behind it.
 constexpr std::size_t LeastLookAhead = 64;
 constexpr std::size_t LookAheadPerJob = 4;
+
+// More pages at once than any number of jobs could draw: no bound of memory.
+constexpr int MaximumPages = 1 << 20;
 
 // The signal that asked the batch to stop, or 0. Set by the handler, read by the writer.
 volatile std::sig_atomic_t stopSignal = 0;
@@ -243,6 +248,29 @@ QString ChartStem(const QString& path) {
            QString::fromLatin1(PathDigest(path).toHex().left(StemDigestDigits));
 }
 
+int BatchCores() {
+    // The cores this process may run on (a batch system's share of the machine), not all
+    // the machine's.
+    return std::max(1, QThread::idealThreadCount());
+}
+
+ThreadShares ShareThreads(int jobs, std::size_t pictures, int cores, int pagesAtOnce) {
+    ThreadShares shares;
+    // Threads beyond the cores only wait for them, and each switch between them costs.
+    const int budget = std::clamp(jobs, 1, std::max(cores, 1));
+    shares.jobThreads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(budget),
+                                                               std::max<std::size_t>(pictures, 1)));
+    const int drawing = std::clamp(pagesAtOnce, 1, shares.jobThreads);
+    shares.threadsPerJob = std::max(1, budget / drawing);
+    // The palette workers serve one caller at a time with all of theirs, so they are for a
+    // job that runs alone and has cores enough for them; every other job maps its palettes
+    // in its own thread.
+    shares.paletteWorkers = shares.jobThreads == 1 &&
+                            shares.threadsPerJob >= palette::WorkerThreads() &&
+                            shares.threadsPerJob > 1;
+    return shares;
+}
+
 bool IsRetriableReason(const QString& reason) {
     // The reasons name the system's own messages for these errors (strerror), and the
     // program's own words where memory ran out.
@@ -285,7 +313,12 @@ int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::
         journal.emplace(std::move(opened).value());
     }
     const QByteArray options = OutputOptionsKey(settings, sharedContext.palettes);
-    const auto jobs = static_cast<std::size_t>(std::max(settings.jobs, 1));
+    const std::int64_t pageBytes = ChartPageBytes(settings);
+    const int pagesAtOnce = pageBytes > 0 ? static_cast<int>(std::clamp<std::int64_t>(
+                                                BatchMemoryBytes / pageBytes, 1, MaximumPages))
+                                          : MaximumPages;
+    const ThreadShares shares = ShareThreads(settings.jobs, total, BatchCores(), pagesAtOnce);
+    const auto jobs = static_cast<std::size_t>(shares.jobThreads);
     BatchQueue queue(total, std::max(LeastLookAhead, LookAheadPerJob * jobs));
     MemoryBudget memory(BatchMemoryBytes);
     // Chart pages of one picture after another, all of one size.
@@ -294,14 +327,12 @@ int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::
     if (context.memory == nullptr) {
         context.memory = &memory;
     }
+    context.threadsPerJob = shares.threadsPerJob;
 
-    // Where the jobs alone keep every core busy, each maps and scores its pictures' palettes
-    // in its own thread.
-    const auto cores = static_cast<std::size_t>(std::max(1U, std::thread::hardware_concurrency()));
-    const bool coresBusy = std::min(jobs, total) >= cores;
     const auto work = [&] {
+        const chart::PageThreadLimit pages(shares.threadsPerJob);
         std::optional<palette::PaletteWorkHere> here;
-        if (coresBusy) {
+        if (!shares.paletteWorkers) {
             here.emplace();
         }
         while (const std::optional<std::size_t> index = queue.Take()) {
@@ -311,9 +342,9 @@ int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::
         }
     };
     std::vector<std::jthread> threads;
-    threads.reserve(std::min(jobs, total));
+    threads.reserve(jobs);
     try {
-        for (std::size_t i = 0; i < std::min(jobs, total); ++i) {
+        for (std::size_t i = 0; i < jobs; ++i) {
             threads.emplace_back(work);
         }
     } catch (const std::system_error& error) {
@@ -324,7 +355,8 @@ int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::
         std::fprintf(errors,
                      "tessarine-chart: could not start the %zu threads that --jobs %zu asks "
                      "for (%s); try a smaller --jobs.\n",
-                     std::min(jobs, total), jobs, error.code().message().c_str());
+                     jobs, static_cast<std::size_t>(std::max(settings.jobs, 1)),
+                     error.code().message().c_str());
         return SomeFailed;
     }
 

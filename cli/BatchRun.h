@@ -16,7 +16,7 @@ enum ExitStatus : int {
     SomeFailed = 1,
     UsageError = 2,
     // A failure that a later run may not meet: memory ran out, the disk is full (or over its
-    // quota), or reading or writing met an I/O error. Memory that ran out where no one
+    // quota), or writing met an I/O error. Memory that ran out where no one
     // picture's failure could take it (in a library's clean-up, say) ends the run at once
     // with it too; the lines written before stand, the pictures without one were not done.
     RetriableFailure = 3,
@@ -42,6 +42,21 @@ inline constexpr int StemDigestDigits = 12;
 // picture gets the same names in any run and in any share of one, and two pictures of the
 // same name in different folders get different ones.
 QString ChartStem(const QString& path);
+
+// The cores the batch may use: those the process may run on.
+int BatchCores();
+
+// How a batch shares out its threads. Never more threads work at once than --jobs asks
+// for, nor than there are cores: jobThreads pictures at once, each with threadsPerJob
+// threads in all for its charts' pages, and the palette workers only for a job alone.
+// pagesAtOnce is how many jobs the memory budget lets hold a chart's page at once; the jobs
+// that wait for it work on nothing, so the cores are shared among those that draw.
+struct ThreadShares {
+    int jobThreads = 1;
+    int threadsPerJob = 1;
+    bool paletteWorkers = false;
+};
+ThreadShares ShareThreads(int jobs, std::size_t pictures, int cores, int pagesAtOnce);
 
 // Whether a picture's failure, by its reason, may pass in a later run: memory ran out, the
 // disk is full or over its quota, or an I/O error.

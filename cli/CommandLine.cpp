@@ -101,7 +101,8 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
                        "Exit status: 0 every picture done; 1 some pictures failed for reasons "
                        "of their own (not loaded, an output name taken); 2 a usage error, "
                        "nothing done; 3 a failure that may pass when tried again (memory ran "
-                       "out, a full disk or quota, an I/O error); 128+N stopped by signal N."));
+                       "out, or writing met a full disk, a quota or an I/O error); 128+N stopped "
+                       "by signal N."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
 
@@ -189,8 +190,9 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         "gamma", QStringLiteral("Gamma (above 1 lightens the middle tones)"), GammaRange(), 1);
     const QCommandLineOption jobsOption(
         QStringLiteral("jobs"),
-        QStringLiteral("How many pictures to work on at once. Default: one per processor "
-                       "core (%1 here).")
+        QStringLiteral("How many threads work at once, in all: pictures at once, or fewer "
+                       "pictures each drawing its pages on several; never more than the "
+                       "cores. Default: one per processor core (%1 here).")
             .arg(QThread::idealThreadCount()),
         QStringLiteral("N"));
     const QCommandLineOption tilesOption(

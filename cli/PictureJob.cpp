@@ -17,6 +17,7 @@
 
 #include "chart/qt/ChartPainter.h"
 #include "chart/qt/PageMemory.h"
+#include "chart/qt/PageThreads.h"
 #include "cli/MemoryBudget.h"
 #include "picture/qt/FileNames.h"
 
@@ -116,13 +117,16 @@ std::int64_t chartFileBytes(const RunSettings& settings) {
            PageWorkingBytes;
 }
 
-// The most threads that draw one picture's chart files: the cores that the batch's jobs
-// leave, and no more than the memory budget lets draw at once anyway.
+// The most threads that draw one picture's chart files: the job's share of the cores, and
+// no more than the memory budget lets draw at once anyway.
 constexpr std::size_t MostChartThreads = 8;
-std::size_t chartThreads(const RunSettings& settings) {
+std::size_t jobThreads(const JobContext& context) {
+    if (context.threadsPerJob > 0) {
+        return static_cast<std::size_t>(context.threadsPerJob);
+    }
     const auto cores = static_cast<std::size_t>(std::max(1U, std::thread::hardware_concurrency()));
-    const auto jobs = static_cast<std::size_t>(std::max(settings.jobs, 1));
-    return std::clamp<std::size_t>(cores / jobs, 1, MostChartThreads);
+    const auto jobs = static_cast<std::size_t>(std::max(context.settings->jobs, 1));
+    return std::max<std::size_t>(cores / jobs, 1);
 }
 
 // The fitted 32 x 32 picture and the size of the file's picture, or the failure. The
@@ -162,6 +166,10 @@ std::optional<QString> TakenOutputName(const PictureTask& task, const QString& p
                           "the journal does not know it as made from this picture; --overwrite "
                           "replaces it.")
         .arg(path);
+}
+
+std::int64_t ChartPageBytes(const RunSettings& settings) {
+    return chartFileBytes(settings);
 }
 
 std::int64_t PictureDecodingBytes(const QString& path) {
@@ -316,10 +324,16 @@ PictureOutcome FinishPicture(const PictureTask& task, const JobContext& context,
     // against the memory budget, where the batch leaves cores free; the charts keep their
     // order whichever finishes first. The threads end with the picture, so that what Qt
     // keeps for each thread that paints (its font caches) goes with them.
+    const std::size_t threadsInAll = jobThreads(context);
     const std::size_t helpers =
-        wantsFiles ? std::min(charted.size(), chartThreads(settings)) : std::size_t{1};
+        wantsFiles
+            ? std::clamp<std::size_t>(std::min(charted.size(), threadsInAll), 1, MostChartThreads)
+            : std::size_t{1};
+    // Each thread that draws pages fills and compresses them on its part of the job's share.
+    const int pageThreads = static_cast<int>(std::max<std::size_t>(threadsInAll / helpers, 1));
     std::atomic<std::size_t> nextChart = 0;
     const auto chartSome = [&] {
+        const chart::PageThreadLimit limit(pageThreads);
         for (std::size_t index = nextChart++; index < charted.size(); index = nextChart++) {
             chartOne(index);
         }

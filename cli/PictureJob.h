@@ -46,6 +46,9 @@ struct JobContext {
     // The budget that a job's decoded picture and rasterised pages are held against; none
     // for a job that runs alone.
     MemoryBudget* memory = nullptr;
+    // The threads a job may work on in all, its own included, for its charts' pages; 0 for
+    // a job that runs alone, which takes the cores that --jobs leaves it.
+    int threadsPerJob = 0;
 };
 
 // Loads, fits and maps one picture onto all sixteen palettes, ranks them, charts the
@@ -53,6 +56,10 @@ struct JobContext {
 // any number of these may run at once.
 // A project file (`.tessarine`) is charted as its windows show it instead.
 PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& context);
+
+// What drawing one chart file holds in memory while it is made, for the budget; 0 for charts
+// that hold no page (vector formats, or no files at all).
+std::int64_t ChartPageBytes(const RunSettings& settings);
 
 // What decoding the picture at path for the fit holds in memory, for the budget.
 std::int64_t PictureDecodingBytes(const QString& path);

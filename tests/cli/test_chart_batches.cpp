@@ -18,10 +18,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "chart/qt/PageThreads.h"
 #include "chart/qt/PdfDates.h"
 #include "cli/BatchRun.h"
 #include "cli/OutputJournal.h"
 #include "cli/PictureList.h"
+#include "palette/PaletteWorkers.h"
 #include "picture/qt/FileNames.h"
 #include "tests/cli/ChartProgramRun.h"
 
@@ -100,6 +102,9 @@ private slots:
     void pdfDatesFollowSourceDateEpoch_data();
     void pdfDatesFollowSourceDateEpoch();
     void theSameRunGivesTheSameBytes();
+    void threadsNeverOutnumberTheCores_data();
+    void threadsNeverOutnumberTheCores();
+    void pageThreadsKeepToTheirLimit();
     void retriableReasonsAreTold_data();
     void retriableReasonsAreTold();
 
@@ -520,6 +525,64 @@ void TestChartBatches::theSameRunGivesTheSameBytes() {
             QCOMPARE(files.keys(), first.keys());
         }
     }
+}
+
+void TestChartBatches::threadsNeverOutnumberTheCores_data() {
+    QTest::addColumn<int>("jobs");
+    QTest::addColumn<int>("pictures");
+    QTest::addColumn<int>("cores");
+    QTest::addColumn<int>("pagesAtOnce"); // jobs that may hold a page at once
+    QTest::addColumn<int>("jobThreads");
+    QTest::addColumn<int>("threadsPerJob");
+    QTest::addColumn<bool>("paletteWorkers");
+    constexpr int Unbounded = 1 << 20;
+    const int workers = palette::WorkerThreads();
+    QTest::newRow("one job is one thread") << 1 << 1000 << 16 << Unbounded << 1 << 1 << false;
+    QTest::newRow("a job a core") << 16 << 1000 << 16 << Unbounded << 16 << 1 << false;
+    QTest::newRow("more jobs than cores") << 48 << 1000 << 16 << Unbounded << 16 << 1 << false;
+    QTest::newRow("one picture takes the cores")
+        << 16 << 1 << 16 << Unbounded << 1 << 16 << (16 >= workers);
+    QTest::newRow("one picture of --jobs 2")
+        << 2 << 1 << 16 << Unbounded << 1 << 2 << (2 >= workers);
+    QTest::newRow("four pictures") << 16 << 4 << 16 << Unbounded << 4 << 4 << false;
+    QTest::newRow("pages for four jobs of sixteen") << 16 << 1000 << 16 << 4 << 16 << 4 << false;
+    QTest::newRow("pages, one job") << 1 << 1000 << 16 << 4 << 1 << 1 << false;
+    QTest::newRow("one core") << 8 << 1000 << 1 << Unbounded << 1 << 1 << false;
+}
+
+// The jobs and, for the jobs that draw pages, their threads within never outnumber the
+// cores or --jobs, whichever is less.
+void TestChartBatches::threadsNeverOutnumberTheCores() {
+    QFETCH(int, jobs);
+    QFETCH(int, pictures);
+    QFETCH(int, cores);
+    QFETCH(int, pagesAtOnce);
+    QFETCH(int, jobThreads);
+    QFETCH(int, threadsPerJob);
+    QFETCH(bool, paletteWorkers);
+    const cli::ThreadShares shares =
+        cli::ShareThreads(jobs, static_cast<std::size_t>(pictures), cores, pagesAtOnce);
+    QCOMPARE(shares.jobThreads, jobThreads);
+    QCOMPARE(shares.threadsPerJob, threadsPerJob);
+    QCOMPARE(shares.paletteWorkers, paletteWorkers);
+    QVERIFY(std::min(shares.jobThreads, pagesAtOnce) * shares.threadsPerJob <=
+            std::min(jobs, cores));
+}
+
+void TestChartBatches::pageThreadsKeepToTheirLimit() {
+    const int unlimited = chart::PageThreads();
+    {
+        const chart::PageThreadLimit one(1);
+        QCOMPARE(chart::PageThreads(), 1);
+        {
+            const chart::PageThreadLimit three(3);
+            QCOMPARE(chart::PageThreads(), std::min(3, unlimited));
+        }
+        QCOMPARE(chart::PageThreads(), 1);
+        // A count asked for in so many words is the caller's own.
+        QCOMPARE(chart::PageThreads(5), 5);
+    }
+    QCOMPARE(chart::PageThreads(), unlimited);
 }
 
 void TestChartBatches::retriableReasonsAreTold_data() {
