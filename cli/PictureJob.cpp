@@ -10,10 +10,8 @@
 #include <vector>
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QtEndian>
 
 #include "chart/qt/ChartPainter.h"
 #include "chart/qt/PageMemory.h"
@@ -23,6 +21,7 @@
 
 #include "cli/CoreAdapter.h"
 #include "cli/MosaicJob.h"
+#include "cli/PictureHeader.h"
 #include "cli/ProjectJob.h"
 #include "cli/ResultJson.h"
 
@@ -69,39 +68,23 @@ constexpr std::int64_t FitBytesPerPixel = 6;
 constexpr std::int64_t PageBytesPerPixel = 4;
 constexpr std::int64_t PageWorkingBytes = std::int64_t{8} << 20;
 
-// The size in a PNG file's header, read straight from the file: every PNG file begins with its
-// signature and its header chunk, whose first two fields are the width and the height as
-// big-endian numbers, at bytes 16 to 23. Asking an image reader instead sets up a plug-in for
-// each picture, which costs more than a small picture's mapping. Sizes beyond what the PNG
-// library accepts by default are left to the reader, which refuses them as it always did.
-std::optional<QSize> pngHeaderSize(const QString& path) {
-    constexpr qsizetype HeaderBytes = 24;
-    constexpr qsizetype WidthAt = 16;
-    constexpr qsizetype HeightAt = 20;
-    constexpr quint32 LargestSide = 1000000;
-    static constexpr char Signature[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR";
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    const QByteArray head = file.read(HeaderBytes);
-    if (head.size() < HeaderBytes ||
-        !head.startsWith(QByteArrayView(Signature, sizeof Signature - 1))) {
-        return std::nullopt;
-    }
-    const auto width = qFromBigEndian<quint32>(head.constData() + WidthAt);
-    const auto height = qFromBigEndian<quint32>(head.constData() + HeightAt);
-    if (width == 0 || height == 0 || width > LargestSide || height > LargestSide) {
-        return std::nullopt;
-    }
-    return QSize(static_cast<int>(width), static_cast<int>(height));
-}
+// What reading a picture a band of rows at a time holds at its peak, per column of the
+// picture (the band of 16 rows as decoded and as 0xAARRGGBB, and the sums of the area
+// averages), and besides the columns (the decoder's own state and buffers).
+constexpr std::int64_t BandBytesPerColumn = 512;
+constexpr std::int64_t BandWorkingBytes = std::int64_t{8} << 20;
 
-std::int64_t decodingBytes(const QString& path) {
-    const std::optional<QSize> pngSize = pngHeaderSize(path);
-    const QSize size = pngSize ? *pngSize : QImageReader(path).size();
+// How the picture is to be decoded: for the fit in bands where the file allows, or whole.
+enum class Decoding { ForFit, Whole };
+
+std::int64_t decodingBytes(const QString& path, Decoding decoding) {
+    const std::optional<PictureHeader> header = ReadPictureHeader(path);
+    const QSize size = header ? header->size : QImageReader(path).size();
     if (!size.isValid()) {
         return 0;
+    }
+    if (decoding == Decoding::ForFit && header && header->inBands) {
+        return std::int64_t{size.width()} * BandBytesPerColumn + BandWorkingBytes;
     }
     return std::int64_t{size.width()} * size.height() * FitBytesPerPixel;
 }
@@ -141,7 +124,11 @@ struct FittedPicture {
 FittedPicture loadAndFit(const PictureTask& task, const JobContext& context) {
     const RunSettings& settings = *context.settings;
     const picture::PictureFileAccess file(task.path);
-    const MemoryBudget::Share share(context.memory, decodingBytes(file.Path()));
+    // The fit's decoders read a picture in bands where they can; --fit none loads it whole.
+    const MemoryBudget::Share share(context.memory,
+                                    decodingBytes(file.Path(), settings.fit == FitChoice::None
+                                                                   ? Decoding::Whole
+                                                                   : Decoding::ForFit));
     const SourcePicture loaded = LoadPicture(file.Path(), settings.fit, context.backColor);
     if (!loaded.loaded()) {
         PictureOutcome outcome;
@@ -173,7 +160,11 @@ std::int64_t ChartPageBytes(const RunSettings& settings) {
 }
 
 std::int64_t PictureDecodingBytes(const QString& path) {
-    return decodingBytes(path);
+    return decodingBytes(path, Decoding::Whole);
+}
+
+std::int64_t FitDecodingBytes(const QString& path) {
+    return decodingBytes(path, Decoding::ForFit);
 }
 
 std::vector<int> ChartedPaletteNumbers(const RunSettings& settings, int best) {

@@ -61,8 +61,11 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
 // that hold no page (vector formats, or no files at all).
 std::int64_t ChartPageBytes(const RunSettings& settings);
 
-// What decoding the picture at path for the fit holds in memory, for the budget.
+// What decoding the picture at path whole holds in memory, for the budget.
 std::int64_t PictureDecodingBytes(const QString& path);
+// What decoding it for a single chart's fit holds: far less for a picture that the fit's
+// decoders read in bands (see ReadPictureHeader).
+std::int64_t FitDecodingBytes(const QString& path);
 
 // The end of either: charts the palettes asked for from the result's colour numbers over
 // the palette table, writes their files, and makes the picture's JSON line. An error the

@@ -6,22 +6,27 @@
 
 #include <signal.h>
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QJsonArray>
 #include <QMap>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include "chart/qt/PageThreads.h"
 #include "chart/qt/PdfDates.h"
 #include "cli/BatchRun.h"
 #include "cli/OutputJournal.h"
+#include "cli/PictureHeader.h"
+#include "cli/PictureJob.h"
 #include "cli/PictureList.h"
 #include "palette/PaletteWorkers.h"
 #include "picture/qt/FileNames.h"
@@ -105,6 +110,9 @@ private slots:
     void threadsNeverOutnumberTheCores_data();
     void threadsNeverOutnumberTheCores();
     void pageThreadsKeepToTheirLimit();
+    void headersTellWhatDecodesInBands_data();
+    void headersTellWhatDecodesInBands();
+    void aPictureReadInBandsIsHeldByItsColumns();
     void retriableReasonsAreTold_data();
     void retriableReasonsAreTold();
 
@@ -583,6 +591,70 @@ void TestChartBatches::pageThreadsKeepToTheirLimit() {
         QCOMPARE(chart::PageThreads(5), 5);
     }
     QCOMPARE(chart::PageThreads(), unlimited);
+}
+
+// A picture in a format given, written by Qt's own writers.
+QByteArray encoded(const QImage& image, const char* format, bool progressive = false) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
+    if (!writer.write(image)) {
+        qFatal("cannot write %s", format);
+    }
+    return bytes;
+}
+
+void TestChartBatches::headersTellWhatDecodesInBands_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size"); // invalid: the header says nothing
+    QTest::addColumn<bool>("inBands");
+    const QImage picture = patterned(70, 30, 4);
+    QByteArray interlaced = encoded(picture, "png");
+    interlaced[28] = 1; // the interlace method of the header chunk
+    QTest::newRow("baseline JPEG") << encoded(picture, "jpg") << QSize(70, 30) << true;
+    QTest::newRow("progressive JPEG") << encoded(picture, "jpg", true) << QSize(70, 30) << false;
+    QTest::newRow("PNG") << encoded(picture, "png") << QSize(70, 30) << true;
+    QTest::newRow("interlaced PNG") << interlaced << QSize(70, 30) << false;
+    QTest::newRow("BMP") << encoded(picture, "bmp") << QSize(70, 30) << true;
+    QTest::newRow("JPEG cut before its frame")
+        << encoded(picture, "jpg").left(30) << QSize() << false;
+    QTest::newRow("text") << QByteArray("not a picture\n") << QSize() << false;
+}
+
+void TestChartBatches::headersTellWhatDecodesInBands() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    QFETCH(bool, inBands);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("picture");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    const std::optional<cli::PictureHeader> header = cli::ReadPictureHeader(path);
+    QCOMPARE(header.has_value(), size.isValid());
+    if (header) {
+        QCOMPARE(header->size, size);
+        QCOMPARE(header->inBands, inBands);
+    }
+}
+
+// A photograph of 12 megapixels that the fit reads in bands is held against the memory
+// budget by a few megabytes, not by its decoded pixels, so that many decode at once.
+void TestChartBatches::aPictureReadInBandsIsHeldByItsColumns() {
+    QByteArray header = encoded(patterned(4, 4, 1), "png");
+    qToBigEndian<quint32>(4000, header.data() + 16);
+    qToBigEndian<quint32>(3000, header.data() + 20);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("large.png");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(header);
+    file.close();
+    QVERIFY(cli::FitDecodingBytes(path) < std::int64_t{16} << 20);
+    QVERIFY(cli::PictureDecodingBytes(path) >= std::int64_t{4000} * 3000 * 4);
 }
 
 void TestChartBatches::retriableReasonsAreTold_data() {
