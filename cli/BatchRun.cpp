@@ -411,14 +411,14 @@ int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::
     if (std::fflush(output) != 0 || std::ferror(output) != 0) {
         outputFailed = true;
     }
-    // The chart files went into place without waiting for the disk, each whole; one sync
-    // for all of them ends the batch.
-    if (!settings.outDirectory.isEmpty()) {
-        if (const auto synced = chart::SyncFileSystemOf(settings.outDirectory); !synced) {
+    // The chart files and the journal's records went into place without waiting for the
+    // disk, each whole; one sync for all of them ends the batch.
+    if (!outputFolder.isEmpty()) {
+        if (const auto synced = chart::SyncFileSystemOf(outputFolder); !synced) {
             const QString& why = synced.error();
             std::fprintf(errors,
-                         "tessarine-chart: the chart files in %s may not be on the disk: %s.\n",
-                         picture::PrintableText(QDir::toNativeSeparators(settings.outDirectory))
+                         "tessarine-chart: the output files in %s may not be on the disk: %s.\n",
+                         picture::PrintableText(QDir::toNativeSeparators(outputFolder))
                              .toLocal8Bit()
                              .constData(),
                          why.toLocal8Bit().constData());

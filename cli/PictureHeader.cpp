@@ -42,45 +42,61 @@ std::optional<PictureHeader> pngHeader(const QByteArray& head) {
 // A JPEG file is a run of marker segments, each 0xFF, its kind and a two-byte length that
 // counts itself; the frame header (SOFn) gives the height, the width and the components,
 // and the first scan header (SOS) the components of the first scan. Only a baseline or
-// extended sequential frame whose first scan holds every component decodes in bands.
-std::optional<PictureHeader> jpegHeader(const QByteArray& head) {
-    const auto byte = [&head](qsizetype at) { return static_cast<std::uint8_t>(head.at(at)); };
-    if (head.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8) {
+// extended sequential frame whose first scan holds every component decodes in bands. The
+// segments before (EXIF data with a thumbnail, a colour profile) are passed over unread.
+std::optional<PictureHeader> jpegHeader(QFile& file) {
+    const auto byte = [](const QByteArray& bytes, qsizetype at) {
+        return static_cast<std::uint8_t>(bytes.at(at));
+    };
+    constexpr std::uint8_t StartOfScan = 0xDA;
+    constexpr qsizetype FrameBytes = 6; // precision, height, width, components
+    // A camera's file reaches its frame header within its first segments; a file that does
+    // not within this many is left to the decoder.
+    constexpr int MostSegments = 64;
+    if (!file.seek(2)) {
         return std::nullopt;
     }
-    constexpr std::uint8_t StartOfScan = 0xDA;
     std::optional<PictureHeader> frame;
     int components = 0;
-    qsizetype at = 2;
-    while (at + 4 <= head.size()) {
-        if (byte(at) != 0xFF) {
+    for (int segments = 0; segments < MostSegments; ++segments) {
+        const QByteArray marker = file.read(4);
+        if (marker.size() < 4 || byte(marker, 0) != 0xFF) {
             return std::nullopt;
         }
-        const std::uint8_t kind = byte(at + 1);
-        if (kind == 0xFF) { // a fill byte before the marker
-            ++at;
+        const std::uint8_t kind = byte(marker, 1);
+        if (kind == 0xFF) { // a fill byte before the marker: the marker starts one byte on
+            if (!file.seek(file.pos() - 3)) {
+                return std::nullopt;
+            }
             continue;
         }
-        const qsizetype length = (qsizetype{byte(at + 2)} << 8) | byte(at + 3);
-        const qsizetype segment = at + 4;
+        const qint64 length = (qint64{byte(marker, 2)} << 8) | byte(marker, 3);
+        const qint64 segment = file.pos();
         const bool startOfFrame =
             kind >= 0xC0 && kind <= 0xCF && kind != 0xC4 && kind != 0xC8 && kind != 0xCC;
-        if (startOfFrame && segment + 6 <= head.size()) {
-            const auto height = qFromBigEndian<quint16>(head.constData() + segment + 1);
-            const auto width = qFromBigEndian<quint16>(head.constData() + segment + 3);
-            components = byte(segment + 5);
+        if (startOfFrame) {
+            const QByteArray fields = file.read(FrameBytes);
+            if (fields.size() < FrameBytes) {
+                return std::nullopt;
+            }
+            const auto height = qFromBigEndian<quint16>(fields.constData() + 1);
+            const auto width = qFromBigEndian<quint16>(fields.constData() + 3);
+            components = byte(fields, 5);
             if (!sensible(width, height)) {
                 return std::nullopt;
             }
             frame = PictureHeader{QSize(width, height), kind == 0xC0 || kind == 0xC1};
-        } else if (kind == StartOfScan && segment < head.size()) {
-            if (!frame) {
+        } else if (kind == StartOfScan) {
+            const QByteArray count = file.read(1);
+            if (!frame || count.isEmpty()) {
                 return std::nullopt;
             }
-            frame->inBands = frame->inBands && byte(segment) == components;
+            frame->inBands = frame->inBands && byte(count, 0) == components;
             return frame;
         }
-        at += 2 + length;
+        if (length < 2 || !file.seek(segment + length - 2)) {
+            return std::nullopt;
+        }
     }
     return std::nullopt;
 }
@@ -88,9 +104,7 @@ std::optional<PictureHeader> jpegHeader(const QByteArray& head) {
 } // namespace
 
 std::optional<PictureHeader> ReadPictureHeader(const QString& path) {
-    // Room for the segments a camera writes before the frame header: its EXIF data and a
-    // thumbnail, a colour profile.
-    constexpr qint64 HeadBytes = 256 * 1024;
+    constexpr qint64 HeadBytes = 32;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
@@ -99,8 +113,8 @@ std::optional<PictureHeader> ReadPictureHeader(const QString& path) {
     if (auto png = pngHeader(head)) {
         return png;
     }
-    if (auto jpeg = jpegHeader(head)) {
-        return jpeg;
+    if (head.startsWith("\xFF\xD8")) {
+        return jpegHeader(file);
     }
     if (head.startsWith("BM") || head.startsWith("GIF87a") || head.startsWith("GIF89a")) {
         const QSize size = QImageReader(path).size();

@@ -613,7 +613,13 @@ void TestChartBatches::headersTellWhatDecodesInBands_data() {
     const QImage picture = patterned(70, 30, 4);
     QByteArray interlaced = encoded(picture, "png");
     interlaced[28] = 1; // the interlace method of the header chunk
+    // A camera's segment before the frame (EXIF data with a thumbnail), and a fill byte
+    // before the next marker.
+    QByteArray withExif = encoded(picture, "jpg");
+    const QByteArray exif = QByteArray("\xFF\xE1\xEA\x62", 4) + QByteArray(60000, 'x') + '\xFF';
+    withExif.insert(2, exif);
     QTest::newRow("baseline JPEG") << encoded(picture, "jpg") << QSize(70, 30) << true;
+    QTest::newRow("baseline JPEG after a large segment") << withExif << QSize(70, 30) << true;
     QTest::newRow("progressive JPEG") << encoded(picture, "jpg", true) << QSize(70, 30) << false;
     QTest::newRow("PNG") << encoded(picture, "png") << QSize(70, 30) << true;
     QTest::newRow("interlaced PNG") << interlaced << QSize(70, 30) << false;
