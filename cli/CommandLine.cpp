@@ -250,8 +250,6 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("Do not do again a picture whose outputs are all in place from a run "
                        "with the same options; its line is written from the journal in "
                        "the output folder."));
-    parser.addOptions(
-        {filesFromOption, nullOption, shardOption, overwriteOption, skipExistingOption});
     parser.addOptions({fitOption,      methodOption,       metricOption,      seedOption,
                        paletteOption,  outOption,          saveProjectOption, remapOption,
                        formatOption,   symbolsOption,      tidyOption,        brightnessOption,

@@ -515,7 +515,8 @@ void TestChartProgram::helpAndVersion() {
     QCOMPARE(help.exitCode, 0);
     for (const char* option :
          {"--fit", "--method", "--metric", "--seed", "--palette", "--out", "--format", "--symbols",
-          "--jobs", "--quiet", "--version", "PICTURE"}) {
+          "--jobs", "--quiet", "--version", "PICTURE", "--files-from", "--null", "--shard",
+          "--overwrite", "--skip-existing", "Exit status"}) {
         QVERIFY2(help.output.contains(option), option);
     }
     const Run version = runProgram({"--version"}, Output::Text);
