@@ -2,7 +2,7 @@
 # runs every test, in the normal build and in the sanitizer build. Both install the
 # Debian packages they need first, when any are missing. `make fresh-check` tries both
 # on a new minimal Debian 12 root (needs root and the Debian mirror).
-.PHONY: run test deps build build-asan build-release bench format format-check fresh-check fuzz fuzz-ci build-fuzz
+.PHONY: run test deps build build-asan build-release bench format format-check fresh-check slurm-check fuzz fuzz-ci build-fuzz
 
 deps:
 	@scripts/install-deps.sh
@@ -60,3 +60,8 @@ fuzz-ci: build-fuzz
 
 fresh-check:
 	scripts/fresh-check.sh
+
+# tessarine-chart as a four-task Slurm job array on a one-node cluster of the check's own,
+# against one plain run (needs root; installs Slurm and munge from Debian where missing).
+slurm-check:
+	scripts/slurm-check.sh

@@ -1,9 +1,11 @@
 #include "cli/BatchRun.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -16,10 +18,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QThread>
 
 #include "chart/qt/FileCommit.h"
 #include "chart/qt/PageMemory.h"
+#include "chart/qt/PageThreads.h"
 #include "cli/MemoryBudget.h"
+#include "cli/OutputJournal.h"
+#include "cli/PictureList.h"
 #include "palette/PaletteWorkers.h"
 #include "picture/qt/FileNames.h"
 
@@ -36,6 +42,9 @@ constexpr std::chrono::milliseconds ProgressInterval{100};
 // thousands pile up behind it.
 constexpr std::size_t LeastLookAhead = 64;
 constexpr std::size_t LookAheadPerJob = 4;
+
+// More pages at once than any number of jobs could draw: no bound of memory.
+constexpr int MaximumPages = 1 << 20;
 
 // The signal that asked the batch to stop, or 0. Set by the handler, read by the writer.
 volatile std::sig_atomic_t stopSignal = 0;
@@ -145,6 +154,53 @@ PictureOutcome chartGuarded(const PictureTask& task, const JobContext& context) 
     }
 }
 
+// One picture with the journal of its output folder: a picture whose stem's record names
+// another picture is refused (unless --overwrite), one whose outputs are all in place from a
+// run with the same options is passed over with --skip-existing, and every other one claims
+// its stem in the journal before its first output and records its line after its last.
+PictureOutcome chartJournaled(const QString& path, const JobContext& context,
+                              const OutputJournal* journal, const QByteArray& options) {
+    const RunSettings& settings = *context.settings;
+    PictureTask task{path, ChartStem(path)};
+    if (journal == nullptr) {
+        return chartGuarded(task, context);
+    }
+    const std::optional<JournalRecord> record = journal->Read(task.chartStem);
+    const bool ours =
+        record && picture::BytesFromName(record->file) == picture::BytesFromName(path);
+    if (record && !ours && !settings.overwrite) {
+        return FailedPicture(path,
+                             QStringLiteral("its output files (%1...) were made from %2; "
+                                            "--overwrite replaces them")
+                                 .arg(task.chartStem, QDir::toNativeSeparators(record->file)));
+    }
+    if (settings.skipExisting && ours && record->line && record->options == options) {
+        const QStringList files = OutputFilesOfLine(*record->line);
+        if (std::all_of(files.begin(), files.end(),
+                        [](const QString& file) { return QFileInfo::exists(file); })) {
+            PictureOutcome skipped;
+            skipped.json = *record->line;
+            return skipped;
+        }
+    }
+    task.mayReplace = ours || settings.overwrite;
+    if (const auto claimed = journal->Write(task.chartStem, {path, options, std::nullopt});
+        !claimed) {
+        return FailedPicture(path, claimed.error());
+    }
+    PictureOutcome outcome = chartGuarded(task, context);
+    if (!outcome.failed) {
+        if (const auto done = journal->Write(task.chartStem, {path, options, outcome.json});
+            !done) {
+            // Its outputs are in place and its line stands, but a later run cannot know it.
+            outcome.failed = true;
+            outcome.errorLine =
+                QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), done.error());
+        }
+    }
+    return outcome;
+}
+
 class ProgressLine {
 public:
     ProgressLine(std::FILE* stream, Progress progress, std::size_t total)
@@ -182,34 +238,51 @@ private:
 
 } // namespace
 
-QStringList ChartStems(const QStringList& pictures) {
-    QStringList stems;
-    stems.reserve(pictures.size());
-    for (const QString& path : pictures) {
-        QString stem = picture::ChartNameFromName(QFileInfo(path).completeBaseName());
-        // A name of dots alone ("..") would make a hidden or odd file name.
-        if (stem.count(QLatin1Char('.')) == stem.size()) {
-            stem = QStringLiteral("picture");
-        }
-        stems.append(stem);
+QString ChartStem(const QString& path) {
+    QString stem = picture::ChartNameFromName(QFileInfo(path).completeBaseName());
+    // A name of dots alone ("..") would make a hidden or odd file name.
+    if (stem.count(QLatin1Char('.')) == stem.size()) {
+        stem = QStringLiteral("picture");
     }
-    // Every stem that more than one picture has gets the picture's position added; the
-    // positions differ, but a new stem may meet a name another picture had all along
-    // ("icon-2"), so the pass repeats until every stem is unique.
-    for (bool collided = true; collided;) {
-        collided = false;
-        QHash<QString, int> uses;
-        for (const QString& stem : stems) {
-            ++uses[stem];
-        }
-        for (qsizetype i = 0; i < stems.size(); ++i) {
-            if (uses.value(stems[i]) > 1) {
-                stems[i] += QStringLiteral("-%1").arg(i + 1);
-                collided = true;
-            }
-        }
-    }
-    return stems;
+    return stem + QLatin1Char('-') +
+           QString::fromLatin1(PathDigest(path).toHex().left(StemDigestDigits));
+}
+
+int BatchCores() {
+    // The cores this process may run on (a batch system's share of the machine), not all
+    // the machine's.
+    return std::max(1, QThread::idealThreadCount());
+}
+
+ThreadShares ShareThreads(int jobs, std::size_t pictures, int cores, int pagesAtOnce) {
+    ThreadShares shares;
+    // Threads beyond the cores only wait for them, and each switch between them costs.
+    const int budget = std::clamp(jobs, 1, std::max(cores, 1));
+    shares.jobThreads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(budget),
+                                                               std::max<std::size_t>(pictures, 1)));
+    const int drawing = std::clamp(pagesAtOnce, 1, shares.jobThreads);
+    shares.threadsPerJob = std::max(1, budget / drawing);
+    // The palette workers serve one caller at a time with all of theirs, so they are for a
+    // job that runs alone and has cores enough for them; every other job maps its palettes
+    // in its own thread.
+    shares.paletteWorkers = shares.jobThreads == 1 &&
+                            shares.threadsPerJob >= palette::WorkerThreads() &&
+                            shares.threadsPerJob > 1;
+    return shares;
+}
+
+bool IsRetriableReason(const QString& reason) {
+    // The reasons name the system's own messages for these errors (strerror), and the
+    // program's own words where memory ran out.
+    static const QStringList retriable{
+        QString::fromLocal8Bit(std::strerror(ENOSPC)),
+        QString::fromLocal8Bit(std::strerror(EDQUOT)),
+        QString::fromLocal8Bit(std::strerror(EIO)),
+        QString::fromLocal8Bit(std::strerror(ENOMEM)),
+        QStringLiteral("not enough memory"),
+    };
+    return std::any_of(retriable.begin(), retriable.end(),
+                       [&reason](const QString& text) { return reason.contains(text); });
 }
 
 void StopOnInterrupt() {
@@ -226,8 +299,26 @@ void StopOnInterrupt() {
 int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::FILE* output,
              std::FILE* errors, Progress progress) {
     const auto total = static_cast<std::size_t>(settings.pictures.size());
-    const QStringList stems = ChartStems(settings.pictures);
-    const auto jobs = static_cast<std::size_t>(std::max(settings.jobs, 1));
+    // The journal lives with the charts, or with the projects where there are no charts.
+    const QString& outputFolder =
+        settings.outDirectory.isEmpty() ? settings.projectDirectory : settings.outDirectory;
+    std::optional<OutputJournal> journal;
+    if (!outputFolder.isEmpty()) {
+        auto opened = OutputJournal::Open(outputFolder);
+        if (!opened) {
+            std::fprintf(errors, "tessarine-chart: %s\n",
+                         picture::PrintableText(opened.error()).toLocal8Bit().constData());
+            return UsageError;
+        }
+        journal.emplace(std::move(opened).value());
+    }
+    const QByteArray options = OutputOptionsKey(settings, sharedContext.palettes);
+    const std::int64_t pageBytes = ChartPageBytes(settings);
+    const int pagesAtOnce = pageBytes > 0 ? static_cast<int>(std::clamp<std::int64_t>(
+                                                BatchMemoryBytes / pageBytes, 1, MaximumPages))
+                                          : MaximumPages;
+    const ThreadShares shares = ShareThreads(settings.jobs, total, BatchCores(), pagesAtOnce);
+    const auto jobs = static_cast<std::size_t>(shares.jobThreads);
     BatchQueue queue(total, std::max(LeastLookAhead, LookAheadPerJob * jobs));
     MemoryBudget memory(BatchMemoryBytes);
     // Chart pages of one picture after another, all of one size.
@@ -236,27 +327,24 @@ int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::
     if (context.memory == nullptr) {
         context.memory = &memory;
     }
+    context.threadsPerJob = shares.threadsPerJob;
 
-    // Where the jobs alone keep every core busy, each maps and scores its pictures' palettes
-    // in its own thread.
-    const auto cores = static_cast<std::size_t>(std::max(1U, std::thread::hardware_concurrency()));
-    const bool coresBusy = std::min(jobs, total) >= cores;
     const auto work = [&] {
+        const chart::PageThreadLimit pages(shares.threadsPerJob);
         std::optional<palette::PaletteWorkHere> here;
-        if (coresBusy) {
+        if (!shares.paletteWorkers) {
             here.emplace();
         }
         while (const std::optional<std::size_t> index = queue.Take()) {
             const auto position = static_cast<qsizetype>(*index);
-            queue.Put(
-                *index,
-                chartGuarded(PictureTask{settings.pictures[position], stems[position]}, context));
+            queue.Put(*index, chartJournaled(settings.pictures[position], context,
+                                             journal ? &*journal : nullptr, options));
         }
     };
     std::vector<std::jthread> threads;
-    threads.reserve(std::min(jobs, total));
+    threads.reserve(jobs);
     try {
-        for (std::size_t i = 0; i < std::min(jobs, total); ++i) {
+        for (std::size_t i = 0; i < jobs; ++i) {
             threads.emplace_back(work);
         }
     } catch (const std::system_error& error) {
@@ -267,12 +355,14 @@ int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::
         std::fprintf(errors,
                      "tessarine-chart: could not start the %zu threads that --jobs %zu asks "
                      "for (%s); try a smaller --jobs.\n",
-                     std::min(jobs, total), jobs, error.code().message().c_str());
+                     jobs, static_cast<std::size_t>(std::max(settings.jobs, 1)),
+                     error.code().message().c_str());
         return SomeFailed;
     }
 
     ProgressLine line(errors, progress, total);
     bool anyFailed = false;
+    bool anyRetriable = false;
     bool outputFailed = false;
     std::size_t finished = 0;
     std::size_t failed = 0;
@@ -296,6 +386,7 @@ int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::
             }
             if (outcome->failed) {
                 anyFailed = true;
+                anyRetriable = anyRetriable || IsRetriableReason(outcome->errorLine);
                 line.Clear();
                 std::fprintf(errors, "tessarine-chart: %s\n",
                              picture::PrintableText(outcome->errorLine).toLocal8Bit().constData());
@@ -320,18 +411,19 @@ int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::
     if (std::fflush(output) != 0 || std::ferror(output) != 0) {
         outputFailed = true;
     }
-    // The chart files went into place without waiting for the disk, each whole; one sync
-    // for all of them ends the batch.
-    if (!settings.outDirectory.isEmpty()) {
-        if (const auto synced = chart::SyncFileSystemOf(settings.outDirectory); !synced) {
+    // The chart files and the journal's records went into place without waiting for the
+    // disk, each whole; one sync for all of them ends the batch.
+    if (!outputFolder.isEmpty()) {
+        if (const auto synced = chart::SyncFileSystemOf(outputFolder); !synced) {
             const QString& why = synced.error();
             std::fprintf(errors,
-                         "tessarine-chart: the chart files in %s may not be on the disk: %s.\n",
-                         picture::PrintableText(QDir::toNativeSeparators(settings.outDirectory))
+                         "tessarine-chart: the output files in %s may not be on the disk: %s.\n",
+                         picture::PrintableText(QDir::toNativeSeparators(outputFolder))
                              .toLocal8Bit()
                              .constData(),
                          why.toLocal8Bit().constData());
             anyFailed = true;
+            anyRetriable = true;
         }
     }
     if (outputFailed) {
@@ -342,6 +434,9 @@ int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::
     if (stopSignal != 0) {
         std::fprintf(errors, "tessarine-chart: stopped after %zu of %zu pictures.\n", end, total);
         return InterruptedBase + stopSignal;
+    }
+    if (anyRetriable) {
+        return RetriableFailure;
     }
     return anyFailed ? SomeFailed : AllSucceeded;
 }

@@ -93,7 +93,16 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     parser.setApplicationDescription(
         QStringLiteral("Maps pictures onto Tessarine's sixteen palettes, ranks the palettes "
                        "and writes the results as JSON on standard output, one object per "
-                       "picture in the order given, and charts on request."));
+                       "picture in the order given, and charts on request.\n\n"
+                       "Chart files are named <name>-<hash>-pNN.<format>: the picture's file "
+                       "name without its suffix and the first 12 hexadecimal digits of the "
+                       "SHA-256 of its path as given, so a picture gets the same names in any "
+                       "run or share.\n\n"
+                       "Exit status: 0 every picture done; 1 some pictures failed for reasons "
+                       "of their own (not loaded, an output name taken); 2 a usage error, "
+                       "nothing done; 3 a failure that may pass when tried again (memory ran "
+                       "out, or writing met a full disk, a quota or an I/O error); 128+N stopped "
+                       "by signal N."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
 
@@ -181,8 +190,9 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         "gamma", QStringLiteral("Gamma (above 1 lightens the middle tones)"), GammaRange(), 1);
     const QCommandLineOption jobsOption(
         QStringLiteral("jobs"),
-        QStringLiteral("How many pictures to work on at once. Default: one per processor "
-                       "core (%1 here).")
+        QStringLiteral("How many threads work at once, in all: pictures at once, or fewer "
+                       "pictures each drawing its pages on several; never more than the "
+                       "cores. Default: one per processor core (%1 here).")
             .arg(QThread::idealThreadCount()),
         QStringLiteral("N"));
     const QCommandLineOption tilesOption(
@@ -214,12 +224,40 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("verbose"),
         QStringLiteral("Also pass on the notes of Qt and of the picture libraries (about the "
                        "runtime folder, damaged JPEG data, ...) to the error stream."));
+    const QCommandLineOption filesFromOption(
+        QStringLiteral("files-from"),
+        QStringLiteral("Also chart the pictures listed in this file, one a line, after those "
+                       "of the arguments; - reads the list from standard input. May be given "
+                       "more than once."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption nullOption(
+        QStringLiteral("null"),
+        QStringLiteral("The lists of --files-from separate their names by NUL bytes (as find "
+                       "-print0 writes them) instead of line ends."));
+    const QCommandLineOption shardOption(
+        QStringLiteral("shard"),
+        QStringLiteral("Do only share K of N of the pictures (K from 0 to N-1): each picture's "
+                       "share follows from a hash of its path as given, so the N shares of a "
+                       "list are disjoint and together the whole list, in any order."),
+        QStringLiteral("K/N"));
+    const QCommandLineOption overwriteOption(
+        QStringLiteral("overwrite"),
+        QStringLiteral("Replace output files that were made from another picture (or that "
+                       "the output folder's journal does not know); without it they are "
+                       "refused and the picture fails."));
+    const QCommandLineOption skipExistingOption(
+        QStringLiteral("skip-existing"),
+        QStringLiteral("Do not do again a picture whose outputs are all in place from a run "
+                       "with the same options; its line is written from the journal in "
+                       "the output folder."));
     parser.addOptions({fitOption,      methodOption,       metricOption,      seedOption,
                        paletteOption,  outOption,          saveProjectOption, remapOption,
                        formatOption,   symbolsOption,      tidyOption,        brightnessOption,
                        contrastOption, saturationOption,   gammaOption,       jobsOption,
                        tilesOption,    tilePaletteOption,  quietOption,       verboseOption,
                        palettesOption, writePalettesOption});
+    parser.addOptions(
+        {filesFromOption, nullOption, shardOption, overwriteOption, skipExistingOption});
     parser.addPositionalArgument(QStringLiteral("PICTURE"),
                                  QStringLiteral("The picture files, one or more; project files "
                                                 "(.tessarine) are charted as saved."),
@@ -416,11 +454,77 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         }
     }
 
+    // A mosaic's project is not written by this program; saying so beats a folder left empty.
+    if (settings.tileColumns > 0 && parser.isSet(saveProjectOption)) {
+        return usageError(QStringLiteral("--save-project does not work on mosaics; leave out "
+                                         "--save-project or --tiles."));
+    }
+
+    settings.pictureLists = parser.values(filesFromOption);
+    if (settings.pictureLists.count(QStringLiteral("-")) > 1) {
+        return usageError(QStringLiteral("--files-from - reads standard input, which can be "
+                                         "read once only."));
+    }
+    if (std::any_of(settings.pictureLists.begin(), settings.pictureLists.end(),
+                    [](const QString& list) { return list.isEmpty(); })) {
+        return usageError(QStringLiteral("--files-from takes the name of a list file, or -."));
+    }
+    if (parser.isSet(nullOption)) {
+        if (settings.pictureLists.isEmpty()) {
+            return usageError(QStringLiteral("--null describes the lists of --files-from; give "
+                                             "--files-from FILE as well."));
+        }
+        settings.listSeparator = ListSeparator::Nul;
+    }
+    if (parser.isSet(shardOption)) {
+        const QString text = parser.values(shardOption).constLast();
+        const qsizetype slash = text.indexOf(QLatin1Char('/'));
+        const auto index = slash < 0 ? std::nullopt : WholeNumber(text.left(slash));
+        const auto count = slash < 0 ? std::nullopt : WholeNumber(text.mid(slash + 1));
+        if (!index || !count || *count == 0) {
+            return usageError(QStringLiteral("--shard takes K/N, share K of N shares, such as "
+                                             "0/4; \"%1\" is not of that form.")
+                                  .arg(text));
+        }
+        if (*index >= *count) {
+            return usageError(QStringLiteral("--shard %1: the shares of %2 are 0 to %3.")
+                                  .arg(text)
+                                  .arg(*count)
+                                  .arg(*count - 1));
+        }
+        settings.shareIndex = *index;
+        settings.shareCount = *count;
+    }
+    settings.overwrite = parser.isSet(overwriteOption);
+    settings.skipExisting = parser.isSet(skipExistingOption);
+    if (settings.skipExisting && settings.outDirectory.isEmpty() &&
+        settings.projectDirectory.isEmpty()) {
+        return usageError(QStringLiteral("--skip-existing skips pictures whose output files "
+                                         "are in place; give --out DIR or --save-project DIR "
+                                         "as well."));
+    }
+
     settings.pictures = parser.positionalArguments();
-    if (settings.pictures.isEmpty() && settings.writePalettesFile.isEmpty()) {
+    if (settings.pictures.isEmpty() && settings.pictureLists.isEmpty() &&
+        settings.writePalettesFile.isEmpty()) {
         return usageError(QStringLiteral("Give one or more picture files."));
     }
     return parsed;
+}
+
+platform::Expected<void, QString> ReadPictureLists(RunSettings& settings) {
+    for (const QString& list : settings.pictureLists) {
+        auto names = ReadPictureList(list, settings.listSeparator);
+        if (!names) {
+            return platform::Unexpected(std::move(names).error());
+        }
+        settings.pictures.append(*names);
+    }
+    if (settings.shareCount > 0) {
+        settings.pictures =
+            PicturesOfShare(settings.pictures, settings.shareIndex, settings.shareCount);
+    }
+    return {};
 }
 
 } // namespace tessarine::cli

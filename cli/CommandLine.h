@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "cli/CoreAdapter.h"
+#include "cli/PictureList.h"
 
 namespace tessarine::cli {
 
@@ -45,8 +46,22 @@ struct RunSettings {
     QString palettesFile;
     QString writePalettesFile;
     bool verbose = false; // Qt's and the libraries' own notes on the error stream
-    // May be empty when the run only writes the palettes.
+    // May be empty when the run only writes the palettes. The pictures of the arguments,
+    // then those of the lists, once the lists are read (ReadPictureLists).
     QStringList pictures;
+    // Files that list more pictures ("-": standard input), read after the arguments.
+    QStringList pictureLists;
+    ListSeparator listSeparator = ListSeparator::LineEnd;
+    // With shareCount above 0 the run does only the pictures of share shareIndex of
+    // shareCount (see ShareOf).
+    std::uint64_t shareIndex = 0;
+    std::uint64_t shareCount = 0;
+    // An output whose name is taken by an output of another picture, or of none that the
+    // journal knows, is refused unless this is set.
+    bool overwrite = false;
+    // A picture whose outputs are all in place, made with the same options, is not done
+    // again: its line comes from the journal.
+    bool skipExisting = false;
 };
 
 struct ParsedCommandLine {
@@ -64,5 +79,9 @@ std::optional<std::uint64_t> WholeNumber(const QString& text);
 // Reads the program's arguments (the program name first). A seed that is not given is
 // drawn once from the clock.
 ParsedCommandLine ParseCommandLine(const QStringList& arguments);
+
+// Adds the pictures of settings.pictureLists to settings.pictures and keeps only those of
+// the share asked for. A list that cannot be read is a failure with its reason.
+platform::Expected<void, QString> ReadPictureLists(RunSettings& settings);
 
 } // namespace tessarine::cli

@@ -148,7 +148,10 @@ PictureOutcome ChartOneMosaic(const PictureTask& task, const JobContext& context
             const QString path = QDir(settings.outDirectory)
                                      .filePath(chart::TileFileName(task.chartStem, tile.column,
                                                                    tile.row, options.format));
-            if (const auto written = chart::WriteChartFile(design.tiles[index], path, options)) {
+            if (const std::optional<QString> taken = TakenOutputName(task, path)) {
+                writeErrors.append(*taken);
+            } else if (const auto written =
+                           chart::WriteChartFile(design.tiles[index], path, options)) {
                 entry.insert(QStringLiteral("chartFile"), path);
             } else {
                 writeErrors.append(written.error());
@@ -179,8 +182,10 @@ PictureOutcome ChartOneMosaic(const PictureTask& task, const JobContext& context
     if (wantsFiles && options.format == chart::ChartFormat::Pdf) {
         const QString path = QDir(settings.outDirectory)
                                  .filePath(QStringLiteral("%1-tiles.pdf").arg(task.chartStem));
-        if (const auto written =
-                chart::WriteMosaicPdf(design, path, options.marks, chart::PaperChoice::Local)) {
+        if (const std::optional<QString> taken = TakenOutputName(task, path)) {
+            writeErrors.append(*taken);
+        } else if (const auto written = chart::WriteMosaicPdf(design, path, options.marks,
+                                                              chart::PaperChoice::Local)) {
             object.insert(QStringLiteral("chartFile"), path);
         } else {
             writeErrors.append(written.error());

@@ -10,18 +10,18 @@
 #include <vector>
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QtEndian>
 
 #include "chart/qt/ChartPainter.h"
 #include "chart/qt/PageMemory.h"
+#include "chart/qt/PageThreads.h"
 #include "cli/MemoryBudget.h"
 #include "picture/qt/FileNames.h"
 
 #include "cli/CoreAdapter.h"
 #include "cli/MosaicJob.h"
+#include "cli/PictureHeader.h"
 #include "cli/ProjectJob.h"
 #include "cli/ResultJson.h"
 
@@ -68,39 +68,23 @@ constexpr std::int64_t FitBytesPerPixel = 6;
 constexpr std::int64_t PageBytesPerPixel = 4;
 constexpr std::int64_t PageWorkingBytes = std::int64_t{8} << 20;
 
-// The size in a PNG file's header, read straight from the file: every PNG file begins with its
-// signature and its header chunk, whose first two fields are the width and the height as
-// big-endian numbers, at bytes 16 to 23. Asking an image reader instead sets up a plug-in for
-// each picture, which costs more than a small picture's mapping. Sizes beyond what the PNG
-// library accepts by default are left to the reader, which refuses them as it always did.
-std::optional<QSize> pngHeaderSize(const QString& path) {
-    constexpr qsizetype HeaderBytes = 24;
-    constexpr qsizetype WidthAt = 16;
-    constexpr qsizetype HeightAt = 20;
-    constexpr quint32 LargestSide = 1000000;
-    static constexpr char Signature[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR";
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    const QByteArray head = file.read(HeaderBytes);
-    if (head.size() < HeaderBytes ||
-        !head.startsWith(QByteArrayView(Signature, sizeof Signature - 1))) {
-        return std::nullopt;
-    }
-    const auto width = qFromBigEndian<quint32>(head.constData() + WidthAt);
-    const auto height = qFromBigEndian<quint32>(head.constData() + HeightAt);
-    if (width == 0 || height == 0 || width > LargestSide || height > LargestSide) {
-        return std::nullopt;
-    }
-    return QSize(static_cast<int>(width), static_cast<int>(height));
-}
+// What reading a picture a band of rows at a time holds at its peak, per column of the
+// picture (the band of 16 rows as decoded and as 0xAARRGGBB, and the sums of the area
+// averages), and besides the columns (the decoder's own state and buffers).
+constexpr std::int64_t BandBytesPerColumn = 512;
+constexpr std::int64_t BandWorkingBytes = std::int64_t{8} << 20;
 
-std::int64_t decodingBytes(const QString& path) {
-    const std::optional<QSize> pngSize = pngHeaderSize(path);
-    const QSize size = pngSize ? *pngSize : QImageReader(path).size();
+// How the picture is to be decoded: for the fit in bands where the file allows, or whole.
+enum class Decoding { ForFit, Whole };
+
+std::int64_t decodingBytes(const QString& path, Decoding decoding) {
+    const std::optional<PictureHeader> header = ReadPictureHeader(path);
+    const QSize size = header ? header->size : QImageReader(path).size();
     if (!size.isValid()) {
         return 0;
+    }
+    if (decoding == Decoding::ForFit && header && header->inBands) {
+        return std::int64_t{size.width()} * BandBytesPerColumn + BandWorkingBytes;
     }
     return std::int64_t{size.width()} * size.height() * FitBytesPerPixel;
 }
@@ -116,13 +100,16 @@ std::int64_t chartFileBytes(const RunSettings& settings) {
            PageWorkingBytes;
 }
 
-// The most threads that draw one picture's chart files: the cores that the batch's jobs
-// leave, and no more than the memory budget lets draw at once anyway.
+// The most threads that draw one picture's chart files: the job's share of the cores, and
+// no more than the memory budget lets draw at once anyway.
 constexpr std::size_t MostChartThreads = 8;
-std::size_t chartThreads(const RunSettings& settings) {
+std::size_t jobThreads(const JobContext& context) {
+    if (context.threadsPerJob > 0) {
+        return static_cast<std::size_t>(context.threadsPerJob);
+    }
     const auto cores = static_cast<std::size_t>(std::max(1U, std::thread::hardware_concurrency()));
-    const auto jobs = static_cast<std::size_t>(std::max(settings.jobs, 1));
-    return std::clamp<std::size_t>(cores / jobs, 1, MostChartThreads);
+    const auto jobs = static_cast<std::size_t>(std::max(context.settings->jobs, 1));
+    return std::max<std::size_t>(cores / jobs, 1);
 }
 
 // The fitted 32 x 32 picture and the size of the file's picture, or the failure. The
@@ -137,7 +124,11 @@ struct FittedPicture {
 FittedPicture loadAndFit(const PictureTask& task, const JobContext& context) {
     const RunSettings& settings = *context.settings;
     const picture::PictureFileAccess file(task.path);
-    const MemoryBudget::Share share(context.memory, decodingBytes(file.Path()));
+    // The fit's decoders read a picture in bands where they can; --fit none loads it whole.
+    const MemoryBudget::Share share(context.memory,
+                                    decodingBytes(file.Path(), settings.fit == FitChoice::None
+                                                                   ? Decoding::Whole
+                                                                   : Decoding::ForFit));
     const SourcePicture loaded = LoadPicture(file.Path(), settings.fit, context.backColor);
     if (!loaded.loaded()) {
         PictureOutcome outcome;
@@ -154,8 +145,26 @@ FittedPicture loadAndFit(const PictureTask& task, const JobContext& context) {
 
 } // namespace
 
+std::optional<QString> TakenOutputName(const PictureTask& task, const QString& path) {
+    if (task.mayReplace || !QFileInfo::exists(path)) {
+        return std::nullopt;
+    }
+    return QStringLiteral("\"%1\" was not written: a file of that name is there already, and "
+                          "the journal does not know it as made from this picture; --overwrite "
+                          "replaces it.")
+        .arg(path);
+}
+
+std::int64_t ChartPageBytes(const RunSettings& settings) {
+    return chartFileBytes(settings);
+}
+
 std::int64_t PictureDecodingBytes(const QString& path) {
-    return decodingBytes(path);
+    return decodingBytes(path, Decoding::Whole);
+}
+
+std::int64_t FitDecodingBytes(const QString& path) {
+    return decodingBytes(path, Decoding::ForFit);
 }
 
 std::vector<int> ChartedPaletteNumbers(const RunSettings& settings, int best) {
@@ -225,9 +234,12 @@ PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& contex
 
     if (!settings.projectDirectory.isEmpty()) {
         const QString path = ProjectFilePath(settings, task);
-        const QString problem = job::WriteProjectFile(
-            path, job::ProjectBytes(ProjectOfPicture(task.path, picture.size, settings.fit, source,
-                                                     context.palettes, result, settings.seed)));
+        const std::optional<QString> taken = TakenOutputName(task, path);
+        const QString problem =
+            taken ? *taken
+                  : job::WriteProjectFile(path, job::ProjectBytes(ProjectOfPicture(
+                                                    task.path, picture.size, settings.fit, source,
+                                                    context.palettes, result, settings.seed)));
         if (problem.isEmpty()) {
             result.projectFile = path;
         } else {
@@ -258,7 +270,9 @@ PictureOutcome FinishPicture(const PictureTask& task, const JobContext& context,
         // A link at a chart's name would have the chart written wherever it points, perhaps
         // over a file of someone else's; such a chart is refused, and the link left alone.
         const bool linked = wantsFiles && QFileInfo(request.path).isSymLink();
-        const bool writes = wantsFiles && !linked;
+        const std::optional<QString> taken =
+            wantsFiles && !linked ? TakenOutputName(task, request.path) : std::nullopt;
+        const bool writes = wantsFiles && !linked && !taken;
         // No summary when the chart could not be made at all.
         std::optional<ChartSummary> summary;
         bool written = false;
@@ -286,6 +300,8 @@ PictureOutcome FinishPicture(const PictureTask& task, const JobContext& context,
             writeError = QStringLiteral("The chart was not saved as \"%1\": it is a symbolic link, "
                                         "which tessarine-chart never writes through.")
                              .arg(request.path);
+        } else if (taken) {
+            writeError = *taken;
         }
         ChartResult& chart = result.charts[index];
         chart = ChartResult{p, std::move(summary), {}};
@@ -299,10 +315,16 @@ PictureOutcome FinishPicture(const PictureTask& task, const JobContext& context,
     // against the memory budget, where the batch leaves cores free; the charts keep their
     // order whichever finishes first. The threads end with the picture, so that what Qt
     // keeps for each thread that paints (its font caches) goes with them.
+    const std::size_t threadsInAll = jobThreads(context);
     const std::size_t helpers =
-        wantsFiles ? std::min(charted.size(), chartThreads(settings)) : std::size_t{1};
+        wantsFiles
+            ? std::clamp<std::size_t>(std::min(charted.size(), threadsInAll), 1, MostChartThreads)
+            : std::size_t{1};
+    // Each thread that draws pages fills and compresses them on its part of the job's share.
+    const int pageThreads = static_cast<int>(std::max<std::size_t>(threadsInAll / helpers, 1));
     std::atomic<std::size_t> nextChart = 0;
     const auto chartSome = [&] {
+        const chart::PageThreadLimit limit(pageThreads);
         for (std::size_t index = nextChart++; index < charted.size(); index = nextChart++) {
             chartOne(index);
         }

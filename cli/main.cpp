@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QHashFunctions>
 
 #include "chart/qt/ChartPainter.h"
 #include "cli/BatchRun.h"
@@ -106,6 +107,9 @@ int main(int argc, char** argv) {
     if (!wantsVerbose(argc, argv)) {
         qInstallMessageHandler(keepOnlyFatalNotes);
     }
+    // Qt's hashes are seeded at random in each process, and the PDF writer lays out its fonts
+    // in the order of one: the same chart would come out in other bytes from run to run.
+    QHashSeed::setDeterministicGlobalSeed();
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("tessarine-chart"));
     QGuiApplication::setApplicationVersion(QStringLiteral(TESSARINE_VERSION));
@@ -129,7 +133,10 @@ int main(int argc, char** argv) {
     case ParsedCommandLine::Outcome::Run:
         break;
     }
-    const RunSettings& settings = parsed.settings;
+    RunSettings settings = parsed.settings;
+    if (const auto listed = ReadPictureLists(settings); !listed) {
+        return usageFailure(listed.error());
+    }
     JobContext context;
     context.settings = &settings;
     palette::FillStartupPalettes(context.palettes);

@@ -165,6 +165,11 @@ Workers& workers() {
 
 } // namespace
 
+int WorkerThreads() {
+    return static_cast<int>(
+        std::max(1U, std::min(MostWorkers, std::thread::hardware_concurrency())));
+}
+
 void ForEachPalette(const std::function<void(int palette)>& work) {
     workers().run(PaletteCount, work);
 }

@@ -16,6 +16,10 @@ void ForEachPalette(const std::function<void(int palette)>& work);
 // the other.
 void ForEachTask(int count, const std::function<void(int task)>& work);
 
+// The threads that ForEachPalette and ForEachTask run their pieces on at most, the caller's
+// included; a program that shares out the cores counts them.
+int WorkerThreads();
+
 // While one lives, ForEachPalette and ForEachTask called on its thread run their pieces in
 // that thread, one after the other. For a thread that is one of enough to keep every core
 // busy already, handing the pieces to the workers would add only the cost of waking them.

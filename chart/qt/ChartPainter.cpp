@@ -31,6 +31,7 @@
 #include "chart/qt/PageMemory.h"
 #include "chart/qt/PageThreads.h"
 #include "chart/qt/PageUnits.h"
+#include "chart/qt/PdfDates.h"
 #include "chart/qt/PngFile.h"
 
 namespace tessarine::chart {
@@ -506,11 +507,21 @@ bool writeSvg(QIODevice& output, const ChartDocument& document, CellMarks marks,
 
 bool writePdf(QIODevice& output, const ChartDocument& document, CellMarks marks,
               const QPageSize& pageSize) {
-    QPdfWriter writer(&output);
-    writer.setTitle(FromUtf8(document.caption.Text()));
-    writer.setCreator(QStringLiteral("Tessarine"));
-    writer.setPageLayout(QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    return PaintChartPages(writer, document, marks, PagePoints(pageSize));
+    // Made in memory first, so that its creation date can follow SOURCE_DATE_EPOCH.
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setTitle(FromUtf8(document.caption.Text()));
+        writer.setCreator(QStringLiteral("Tessarine"));
+        writer.setPageLayout(QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        if (!PaintChartPages(writer, document, marks, PagePoints(pageSize))) {
+            return false;
+        }
+    }
+    StampSourceDate(pdf);
+    return output.write(pdf) == pdf.size();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
@@ -10,6 +11,7 @@
 
 #include "chart/qt/ChartSymbols.h"
 #include "chart/qt/PageUnits.h"
+#include "chart/qt/PdfDates.h"
 #include "palette/PaletteWorkers.h"
 
 namespace tessarine::chart {
@@ -277,23 +279,33 @@ platform::Expected<void, QString> WriteMosaicPdf(QIODevice& output, const Mosaic
     }
     const QPageSize pageSize = ChartPageSize(paper);
     const QSizeF pagePoints = PagePoints(pageSize);
-    QPdfWriter writer(&output);
-    writer.setTitle(FromUtf8(design.title));
-    writer.setCreator(QStringLiteral("Tessarine"));
-    writer.setPageLayout(QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        return fail(QStringLiteral("the mosaic could not be drawn"));
-    }
-    PaintMosaicOverview(painter, design, pagePoints);
-    for (const ChartDocument& tile : design.tiles) {
-        if (!paintTilePages(writer, painter, tile, marks, pagePoints)) {
-            painter.end();
+    // Made in memory first, so that its creation date can follow SOURCE_DATE_EPOCH.
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setTitle(FromUtf8(design.title));
+        writer.setCreator(QStringLiteral("Tessarine"));
+        writer.setPageLayout(QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            return fail(QStringLiteral("the mosaic could not be drawn"));
+        }
+        PaintMosaicOverview(painter, design, pagePoints);
+        for (const ChartDocument& tile : design.tiles) {
+            if (!paintTilePages(writer, painter, tile, marks, pagePoints)) {
+                painter.end();
+                return fail(QStringLiteral("the mosaic could not be drawn"));
+            }
+        }
+        if (!painter.end()) {
             return fail(QStringLiteral("the mosaic could not be drawn"));
         }
     }
-    if (!painter.end()) {
-        return fail(QStringLiteral("the mosaic could not be drawn"));
+    StampSourceDate(pdf);
+    if (output.write(pdf) != pdf.size()) {
+        return fail(QStringLiteral("the mosaic could not be written"));
     }
     return {};
 }

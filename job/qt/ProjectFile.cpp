@@ -126,14 +126,18 @@ QJsonObject mappingJson(const MappingRecord& mapping) {
         errors.append(mapping.result.PaletteError(p));
     }
     const palette::MappingRequest& request = mapping.request;
+    QJsonObject requestJson{{"method", nameOf(MethodNames, static_cast<int>(request.method))},
+                            {"metric", nameOf(MetricNames, static_cast<int>(request.metric))},
+                            {"strength", request.strength}};
+    // Only a speckled mapping draws random numbers; the seed of any other would be a number
+    // that means nothing and makes two saves of one job differ.
+    if (request.method == palette::Method::Speckle) {
+        // Whole 64-bit numbers do not survive a JSON number; they go as text.
+        requestJson.insert("seed", QString::number(request.seed));
+        requestJson.insert("skip", QString::number(request.skip));
+    }
     return {
-        {"request",
-         QJsonObject{{"method", nameOf(MethodNames, static_cast<int>(request.method))},
-                     {"metric", nameOf(MetricNames, static_cast<int>(request.metric))},
-                     {"strength", request.strength},
-                     // Whole 64-bit numbers do not survive a JSON number; they go as text.
-                     {"seed", QString::number(request.seed)},
-                     {"skip", QString::number(request.skip)}}},
+        {"request", requestJson},
         {"name", QString::fromStdString(mapping.name)},
         {"pictureName", QString::fromStdString(mapping.pictureName)},
         {"source", pixelsJson(mapping.source)},
@@ -392,6 +396,12 @@ void readMapping(const QJsonObject& json, Project& project) {
                                                              {"skip", &mapping.request.skip}};
     for (const auto& [key, target] : wholes) {
         const QString where = QStringLiteral("mapping.request.") + QLatin1String(key);
+        // Files of mappings without random draws leave the seed out; older ones gave it.
+        if (mapping.request.method != palette::Method::Speckle &&
+            !request.contains(QLatin1String(key))) {
+            *target = 0;
+            continue;
+        }
         if (!ReadUnsigned64(textAt(field(request, "mapping.request.", key), where).toStdString(),
                             *target)) {
             refuse(QStringLiteral("%1 is not a whole number").arg(quoted(where)));

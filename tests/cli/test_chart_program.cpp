@@ -1,6 +1,8 @@
 // Runs the real tessarine-chart as a process and compares what it prints with what the main
 // window computes from the same pictures.
 
+#include <cstring>
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -11,6 +13,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -114,7 +118,7 @@ private slots:
     void helpAndVersion();
     void runsWithoutADisplayAndWithoutWidgets();
     void progressOnlyOnATerminal();
-    void chartStemsNeverCollide();
+    void chartStemsComeFromThePath();
     void shortPictureLoadsWithAWarning();
 
 private:
@@ -511,7 +515,8 @@ void TestChartProgram::helpAndVersion() {
     QCOMPARE(help.exitCode, 0);
     for (const char* option :
          {"--fit", "--method", "--metric", "--seed", "--palette", "--out", "--format", "--symbols",
-          "--jobs", "--quiet", "--version", "PICTURE"}) {
+          "--jobs", "--quiet", "--version", "PICTURE", "--files-from", "--null", "--shard",
+          "--overwrite", "--skip-existing", "Exit status"}) {
         QVERIFY2(help.output.contains(option), option);
     }
     const Run version = runProgram({"--version"}, Output::Text);
@@ -594,12 +599,29 @@ void TestChartProgram::shortPictureLoadsWithAWarning() {
     QVERIFY(!run.objects[1].contains("warning"));
 }
 
-void TestChartProgram::chartStemsNeverCollide() {
-    const QStringList stems =
-        cli::ChartStems({"/a/icon.png", "/b/icon.png", "/c/photo.jpg", "/d/icon.svg", "..",
-                         "/e/archive.tar.gz", "icon-2.png"});
-    QCOMPARE(stems, (QStringList{"icon-1", "icon-2-2", "photo", "icon-4", "picture", "archive.tar",
-                                 "icon-2-7"}));
+// A stem is the picture's name and a digest of its path as given: the same in any list, at
+// any place, and different for pictures of one name in different folders.
+void TestChartProgram::chartStemsComeFromThePath() {
+    const struct {
+        const char* path;
+        const char* name; // what the stem starts with, before the dash and the digest
+    } cases[] = {
+        {"/a/icon.png", "icon"},  {"/b/icon.png", "icon"}, {"/c/photo.jpg", "photo"},
+        {"/d/icon.svg", "icon"},  {"..", "picture"},       {"/e/archive.tar.gz", "archive.tar"},
+        {"icon-2.png", "icon-2"}, {"a/icon.png", "icon"},
+    };
+    QSet<QString> stems;
+    for (const auto& entry : cases) {
+        const QString stem = cli::ChartStem(QString::fromUtf8(entry.path));
+        const QString digest = stem.mid(qsizetype(std::strlen(entry.name)) + 1);
+        QVERIFY2(stem.startsWith(QString::fromUtf8(entry.name) + QLatin1Char('-')) &&
+                     digest.size() == cli::StemDigestDigits &&
+                     digest.contains(QRegularExpression(QStringLiteral("^[0-9a-f]+$"))),
+                 qPrintable(stem));
+        QCOMPARE(cli::ChartStem(QString::fromUtf8(entry.path)), stem);
+        stems.insert(stem);
+    }
+    QCOMPARE(stems.size(), qsizetype(std::size(cases)));
 }
 
 QTEST_MAIN(TestChartProgram)

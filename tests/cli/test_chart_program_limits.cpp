@@ -20,6 +20,7 @@
 
 #include <unistd.h>
 
+#include "cli/BatchRun.h"
 #include "tests/support/FixtureFiles.h"
 
 using namespace Qt::StringLiterals;
@@ -301,12 +302,13 @@ void TestChartProgramLimits::neverWritesThroughALink() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("keep me");
     file.close();
-    QVERIFY(QFile::link(target, out + u"/builtin-p03.png"_s));
+    const QString chart = out + u"/"_s + tessarine::cli::ChartStem(BuiltInPicture) + u"-p03.png"_s;
+    QVERIFY(QFile::link(target, chart));
     const Run run =
         runProgram(Program, {"--fit", "none", "--palette", "3", "--out", out, BuiltInPicture});
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.errors.contains("symbolic link"));
-    QVERIFY(QFileInfo(out + u"/builtin-p03.png"_s).isSymLink());
+    QVERIFY(QFileInfo(chart).isSymLink());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("keep me"));
     QVERIFY(
@@ -343,7 +345,8 @@ void TestChartProgramLimits::aFullDiskSaysSo() {
     for (const QString& format : {u"png"_s, u"svg"_s}) {
         const Run run = runProgram(
             Program, {"--fit", "none", "--format", format, "--out", mountPoint, BuiltInPicture});
-        QCOMPARE(run.exitCode, 1);
+        // A full disk may pass in a later run: the status says so, apart from a bad picture.
+        QCOMPARE(run.exitCode, 3);
         QVERIFY2(run.errors.contains("No space left on device"), run.errors.constData());
         QVERIFY(QDir(mountPoint).entryList(QDir::Files).isEmpty());
     }

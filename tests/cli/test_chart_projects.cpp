@@ -15,6 +15,7 @@
 
 #include "app/JobOwner.h"
 #include "app/frmMain.h"
+#include "cli/BatchRun.h"
 #include "job/JobCommands.h"
 #include "job/qt/ProjectFile.h"
 #include "job/qt/ProjectSession.h"
@@ -175,7 +176,8 @@ private slots:
             runProgram({"--method", "speckle", "--seed", "18446744073709551615", "--gamma", "1.5",
                         "--save-project", projects, "--quiet", picture});
         QCOMPARE(run.exitCode, 0);
-        const QString project = QDir(projects).filePath("stripes.tessarine");
+        const QString project =
+            QDir(projects).filePath(cli::ChartStem(picture) + QStringLiteral(".tessarine"));
         QCOMPARE(run.objects.front().value("project").toString(), project);
 
         auto window = testing::ShownMainWindow();

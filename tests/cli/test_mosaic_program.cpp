@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "chart/Mosaic.h"
+#include "cli/BatchRun.h"
 #include "palette/Mappings.h"
 #include "palette/PaletteTable.h"
 #include "palette/Recommendation.h"
@@ -224,15 +225,17 @@ void TestMosaicProgram::writesOneFilePerTileOrOnePdf() {
     QCOMPARE(run.exitCode, 0);
     const QJsonObject object = run.objects.front();
     QStringList expected;
+    const QString stem = cli::ChartStem(exact_);
     if (format == "pdf") {
-        expected << "exact-tiles.pdf";
-        QCOMPARE(object.value("chartFile").toString(), out.filePath("exact-tiles.pdf"));
+        expected << stem + "-tiles.pdf";
+        QCOMPARE(object.value("chartFile").toString(), out.filePath(stem + "-tiles.pdf"));
     } else {
         const QJsonArray tiles = object.value("tiles").toArray();
         QCOMPARE(tiles.size(), 6);
         for (const QJsonValue& value : tiles) {
             const QJsonObject tile = value.toObject();
-            const QString name = QStringLiteral("exact-c%1-r%2.%3")
+            const QString name = QStringLiteral("%1-c%2-r%3.%4")
+                                     .arg(stem)
                                      .arg(tile.value("column").toInt())
                                      .arg(tile.value("row").toInt())
                                      .arg(format);
@@ -267,6 +270,8 @@ void TestMosaicProgram::refusalsGiveStatusTwo_data() {
                                   << "each or same";
     QTest::newRow("tidied tiles") << QStringList{"--tiles", "2x2", "--tidy", "5"}
                                   << "--tidy does not work on mosaics";
+    QTest::newRow("mosaic project") << QStringList{"--tiles", "2x2", "--save-project", out}
+                                    << "--save-project does not work on mosaics";
     QTest::newRow("rule without tiles")
         << QStringList{"--tile-palette", "same", "--out", out} << "--tiles WxH as well";
 }

@@ -123,6 +123,60 @@ private slots:
         QVERIFY(!read.mosaic.has_value());
     }
 
+    // Only a speckled mapping's file holds a seed; files of other mappings read without one,
+    // and old files that give one still read.
+    void theSeedIsKeptOnlyForRandomDraws_data() {
+        QTest::addColumn<int>("method");
+        QTest::addColumn<QJsonValue>("seed"); // what the file holds; null: no key
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<quint64>("seedRead");
+        const auto closest = static_cast<int>(palette::Method::Closest);
+        const auto bayer = static_cast<int>(palette::Method::Bayer8);
+        const auto speckle = static_cast<int>(palette::Method::Speckle);
+        QTest::newRow("closest without a seed") << closest << QJsonValue() << true << quint64{0};
+        QTest::newRow("bayer without a seed") << bayer << QJsonValue() << true << quint64{0};
+        QTest::newRow("closest of an old file")
+            << closest << QJsonValue("123") << true << quint64{123};
+        QTest::newRow("speckle without a seed") << speckle << QJsonValue() << false << quint64{0};
+        QTest::newRow("speckle with its seed")
+            << speckle << QJsonValue("99") << true << quint64{99};
+    }
+
+    void theSeedIsKeptOnlyForRandomDraws() {
+        QFETCH(int, method);
+        QFETCH(QJsonValue, seed);
+        QFETCH(bool, read);
+        QFETCH(quint64, seedRead);
+        job::Project project = sampleProject();
+        project.job.mapping->request.method = static_cast<palette::Method>(method);
+        project.job.mapping->request.seed = 4242;
+        const QJsonObject saved = QJsonDocument::fromJson(job::ProjectBytes(project)).object();
+        const QJsonObject savedRequest =
+            saved.value("mapping").toObject().value("request").toObject();
+        const bool speckled = project.job.mapping->request.method == palette::Method::Speckle;
+        QCOMPARE(savedRequest.contains("seed"), speckled);
+        QCOMPARE(savedRequest.contains("skip"), speckled);
+
+        QJsonObject request = savedRequest;
+        request.remove("seed");
+        request.remove("skip");
+        if (!seed.isNull()) {
+            request.insert("seed", seed);
+            request.insert("skip", "0");
+        }
+        const JsonStep path[] = {"mapping", "request"};
+        const QJsonObject file = replacedAt(saved, path, request).toObject();
+        const job::ProjectReading reading =
+            job::ReadProject(QJsonDocument(file).toJson(QJsonDocument::Compact));
+        QCOMPARE(reading.project.has_value(), read);
+        if (read) {
+            QCOMPARE(quint64{reading.project->job.mapping->request.seed}, seedRead);
+        } else {
+            QVERIFY2(reading.problem.contains("\"mapping.request.seed\" is missing"),
+                     qPrintable(reading.problem));
+        }
+    }
+
     void aMosaicRoundTripsWithTheJob() {
         job::Project written = sampleProject();
         job::MosaicRecord mosaic;
