@@ -126,16 +126,16 @@ QJsonObject mappingJson(const MappingRecord& mapping) {
         errors.append(mapping.result.PaletteError(p));
     }
     const palette::MappingRequest& request = mapping.request;
-    QJsonObject requestJson{{"method", nameOf(MethodNames, static_cast<int>(request.method))},
-                            {"metric", nameOf(MetricNames, static_cast<int>(request.metric))},
-                            {"strength", request.strength}};
-    // Only a speckled mapping draws random numbers; the seed of any other would be a number
-    // that means nothing and makes two saves of one job differ.
-    if (request.method == palette::Method::Speckle) {
-        // Whole 64-bit numbers do not survive a JSON number; they go as text.
-        requestJson.insert("seed", QString::number(request.seed));
-        requestJson.insert("skip", QString::number(request.skip));
-    }
+    // Only a speckled mapping draws random numbers; any other keeps a seed of 0, never a
+    // number that means nothing and makes two saves of one job differ. The keys stay, so
+    // that a Tessarine that requires them reads the file too.
+    const bool draws = request.method == palette::Method::Speckle;
+    // Whole 64-bit numbers do not survive a JSON number; they go as text.
+    const QJsonObject requestJson{{"method", nameOf(MethodNames, static_cast<int>(request.method))},
+                                  {"metric", nameOf(MetricNames, static_cast<int>(request.metric))},
+                                  {"strength", request.strength},
+                                  {"seed", QString::number(draws ? request.seed : 0)},
+                                  {"skip", QString::number(draws ? request.skip : 0)}};
     return {
         {"request", requestJson},
         {"name", QString::fromStdString(mapping.name)},

@@ -523,8 +523,10 @@ void TestChartBatches::theSameRunGivesTheSameBytes() {
             QVERIFY(QFile::exists(QDir(out).filePath(cli::ChartStem("p21.png") + "-tiles.pdf")));
             QFile project(QDir(out).filePath(cli::ChartStem("p20.png") + ".tessarine"));
             QVERIFY(project.open(QIODevice::ReadOnly));
-            // A mapping by the closest colour draws nothing at random: no seed to store.
-            QVERIFY(!project.readAll().contains("\"seed\""));
+            // A mapping by the closest colour draws nothing at random: its seed is 0.
+            const QByteArray bytes = project.readAll();
+            QVERIFY(bytes.contains("\"seed\":\"0\""));
+            QVERIFY(bytes.contains("\"skip\":\"0\""));
             QVERIFY(QDir(out).removeRecursively());
         } else {
             for (auto it = files.cbegin(); it != files.cend(); ++it) {
