@@ -5,11 +5,9 @@
 
 #include "job/qt/ProjectFile.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,6 +17,7 @@
 #include "job/qt/MosaicJson.h"
 #include "palette/Mappings.h"
 #include "picture/Adjustments.h"
+#include "picture/qt/PictureBytes.h"
 
 namespace tessarine::job {
 
@@ -28,8 +27,6 @@ constexpr int Side = palette::PictureSide;
 constexpr int Cells = Side * Side;
 constexpr int Palettes = palette::PaletteCount;
 constexpr int Colors = palette::ColorsPerPalette;
-// An embedded picture larger than this once decoded is refused rather than decoded.
-constexpr qint64 LargestDecodedPixels = 64LL * 1024 * 1024;
 
 struct Named {
     const char* name;
@@ -444,15 +441,20 @@ void readProgress(const QJsonValue& value, std::array<DoneCells, Palettes>& done
     }
 }
 
-void checkEmbeddedPicture(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid() ||
-        static_cast<qint64>(size.width()) * size.height() > LargestDecodedPixels ||
-        reader.read().isNull()) {
+QString sha256Of(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// The embedded original is the file as it was saved: its digest says so, and it reads as the
+// fit reads a picture file, through the program's own decoders and their bounds, so that
+// whether it opens does not depend on what was loaded before it.
+void checkEmbeddedPicture(const Project& project) {
+    if (!project.originalSha256.isEmpty() &&
+        sha256Of(project.originalBytes) != project.originalSha256) {
+        refuse(QStringLiteral(
+            "\"source.original.sha256\" does not match the embedded original picture's bytes"));
+    }
+    if (picture::ProblemOfPictureBytes(project.originalBytes) != picture::PictureProblem::None) {
         refuse(QStringLiteral("the embedded original picture does not decode"));
     }
 }
@@ -509,7 +511,7 @@ Project readProject(const QByteArray& bytes) {
         }
     }
     if (!project.originalBytes.isEmpty()) {
-        checkEmbeddedPicture(project.originalBytes);
+        checkEmbeddedPicture(project);
     }
     return project;
 }

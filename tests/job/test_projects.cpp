@@ -6,6 +6,7 @@
 #include <variant>
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -21,7 +22,10 @@
 #include "job/qt/Autosave.h"
 #include "job/qt/ProjectFile.h"
 #include "job/qt/ProjectSession.h"
+#include "picture/qt/SourcePicture.h"
 #include "tests/job/SampleJob.h"
+#include "tests/picture/PictureFixtures.h"
+#include "tests/support/FixtureFiles.h"
 
 using namespace tessarine;
 
@@ -41,7 +45,8 @@ job::Project sampleProject() {
     job::Project project;
     project.job = test::SampleJobState();
     project.originalBytes = pngBytes();
-    project.originalSha256 = QString(64, QLatin1Char('a'));
+    project.originalSha256 = QString::fromLatin1(
+        QCryptographicHash::hash(project.originalBytes, QCryptographicHash::Sha256).toHex());
     return project;
 }
 
@@ -215,10 +220,27 @@ private slots:
                                            << "\"mapping.request.seed\" is not a whole number";
         QTest::newRow("gamma out of range") << replaced({"source", "adjustments", "gamma"}, 5)
                                             << "\"source.adjustments.gamma\" is 5, outside 0.25..4";
+        // An embedded original given with the digest of its bytes.
+        const auto embedded = [&with](const QByteArray& bytes) {
+            return with([&bytes](QJsonObject& json) {
+                QJsonObject source = json.value("source").toObject();
+                QJsonObject original = source.value("original").toObject();
+                original.insert("bytes", QString::fromLatin1(bytes.toBase64()));
+                original.insert(
+                    "sha256",
+                    QString::fromLatin1(
+                        QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+                source.insert("original", original);
+                json.insert("source", source);
+            });
+        };
         QTest::newRow("embedded picture that does not decode")
-            << replaced({"source", "original", "bytes"},
-                        QString::fromLatin1(QByteArray("\x89PNG broken").toBase64()))
-            << "embedded original picture does not decode";
+            << embedded("\x89PNG broken") << "embedded original picture does not decode";
+        QTest::newRow("embedded bytes that are no picture")
+            << embedded("plain text") << "embedded original picture does not decode";
+        QTest::newRow("digest not of the embedded bytes")
+            << replaced({"source", "original", "sha256"}, QString(64, QLatin1Char('a')))
+            << "\"source.original.sha256\" does not match";
     }
 
     void badProjectsAreRefused() {
@@ -227,6 +249,42 @@ private slots:
         const job::ProjectReading reading = job::ReadProject(bytes);
         QVERIFY(!reading.project.has_value());
         QVERIFY2(reading.problem.contains(problem), qPrintable(reading.problem));
+    }
+
+    void largeOriginalsReopenInAnyOrder() {
+        QTemporaryDir folder;
+        // A picture loaded first, as in any session, leaves Qt's reader with the loading's
+        // allocation limit; the embedded originals must open whatever came before them.
+        QVERIFY(picture::SourcePicture::Load(testing::written(folder, "small.png", pngBytes()))
+                    .loaded());
+        // Flat pictures compress to a few megabytes at most; decoded whole at Qt's depth they
+        // would need 288 MB, 512 MB and 96 MB.
+        QImage photo(6000, 4000, QImage::Format_RGB888);
+        photo.fill(qRgb(40, 90, 160));
+        const std::pair<const char*, QByteArray> originals[] = {
+            {"6000 x 6000.png", testing::sixteenBitPng(6000, 6000, 0x8080, 0x8080, 0x8080)},
+            {"8000 x 8000.png", testing::sixteenBitPng(8000, 8000, 0x4040, 0x4040, 0x4040)},
+            {"24 MP.jpg", testing::encoded(photo, "JPEG")},
+        };
+        photo = QImage();
+        QStringList projects;
+        for (const auto& [name, bytes] : originals) {
+            job::Project project;
+            project.job = test::SampleJobState();
+            project.job.source.originalPath = testing::written(folder, name, bytes).toStdString();
+            job::TakeOriginal(project);
+            QCOMPARE(project.originalBytes.size(), bytes.size());
+            projects.append(folder.filePath(QString::fromLatin1(name) + ".tessarine"));
+            QVERIFY(job::WriteProjectFile(projects.back(), job::ProjectBytes(project)).isEmpty());
+        }
+        for (const QStringList& order :
+             {projects, QStringList{projects[2], projects[1], projects[0]}}) {
+            for (const QString& path : order) {
+                const job::ProjectReading reading = job::ReadProjectFile(path);
+                QVERIFY2(reading.project.has_value(), qPrintable(reading.problem));
+                QVERIFY(!reading.project->originalBytes.isEmpty());
+            }
+        }
     }
 
     void hugeFileIsRefusedBeforeReading() {
