@@ -11,13 +11,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include "job/ProjectLimits.h"
 #include "job/qt/MosaicJson.h"
 #include "palette/Mappings.h"
 #include "picture/Adjustments.h"
+#include "picture/qt/FileNames.h"
 #include "picture/qt/PictureBytes.h"
+#include "platform/FileCommit.h"
 
 namespace tessarine::job {
 
@@ -597,10 +598,14 @@ ProjectReading ReadProjectFile(const QString& path) {
 }
 
 QString WriteProjectFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // Written whole or not at all, and on the disk when this returns: a save that fails, on a
+    // full disk or for any other reason, leaves the file that was there as it was.
+    const auto written =
+        platform::CommitFile(picture::BytesFromName(path).toStdString(),
+                             {bytes.constData(), static_cast<std::size_t>(bytes.size())});
+    if (!written) {
         return QStringLiteral("The project \"%1\" cannot be saved: %2.")
-            .arg(QFileInfo(path).fileName(), file.errorString());
+            .arg(QFileInfo(path).fileName(), QString::fromLocal8Bit(written.error()));
     }
     return {};
 }

@@ -26,6 +26,7 @@
 #include "tests/job/SampleJob.h"
 #include "tests/picture/PictureFixtures.h"
 #include "tests/support/FixtureFiles.h"
+#include "tests/support/SmallDisk.h"
 
 using namespace tessarine;
 
@@ -285,6 +286,31 @@ private slots:
                 QVERIFY(!reading.project->originalBytes.isEmpty());
             }
         }
+    }
+
+    void aSaveToAFullDiskSaysWhyAndKeepsTheOldProject() {
+        QTemporaryDir folder;
+        const QString diskFolder = folder.filePath("disk");
+        QVERIFY(QDir().mkpath(diskFolder));
+        // Room for one project without an original, and a little more.
+        const testing::SmallDisk disk(QFile::encodeName(diskFolder).toStdString(), 256);
+        if (!disk.Mounted()) {
+            QSKIP("no small file system can be mounted here");
+        }
+        const QString path = QDir(diskFolder).filePath("work.tessarine");
+        job::Project project = sampleProject();
+        project.originalBytes.clear();
+        QVERIFY(job::WriteProjectFile(path, job::ProjectBytes(project)).isEmpty());
+        disk.Fill();
+        project.job.lastCharted = 3;
+        const QString problem = job::WriteProjectFile(path, job::ProjectBytes(project));
+        QVERIFY2(problem.contains("\"work.tessarine\" cannot be saved: No space left on device"),
+                 qPrintable(problem));
+        const job::ProjectReading reading = job::ReadProjectFile(path);
+        QVERIFY2(reading.project.has_value(), qPrintable(reading.problem));
+        QCOMPARE(reading.project->job.lastCharted, 16);
+        QCOMPARE(QDir(diskFolder).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"filler", "work.tessarine"}));
     }
 
     void hugeFileIsRefusedBeforeReading() {
