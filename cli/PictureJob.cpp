@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,17 +75,13 @@ constexpr std::int64_t PageWorkingBytes = std::int64_t{8} << 20;
 // big-endian numbers, at bytes 16 to 23. Asking an image reader instead sets up a plug-in for
 // each picture, which costs more than a small picture's mapping. Sizes beyond what the PNG
 // library accepts by default are left to the reader, which refuses them as it always did.
-std::optional<QSize> pngHeaderSize(const QString& path) {
+std::optional<QSize> pngHeaderSize(QFile& file) {
     constexpr qsizetype HeaderBytes = 24;
     constexpr qsizetype WidthAt = 16;
     constexpr qsizetype HeightAt = 20;
     constexpr quint32 LargestSide = 1000000;
     static constexpr char Signature[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR";
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    const QByteArray head = file.read(HeaderBytes);
+    const QByteArray head = file.peek(HeaderBytes);
     if (head.size() < HeaderBytes ||
         !head.startsWith(QByteArrayView(Signature, sizeof Signature - 1))) {
         return std::nullopt;
@@ -97,8 +95,19 @@ std::optional<QSize> pngHeaderSize(const QString& path) {
 }
 
 std::int64_t decodingBytes(const QString& path) {
-    const std::optional<QSize> pngSize = pngHeaderSize(path);
-    const QSize size = pngSize ? *pngSize : QImageReader(path).size();
+    // Only a regular file is looked into: a FIFO given as a picture would hold the job for
+    // ever at its opening. The loading then refuses it with its reason.
+    const auto opened = picture::OpenRegularFile(picture::BytesFromName(path));
+    if (!opened) {
+        return 0;
+    }
+    QFile file;
+    if (!file.open(*opened, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(*opened);
+        return 0;
+    }
+    const std::optional<QSize> pngSize = pngHeaderSize(file);
+    const QSize size = pngSize ? *pngSize : QImageReader(&file).size();
     if (!size.isValid()) {
         return 0;
     }

@@ -5,6 +5,8 @@
 
 #include "job/qt/ProjectFile.h"
 
+#include <unistd.h>
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -575,8 +577,19 @@ ProjectReading ReadProject(const QByteArray& bytes) {
 }
 
 ProjectReading ReadProjectFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A FIFO or a device named as a project is refused before anything opens it: reading one
+    // could wait for ever.
+    const auto opened = picture::OpenRegularFile(picture::BytesFromName(path));
+    if (!opened) {
+        return {std::nullopt,
+                fileProblem(path, opened.error().kind == picture::FileRefusal::Kind::NotAFile
+                                      ? QStringLiteral("it is not a regular file")
+                                      : QString::fromLocal8Bit(
+                                            platform::ReasonOfError(opened.error().error)))};
+    }
+    QFile file;
+    if (!file.open(*opened, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(*opened);
         return {std::nullopt, fileProblem(path, file.errorString())};
     }
     if (file.size() > LargestProjectFile) {
@@ -587,6 +600,12 @@ ProjectReading ReadProjectFile(const QString& path) {
     }
     // Read no more than the limit, should the file grow while it is read.
     const QByteArray bytes = file.read(LargestProjectFile + 1);
+    if (file.error() != QFileDevice::NoError) {
+        // What could be read says nothing of the file; the disk or the system failed.
+        return {
+            std::nullopt,
+            fileProblem(path, QStringLiteral("it could not be read (%1)").arg(file.errorString()))};
+    }
     if (bytes.size() > LargestProjectFile) {
         return {std::nullopt, fileProblem(path, QStringLiteral("it is larger than any project"))};
     }
@@ -613,14 +632,16 @@ QString WriteProjectFile(const QString& path, const QByteArray& bytes) {
 void TakeOriginal(Project& project) {
     project.originalBytes.clear();
     project.originalSha256.clear();
-    // The job keeps the path as the bytes of the file's name.
-    const QString path =
-        QFile::decodeName(QByteArray::fromStdString(project.job.source.originalPath));
-    if (path.isEmpty()) {
+    // The job keeps the path as the bytes of the file's name, whether they are UTF-8 or not.
+    // Only a regular file is read: the original's name may have come to name a FIFO since.
+    const auto opened =
+        picture::OpenRegularFile(QByteArray::fromStdString(project.job.source.originalPath));
+    if (!opened) {
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!file.open(*opened, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(*opened);
         return;
     }
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -629,6 +650,11 @@ void TakeOriginal(Project& project) {
         hash.addData(project.originalBytes);
     } else {
         hash.addData(&file);
+    }
+    // A file that fails while it is read has no digest of its own to give.
+    if (file.error() != QFileDevice::NoError) {
+        project.originalBytes.clear();
+        return;
     }
     project.originalSha256 = QString::fromLatin1(hash.result().toHex());
 }

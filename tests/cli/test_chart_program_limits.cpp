@@ -18,6 +18,8 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "tests/support/FixtureFiles.h"
@@ -90,6 +92,7 @@ private slots:
     void neverWritesThroughALink();
     void svgChartsOfOddNamesAreValidXml();
     void aFullDiskSaysSo();
+    void specialFilesFailWithoutWaiting();
 
 private:
     std::optional<Run> runUnderProcessLimit(int limit, QStringList programArguments);
@@ -348,6 +351,45 @@ void TestChartProgramLimits::aFullDiskSaysSo() {
         QVERIFY(QDir(mountPoint).entryList(QDir::Files).isEmpty());
     }
     QProcess::execute(u"umount"_s, {mountPoint});
+}
+
+void TestChartProgramLimits::specialFilesFailWithoutWaiting() {
+    QTemporaryDir folder;
+    const QStringList fifos{folder.filePath(u"x.png"_s), folder.filePath(u"x.tessarine"_s)};
+    for (const QString& fifo : fifos) {
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    }
+    const QStringList pictures{fifos[0], fifos[1], u"/dev/zero"_s, BuiltInPicture};
+    QProcess process;
+    process.start(Program, QStringList{"--fit", "none", "--quiet"} + pictures);
+    QVERIFY(process.waitForStarted());
+    // Well past what four small pictures take; a program that waits on a FIFO is let go by
+    // a writer opening it, so that the test ends either way.
+    constexpr int GuardMilliseconds = 60000;
+    if (!process.waitForFinished(GuardMilliseconds)) {
+        for (const QString& fifo : fifos) {
+            const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) {
+                ::close(writer);
+            }
+        }
+        process.kill();
+        process.waitForFinished();
+        QFAIL("tessarine-chart waited on a FIFO");
+    }
+    QCOMPARE(process.exitCode(), 1);
+    const QList<QByteArray> lines = process.readAllStandardOutput().trimmed().split('\n');
+    QCOMPARE(lines.size(), pictures.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QJsonObject object = QJsonDocument::fromJson(lines[i]).object();
+        QCOMPARE(object.value("file").toString(), pictures[i]);
+        const QString error = object.value("error").toString();
+        if (i + 1 < lines.size()) {
+            QVERIFY2(error.contains(u"not a regular file"_s), qPrintable(error));
+        } else {
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+        }
+    }
 }
 
 QTEST_MAIN(TestChartProgramLimits)

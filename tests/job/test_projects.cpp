@@ -2,7 +2,13 @@
 // are refused with a message and leave the job as it was, and the autosave is there after a
 // kill and gone after a clean end.
 
+#include <chrono>
+#include <future>
 #include <span>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <variant>
 
 #include <QBuffer>
@@ -311,6 +317,54 @@ private slots:
         QCOMPARE(reading.project->job.lastCharted, 16);
         QCOMPARE(QDir(diskFolder).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{"filler", "work.tessarine"}));
+    }
+
+    void specialFilesAndReadErrorsAreNamed_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("FIFO") << "fifo"
+                              << "it is not a regular file";
+        QTest::newRow("device") << "device"
+                                << "it is not a regular file";
+        QTest::newRow("folder") << "folder"
+                                << "it is not a regular file";
+        QTest::newRow("missing") << "missing"
+                                 << "No such file or directory";
+        // This process's own memory reads as a regular file whose first page fails.
+        QTest::newRow("read error") << "memory"
+                                    << "it could not be read (";
+    }
+
+    void specialFilesAndReadErrorsAreNamed() {
+        QFETCH(QString, kind);
+        QFETCH(QString, problem);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("x.tessarine");
+        if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == "device") {
+            QVERIFY(QFile::link("/dev/zero", path));
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == "memory") {
+            QVERIFY(QFile::link("/proc/self/mem", path));
+        }
+        // Read on a thread of its own, so that a reader that waits on the FIFO is seen and
+        // let go (by a writer opening it) instead of holding the test for ever.
+        auto reading =
+            std::async(std::launch::async, [&path] { return job::ReadProjectFile(path); });
+        constexpr auto Guard = std::chrono::seconds(30);
+        if (reading.wait_for(Guard) != std::future_status::ready) {
+            const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            reading.wait();
+            ::close(writer);
+            QFAIL("reading the project waited on the FIFO");
+        }
+        const job::ProjectReading read = reading.get();
+        QVERIFY(!read.project.has_value());
+        QVERIFY2(read.problem.contains("\"x.tessarine\" cannot be opened: " + problem),
+                 qPrintable(read.problem));
+        QVERIFY2(!read.problem.contains("JSON"), qPrintable(read.problem));
     }
 
     void hugeFileIsRefusedBeforeReading() {
