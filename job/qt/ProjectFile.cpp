@@ -5,6 +5,8 @@
 
 #include "job/qt/ProjectFile.h"
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <QCryptographicHash>
@@ -142,6 +144,12 @@ QJsonObject mappingJson(const MappingRecord& mapping) {
     };
 }
 
+// A settings box's text as the project keeps it: all of it, up to the longest a box holds,
+// so that the reader takes back whatever is written.
+QString settingsText(const std::string& text) {
+    return QString::fromStdString(text).left(static_cast<qsizetype>(LongestSettingsText));
+}
+
 QJsonArray progressJson(const std::array<DoneCells, Palettes>& done) {
     QJsonArray palettes;
     for (const DoneCells& cells : done) {
@@ -200,13 +208,20 @@ QJsonArray arrayAt(const QJsonValue& value, const QString& where, qsizetype leng
     return array;
 }
 
-QString textAt(const QJsonValue& value, const QString& where) {
+QString textAt(const QJsonValue& value, const QString& where, std::size_t longest = LongestText) {
     if (!value.isString()) {
         refuse(QStringLiteral("%1 is not a text").arg(quoted(where)));
     }
     QString text = value.toString();
-    if (static_cast<std::size_t>(text.size()) > LongestText) {
-        refuse(QStringLiteral("%1 is too long").arg(quoted(where)));
+    if (static_cast<std::size_t>(text.size()) > longest) {
+        refuse(QStringLiteral("%1 is too long (%2 characters; at most %3)")
+                   .arg(quoted(where))
+                   .arg(text.size())
+                   .arg(longest));
+    }
+    // No text the program writes holds one, and a file name cannot.
+    if (text.contains(QChar(u'\0'))) {
+        refuse(QStringLiteral("%1 holds a NUL character").arg(quoted(where)));
     }
     return text;
 }
@@ -295,6 +310,33 @@ palette::ColorChoiceTable choicesAt(const QJsonValue& value, const QString& wher
     return table;
 }
 
+// The square a fill takes lies inside the original picture and is not empty. Its edges are
+// worked out in floating point, so they may pass the picture's by a rounding.
+void checkSquare(const FitRecord& fit, int width, int height) {
+    constexpr double Rounding = 1e-6;
+    const double side = fit.squareSide;
+    const auto outside = [](const char* key, double value, double least, double most) {
+        refuse(QStringLiteral("\"source.fit.%1\" is %2, outside %3..%4 for this picture")
+                   .arg(QLatin1String(key))
+                   .arg(value)
+                   .arg(least)
+                   .arg(most));
+    };
+    const double shorter = std::min(width, height);
+    if (!(side > 0 && side <= shorter + Rounding)) {
+        refuse(QStringLiteral("\"source.fit.squareSide\" is %1, not more than 0 and at most %2 "
+                              "(the picture's shorter side)")
+                   .arg(side)
+                   .arg(shorter));
+    }
+    if (!(fit.squareLeft >= -Rounding && fit.squareLeft <= width - side + Rounding)) {
+        outside("squareLeft", fit.squareLeft, 0, width - side);
+    }
+    if (!(fit.squareTop >= -Rounding && fit.squareTop <= height - side + Rounding)) {
+        outside("squareTop", fit.squareTop, 0, height - side);
+    }
+}
+
 void readSource(const QJsonObject& json, Project& project) {
     SourcePicture& source = project.job.source;
     source.pixels = pixelsAt(field(json, "source.", "pixels"), "source.pixels");
@@ -372,6 +414,9 @@ void readSource(const QJsonObject& json, Project& project) {
             }
             *square[i] = value;
         }
+        if (record.mode == picture::FitMode::Fill) {
+            checkSquare(record, source.originalWidth, source.originalHeight);
+        }
         source.fit = record;
     }
 }
@@ -422,8 +467,9 @@ void readSettings(const QJsonObject& json, ChartSettings& settings) {
                                                           {"green", &settings.green},
                                                           {"blue", &settings.blue}};
     for (const auto& [key, target] : texts) {
-        *target =
-            textAt(field(json, "settings.", key), QStringLiteral("settings.") + key).toStdString();
+        *target = textAt(field(json, "settings.", key), QStringLiteral("settings.") + key,
+                         LongestSettingsText)
+                      .toStdString();
     }
     settings.numbers = boolAt(field(json, "settings.", "numbers"), "settings.numbers");
     settings.quarters = boolAt(field(json, "settings.", "quarters"), "settings.quarters");
@@ -542,12 +588,12 @@ QByteArray ProjectBytes(const Project& project) {
         {"palettes", palettes},
         {"mapping", job.mapping.has_value() ? QJsonValue(mappingJson(*job.mapping))
                                             : QJsonValue(QJsonValue::Null)},
-        {"settings", QJsonObject{{"cellSide", QString::fromStdString(settings.cellSide)},
-                                 {"cellFontSize", QString::fromStdString(settings.cellFontSize)},
-                                 {"cellBetween", QString::fromStdString(settings.cellBetween)},
-                                 {"red", QString::fromStdString(settings.red)},
-                                 {"green", QString::fromStdString(settings.green)},
-                                 {"blue", QString::fromStdString(settings.blue)},
+        {"settings", QJsonObject{{"cellSide", settingsText(settings.cellSide)},
+                                 {"cellFontSize", settingsText(settings.cellFontSize)},
+                                 {"cellBetween", settingsText(settings.cellBetween)},
+                                 {"red", settingsText(settings.red)},
+                                 {"green", settingsText(settings.green)},
+                                 {"blue", settingsText(settings.blue)},
                                  {"numbers", settings.numbers},
                                  {"quarters", settings.quarters}}},
         {"progress", progressJson(job.done)},

@@ -26,6 +26,7 @@
 
 #include "job/JobCommands.h"
 #include "job/qt/Autosave.h"
+#include "job/qt/MosaicJson.h"
 #include "job/qt/ProjectFile.h"
 #include "job/qt/ProjectSession.h"
 #include "picture/qt/SourcePicture.h"
@@ -163,6 +164,16 @@ private slots:
         QVERIFY(!refused.problem.isEmpty());
     }
 
+    void settingsTextsAsLongAsABoxHoldsRoundTrip() {
+        job::Project written = sampleProject();
+        // 4097 characters and more were once saved and then refused.
+        written.job.settings.cellSide = std::string(32767, '7');
+        written.job.settings.blue = std::string(5000, 'b');
+        const job::ProjectReading reading = job::ReadProject(job::ProjectBytes(written));
+        QVERIFY2(reading.project.has_value(), qPrintable(reading.problem));
+        QVERIFY(reading.project->job.settings == written.job.settings);
+    }
+
     void jobBeforeAnyMappingRoundTrips() {
         job::Project written;
         const job::ProjectReading reading = job::ReadProject(job::ProjectBytes(written));
@@ -241,6 +252,61 @@ private slots:
                 json.insert("source", source);
             });
         };
+        // A mosaic beside the sample's job, with one of its values replaced.
+        const auto mosaicWith = [&with](const char* key, const QJsonValue& value) {
+            return with([&](QJsonObject& json) {
+                job::MosaicRecord mosaic;
+                mosaic.size = {.columns = 2, .rows = 1};
+                mosaic.areaWidth = 640;
+                mosaic.areaHeight = 320;
+                mosaic.originalPath = "/pictures/wide.jpg";
+                mosaic.picture.assign(static_cast<std::size_t>(64 * 32), 0x336699);
+                QJsonObject object = job::MosaicToJson(mosaic);
+                object.insert(key, value);
+                json.insert("mosaic", object);
+            });
+        };
+        const QString megabyte(1 << 20, QLatin1Char('a'));
+        QTest::newRow("square of side -5")
+            << replaced({"source", "fit", "squareSide"}, -5) << "\"source.fit.squareSide\" is -5";
+        QTest::newRow("square of side 0")
+            << replaced({"source", "fit", "squareSide"}, 0) << "\"source.fit.squareSide\" is 0";
+        QTest::newRow("square beyond the picture's right edge")
+            << replaced({"source", "fit", "squareLeft"}, 600) << "\"source.fit.squareLeft\" is 600";
+        QTest::newRow("square beyond the picture's bottom edge")
+            << replaced({"source", "fit", "squareTop"}, 1) << "\"source.fit.squareTop\" is 1";
+        QTest::newRow("mosaic strength 1e308")
+            << mosaicWith("strength", 1e308) << "\"mosaic.strength\" must be a number from 0 to 1";
+        QTest::newRow("mosaic strength -5")
+            << mosaicWith("strength", -5) << "\"mosaic.strength\" must be a number from 0 to 1";
+        QTest::newRow("mosaic strength as a word")
+            << mosaicWith("strength", "strong") << "\"mosaic.strength\" must be a number";
+        QTest::newRow("mosaic area of 1e300")
+            << mosaicWith("area",
+                          QJsonObject{{"left", 0}, {"top", 0}, {"width", 1e300}, {"height", 320}})
+            << "\"mosaic.area\" holds 1e+300";
+        QTest::newRow("mosaic seed with spaces") << mosaicWith("seed", " 12 ") << "mosaic's seed";
+        QTest::newRow("mapping seed with spaces")
+            << replaced({"mapping", "request", "seed"}, " 12 ")
+            << "\"mapping.request.seed\" is not a whole number";
+        QTest::newRow("original path of 1 MB") << replaced({"source", "original", "path"}, megabyte)
+                                               << "\"source.original.path\" is too long";
+        QTest::newRow("mosaic original path of 1 MB")
+            << mosaicWith("originalPath", megabyte) << "\"mosaic.originalPath\" is too long";
+        QTest::newRow("NUL in a settings text")
+            << replaced({"settings", "red"}, QString::fromUtf16(u"12\0"
+                                                                "3",
+                                                                4))
+            << "\"settings.red\" holds a NUL character";
+        QTest::newRow("NUL in the original's path")
+            << replaced({"source", "original", "path"}, QString::fromUtf16(u"/a\0b", 4))
+            << "\"source.original.path\" holds a NUL character";
+        QTest::newRow("NUL in the mosaic's path")
+            << mosaicWith("originalPath", QString::fromUtf16(u"/a\0b", 4))
+            << "\"mosaic.originalPath\" holds a NUL character";
+        QTest::newRow("settings text past what a box holds")
+            << replaced({"settings", "cellSide"}, QString(32768, QLatin1Char('9')))
+            << "\"settings.cellSide\" is too long (32768 characters; at most 32767)";
         QTest::newRow("embedded picture that does not decode")
             << embedded("\x89PNG broken") << "embedded original picture does not decode";
         QTest::newRow("embedded bytes that are no picture")
