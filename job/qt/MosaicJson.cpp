@@ -7,6 +7,7 @@
 #include <QByteArray>
 
 #include "job/ProjectLimits.h"
+#include "picture/qt/FileNames.h"
 
 namespace tessarine::job {
 
@@ -77,7 +78,9 @@ QJsonObject MosaicToJson(const MosaicRecord& record) {
                                              {QStringLiteral("top"), record.areaTop},
                                              {QStringLiteral("width"), record.areaWidth},
                                              {QStringLiteral("height"), record.areaHeight}}},
-        {QStringLiteral("originalPath"), QString::fromStdString(record.originalPath)},
+        // The name's own bytes, those that are not UTF-8 as the escapes \udc80..\udcff.
+        {QStringLiteral("originalPath"),
+         picture::NameFromBytes(QByteArray::fromStdString(record.originalPath))},
         {QStringLiteral("picture"), QString::fromLatin1(pixels.toBase64())},
     };
 }
@@ -159,7 +162,7 @@ std::optional<MosaicRecord> MosaicFromJson(const QJsonObject& object, QString* e
     if (pathText.contains(QChar(u'\0'))) {
         return fail(QStringLiteral("\"mosaic.originalPath\" holds a NUL character"));
     }
-    record.originalPath = pathText.toStdString();
+    record.originalPath = picture::BytesFromName(pathText).toStdString();
 
     const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
         object.value(QStringLiteral("picture")).toString().toLatin1(),

@@ -94,9 +94,15 @@ QJsonArray choicesJson(const palette::ColorChoiceTable& table) {
     return palettes;
 }
 
+QString pathText(const std::string& bytes) {
+    return picture::NameFromBytes(QByteArray::fromStdString(bytes));
+}
+
 QJsonObject sourceJson(const Project& project) {
     const SourcePicture& source = project.job.source;
-    QJsonObject original{{"path", QString::fromStdString(source.originalPath)},
+    // A name's bytes that are not UTF-8 go as lone surrogates, which the JSON keeps as the
+    // escapes \udc80..\udcff: the file stays UTF-8 and the name comes back byte for byte.
+    QJsonObject original{{"path", pathText(source.originalPath)},
                          {"width", source.originalWidth},
                          {"height", source.originalHeight}};
     if (!project.originalSha256.isEmpty()) {
@@ -342,8 +348,9 @@ void readSource(const QJsonObject& json, Project& project) {
     source.pixels = pixelsAt(field(json, "source.", "pixels"), "source.pixels");
     const QJsonObject original =
         objectAt(field(json, "source.", "original"), QStringLiteral("source.original"));
-    source.originalPath =
-        textAt(field(original, "source.original.", "path"), "source.original.path").toStdString();
+    source.originalPath = picture::BytesFromName(textAt(field(original, "source.original.", "path"),
+                                                        "source.original.path"))
+                              .toStdString();
     source.originalWidth =
         static_cast<int>(wholeAt(field(original, "source.original.", "width"),
                                  "source.original.width", 1, LargestPictureSide));

@@ -8,6 +8,7 @@
 #include <QColorSpace>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QJsonDocument>
@@ -88,6 +89,7 @@ private slots:
     void numbersAreSpelledAlikeForEveryOption_data();
     void numbersAreSpelledAlikeForEveryOption();
     void namesThatAreNotUtf8Load();
+    void projectsKeepNamesThatAreNotUtf8();
     void errorLinesEscapeControlCharacters();
     void neverWritesThroughALink();
     void svgChartsOfOddNamesAreValidXml();
@@ -285,6 +287,42 @@ void TestChartProgramLimits::namesThatAreNotUtf8Load() {
     const QString chartFile =
         object.value("charts").toArray().at(0).toObject().value("chartFile").toString();
     QVERIFY2(QFile::exists(chartFile), qPrintable(chartFile));
+}
+
+void TestChartProgramLimits::projectsKeepNamesThatAreNotUtf8() {
+    const QString folder = folder_.filePath(u"latin-project"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const tessarine::testing::RemovedByBytes removed(folder);
+    QImage picture(48, 40, QImage::Format_RGB32);
+    picture.fill(qRgb(20, 140, 210));
+    QVERIFY(picture.save(folder + u"/plain.png"_s));
+    const qint64 pictureBytes = QFileInfo(folder + u"/plain.png"_s).size();
+    QVERIFY(::rename(QFile::encodeName(folder + u"/plain.png"_s).constData(),
+                     (QFile::encodeName(folder) + "/caf\xe9.png").constData()) == 0);
+    const QString projects = folder + u"/projects"_s;
+    const Run run = runInShell(
+        u"exec \"$0\" --quiet --save-project \"%1\" \"%2/$(printf 'caf\\351.png')\""_s.arg(projects,
+                                                                                           folder));
+    QCOMPARE(run.exitCode, 0);
+    const QString project = firstObject(run.output).value("project").toString();
+    QCOMPARE(project, projects + u"/caf"_s + QChar::ReplacementCharacter + u".tessarine"_s);
+
+    QFile file(project);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY(QString::fromUtf8(text).isValidUtf16()); // plain UTF-8, the byte escaped
+    const QJsonObject json = QJsonDocument::fromJson(text).object();
+    const QJsonObject original = json.value("source").toObject().value("original").toObject();
+    // The path's byte 0xE9 as the lone surrogate U+DCE9, the name readable for the charts.
+    QCOMPARE(original.value("path").toString(), folder + u"/caf"_s + QChar(0xDCE9) + u".png"_s);
+    QCOMPARE(QByteArray::fromBase64(original.value("bytes").toString().toLatin1()).size(),
+             pictureBytes);
+    QCOMPARE(json.value("mapping").toObject().value("pictureName").toString(),
+             u"caf"_s + QChar::ReplacementCharacter + u".png"_s);
+    // The project opens again, its original whole.
+    const Run opened = runProgram(Program, {"--quiet", project});
+    QCOMPARE(opened.exitCode, 0);
+    QVERIFY2(!firstObject(opened.output).contains("error"), opened.output.constData());
 }
 
 void TestChartProgramLimits::errorLinesEscapeControlCharacters() {

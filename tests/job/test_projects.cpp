@@ -174,6 +174,24 @@ private slots:
         QVERIFY(reading.project->job.settings == written.job.settings);
     }
 
+    void pathsThatAreNotUtf8RoundTripByteForByte() {
+        job::Project written = sampleProject();
+        // "café" in Latin-1, and a byte that starts no UTF-8 sequence at all.
+        written.job.source.originalPath = "/pictures/caf\xe9 \xff.png";
+        job::MosaicRecord mosaic;
+        mosaic.size = {.columns = 1, .rows = 1};
+        mosaic.originalPath = written.job.source.originalPath;
+        mosaic.picture.assign(static_cast<std::size_t>(32 * 32), 0x102030);
+        written.job.mosaic = mosaic;
+        const QByteArray bytes = job::ProjectBytes(written);
+        QVERIFY(QString::fromUtf8(bytes).isValidUtf16());
+        QVERIFY(bytes.contains(R"(caf\udce9 \udcff.png)"));
+        const job::ProjectReading reading = job::ReadProject(bytes);
+        QVERIFY2(reading.project.has_value(), qPrintable(reading.problem));
+        QCOMPARE(reading.project->job.source.originalPath, written.job.source.originalPath);
+        QCOMPARE(reading.project->job.mosaic->originalPath, written.job.source.originalPath);
+    }
+
     void jobBeforeAnyMappingRoundTrips() {
         job::Project written;
         const job::ProjectReading reading = job::ReadProject(job::ProjectBytes(written));
