@@ -193,10 +193,18 @@ PictureOutcome FailedPicture(const QString& path, const QString& reason) {
 }
 
 PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& context) {
+    const RunSettings& settings = *context.settings;
     if (job::IsProjectPath(task.path)) {
+        // A project holds one chart's job; charting it as a mosaic would chart something the
+        // project does not hold, so it fails with the reason rather than pass unnoticed.
+        if (settings.tileColumns > 0) {
+            return FailedPicture(task.path,
+                                 QStringLiteral("--tiles makes mosaics of pictures, and a project "
+                                                "is charted as it was saved; give its picture "
+                                                "instead"));
+        }
         return ChartOneProject(task, context);
     }
-    const RunSettings& settings = *context.settings;
     if (settings.tileColumns > 0) {
         return ChartOneMosaic(task, context);
     }
