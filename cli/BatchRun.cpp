@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <future>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -241,7 +242,15 @@ int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::
     // in its own thread.
     const auto cores = static_cast<std::size_t>(std::max(1U, std::thread::hardware_concurrency()));
     const bool coresBusy = std::min(jobs, total) >= cores;
-    const auto work = [&] {
+    // No job takes a picture before every job's thread runs: a batch whose threads cannot
+    // all be started ends before it has written any chart or project file, so that no file
+    // is left without its line.
+    std::promise<bool> allStarted;
+    const std::shared_future<bool> started = allStarted.get_future().share();
+    const auto work = [&queue, &settings, &stems, &context, coresBusy, started] {
+        if (!started.get()) {
+            return;
+        }
         std::optional<palette::PaletteWorkHere> here;
         if (coresBusy) {
             here.emplace();
@@ -262,6 +271,7 @@ int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::
     } catch (const std::system_error& error) {
         // Waiting for jobs that never started would wait for ever; the threads that did start
         // stop before they take a picture, and nothing is written.
+        allStarted.set_value(false);
         queue.Stop();
         threads.clear();
         std::fprintf(errors,
@@ -270,6 +280,7 @@ int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::
                      std::min(jobs, total), jobs, error.code().message().c_str());
         return SomeFailed;
     }
+    allStarted.set_value(true);
 
     ProgressLine line(errors, progress, total);
     bool anyFailed = false;

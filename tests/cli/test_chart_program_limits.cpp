@@ -81,6 +81,7 @@ class TestChartProgramLimits : public QObject {
     Q_OBJECT
 
 private slots:
+    void threadsThatCannotStartAreAnError_data();
     void threadsThatCannotStartAreAnError();
     void picturesNeedNoThreadsBeyondTheJobs_data();
     void picturesNeedNoThreadsBeyondTheJobs();
@@ -150,14 +151,33 @@ std::optional<Run> TestChartProgramLimits::runUnderProcessLimit(int limit,
     return runProgram(shell, arguments, environment);
 }
 
+void TestChartProgramLimits::threadsThatCannotStartAreAnError_data() {
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("jobs");
+    // No job's thread starts at all.
+    QTest::newRow("none of four") << 1 << u"4"_s;
+    // The main thread and one job's thread: the second job's cannot start.
+    QTest::newRow("one of two") << 2 << u"2"_s;
+}
+
 void TestChartProgramLimits::threadsThatCannotStartAreAnError() {
-    const std::optional<Run> run = runUnderProcessLimit(
-        1, {"--fit", "none", "--jobs", "4", BuiltInPicture, BuiltInPicture, BuiltInPicture});
+    QFETCH(int, limit);
+    QFETCH(QString, jobs);
+    // A folder that nobody may write in would refuse the charts for another reason.
+    const QString out = folder_.filePath(u"threads-"_s + QString::number(limit));
+    QVERIFY(QDir().mkpath(out));
+    QFile::setPermissions(out, QFile::permissions(out) | QFileDevice::WriteOther |
+                                   QFileDevice::ExeOther);
+    const std::optional<Run> run =
+        runUnderProcessLimit(limit, {"--fit", "none", "--jobs", jobs, "--palette", "all", "--out",
+                                     out, BuiltInPicture, BuiltInPicture, BuiltInPicture});
     if (!run) {
         QSKIP("no bash and setpriv to set the process limit with");
     }
     QCOMPARE(run->exitCode, 1);
     QVERIFY(run->output.isEmpty());
+    // No chart file is left without the line that names it.
+    QCOMPARE(QDir(out).entryList(QDir::Files), QStringList());
     const QList<QByteArray> lines = programErrorLines(run->errors);
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines[0].contains("could not start"), lines[0].constData());
