@@ -330,8 +330,8 @@ void checkSquare(const FitRecord& fit, int width, int height) {
     };
     const double shorter = std::min(width, height);
     if (!(side > 0 && side <= shorter + Rounding)) {
-        refuse(QStringLiteral("\"source.fit.squareSide\" is %1, not more than 0 and at most %2 "
-                              "(the picture's shorter side)")
+        refuse(QStringLiteral("\"source.fit.squareSide\" is %1; a square's side is above 0 and "
+                              "at most %2, the picture's shorter side")
                    .arg(side)
                    .arg(shorter));
     }
