@@ -230,9 +230,12 @@ int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::
     const QStringList stems = ChartStems(settings.pictures);
     const auto jobs = static_cast<std::size_t>(std::max(settings.jobs, 1));
     BatchQueue queue(total, std::max(LeastLookAhead, LookAheadPerJob * jobs));
-    MemoryBudget memory(BatchMemoryBytes);
+    MemoryBudget memory(sharedContext.memoryBytes);
     // Chart pages of one picture after another, all of one size.
-    const chart::PageMemoryReuse reuse;
+    std::optional<chart::PageMemoryReuse> reuse;
+    if (!sharedContext.addressSpaceLimited) {
+        reuse.emplace();
+    }
     JobContext context = sharedContext;
     if (context.memory == nullptr) {
         context.memory = &memory;

@@ -275,7 +275,12 @@ PictureOutcome FinishPicture(const PictureTask& task, const JobContext& context,
         // A link at a chart's name would have the chart written wherever it points, perhaps
         // over a file of someone else's; such a chart is refused, and the link left alone.
         const bool linked = wantsFiles && QFileInfo(request.path).isSymLink();
-        const bool writes = wantsFiles && !linked;
+        // Under a limit on the address space a page larger than all the limit leaves is not
+        // begun: the libraries that draw it would run out of room halfway.
+        const bool roomless = wantsFiles && !linked && context.addressSpaceLimited &&
+                              context.memory != nullptr &&
+                              !context.memory->Holds(chartFileBytes(settings));
+        const bool writes = wantsFiles && !linked && !roomless;
         // No summary when the chart could not be made at all.
         std::optional<ChartSummary> summary;
         bool written = false;
@@ -298,6 +303,12 @@ PictureOutcome FinishPicture(const PictureTask& task, const JobContext& context,
             writeError = QStringLiteral("The chart of palette %1 could not be made: %2.")
                              .arg(p)
                              .arg(QString::fromLocal8Bit(error.what()));
+        }
+        if (roomless) {
+            writeError = QStringLiteral("The chart could not be saved as \"%1\": there is not "
+                                        "enough memory for a page at %2 dpi.")
+                             .arg(request.path)
+                             .arg(chart::DefaultDpi);
         }
         if (linked) {
             writeError = QStringLiteral("The chart was not saved as \"%1\": it is a symbolic link, "
@@ -327,7 +338,10 @@ PictureOutcome FinishPicture(const PictureTask& task, const JobContext& context,
     {
         // The picture's pages follow one another on the same threads, in memory that the
         // last page left.
-        const chart::PageMemoryReuse reuse;
+        std::optional<chart::PageMemoryReuse> reuse;
+        if (!context.addressSpaceLimited) {
+            reuse.emplace();
+        }
         std::vector<std::jthread> threads;
         for (std::size_t i = 1; i < helpers; ++i) {
             try {

@@ -38,6 +38,11 @@ struct JobContext {
     // The budget that a job's decoded picture and rasterised pages are held against; none
     // for a job that runs alone.
     MemoryBudget* memory = nullptr;
+    // The bytes of the budget that a batch makes when it is given none.
+    std::int64_t memoryBytes = std::int64_t{200} << 20;
+    // Under a limit on the address space no buffer larger than the whole budget is made,
+    // and no page's memory is kept for the next.
+    bool addressSpaceLimited = false;
 };
 
 // Loads, fits and maps one picture onto all sixteen palettes, ranks them, charts the

@@ -96,6 +96,7 @@ private slots:
     void svgChartsOfOddNamesAreValidXml();
     void aFullDiskSaysSo();
     void specialFilesFailWithoutWaiting();
+    void aLimitedAddressSpaceNeverEndsInACrash();
 
 private:
     std::optional<Run> runUnderProcessLimit(int limit, QStringList programArguments);
@@ -448,6 +449,34 @@ void TestChartProgramLimits::specialFilesFailWithoutWaiting() {
             QVERIFY2(error.isEmpty(), qPrintable(error));
         }
     }
+}
+
+void TestChartProgramLimits::aLimitedAddressSpaceNeverEndsInACrash() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("a sanitizer build reserves more address space than any of these limits");
+#else
+    QImage photo(6000, 4000, QImage::Format_RGB888);
+    photo.fill(qRgb(90, 150, 60));
+    const QString picture = folder_.filePath(u"photo-24mp.jpg"_s);
+    QVERIFY(photo.save(picture, "JPEG"));
+    photo = QImage();
+    // Limits around what a run of sixteen 300 dpi pages needs, where the libraries that draw
+    // them once ran out of room halfway, in kilobytes as ulimit -v takes them.
+    for (const int limit : {170000, 180000, 185000, 190000, 195000, 200000, 210000, 250000}) {
+        const QString out = folder_.filePath(u"limited-%1"_s.arg(limit));
+        const Run run = runProgram(u"/bin/sh"_s,
+                                   {u"-c"_s, u"ulimit -v %1 && exec \"$0\" \"$@\""_s.arg(limit),
+                                    Program, "--quiet", "--palette", "all", "--out", out, picture});
+        // A picture fails with its reason, or memory runs out where none can: status 3.
+        QVERIFY2(run.exitCode == 0 || run.exitCode == 1 || run.exitCode == 3,
+                 qPrintable(u"ulimit -v %1: status %2"_s.arg(limit).arg(run.exitCode)));
+        // Every chart file written is named in the output.
+        for (const QString& chart : QDir(out).entryList(QDir::Files)) {
+            QVERIFY2(run.output.contains(QFile::encodeName(QDir(out).filePath(chart))),
+                     qPrintable(chart));
+        }
+    }
+#endif
 }
 
 QTEST_MAIN(TestChartProgramLimits)
