@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -320,16 +321,27 @@ int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::
     const ThreadShares shares = ShareThreads(settings.jobs, total, BatchCores(), pagesAtOnce);
     const auto jobs = static_cast<std::size_t>(shares.jobThreads);
     BatchQueue queue(total, std::max(LeastLookAhead, LookAheadPerJob * jobs));
-    MemoryBudget memory(BatchMemoryBytes);
+    MemoryBudget memory(sharedContext.memoryBytes);
     // Chart pages of one picture after another, all of one size.
-    const chart::PageMemoryReuse reuse;
+    std::optional<chart::PageMemoryReuse> reuse;
+    if (!sharedContext.addressSpaceLimited) {
+        reuse.emplace();
+    }
     JobContext context = sharedContext;
     if (context.memory == nullptr) {
         context.memory = &memory;
     }
     context.threadsPerJob = shares.threadsPerJob;
 
-    const auto work = [&] {
+    // No job takes a picture before every job's thread runs: a batch whose threads cannot
+    // all be started ends before it has written any chart or project file, so that no file
+    // is left without its line.
+    std::promise<bool> allStarted;
+    const std::shared_future<bool> started = allStarted.get_future().share();
+    const auto work = [&, started] {
+        if (!started.get()) {
+            return;
+        }
         const chart::PageThreadLimit pages(shares.threadsPerJob);
         std::optional<palette::PaletteWorkHere> here;
         if (!shares.paletteWorkers) {
@@ -350,6 +362,7 @@ int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::
     } catch (const std::system_error& error) {
         // Waiting for jobs that never started would wait for ever; the threads that did start
         // stop before they take a picture, and nothing is written.
+        allStarted.set_value(false);
         queue.Stop();
         threads.clear();
         std::fprintf(errors,
@@ -359,6 +372,7 @@ int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::
                      error.code().message().c_str());
         return SomeFailed;
     }
+    allStarted.set_value(true);
 
     ProgressLine line(errors, progress, total);
     bool anyFailed = false;

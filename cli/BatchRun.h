@@ -30,7 +30,8 @@ enum class Progress { Hidden, Shown };
 // The bytes the jobs of a batch may hold at once for decoded pictures and rasterised pages;
 // with the program itself (about 20 MB with Qt) and the pictures' small results the batch
 // stays within 300 MB at any number of jobs.
-inline constexpr std::int64_t BatchMemoryBytes = std::int64_t{200} << 20;
+// Under a limit on the address space it is what the limit leaves, where that is less.
+inline constexpr std::int64_t BatchMemoryBytes = JobContext{}.memoryBytes;
 
 // The digits of the path's digest that a chart file stem ends in: 48 bits, so that even a
 // million pictures of one file name are unlikely to meet one pair that shares a stem (and a

@@ -29,6 +29,9 @@ public:
         std::int64_t bytes_;
     };
 
+    // Whether a share of this many bytes is within the whole budget.
+    [[nodiscard]] bool Holds(std::int64_t bytes) const { return bytes <= total_; }
+
 private:
     std::int64_t acquire(std::int64_t bytes);
     void release(std::int64_t bytes);

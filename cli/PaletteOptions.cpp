@@ -4,9 +4,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include "palette/PaletteFiles.h"
+#include "picture/qt/FileNames.h"
 
 namespace tessarine::cli {
 
@@ -45,17 +45,15 @@ platform::Expected<void, QString> WritePalettesOption(const RunSettings& setting
                 QStringLiteral("%1: the name must end in .gpl, .hex, .pal, .ase or .json.")
                     .arg(shown(settings.writePalettesFile)));
         }
-        const std::string bytes = palette::WritePaletteTable(palettes, *format);
         // Written whole or not at all: an old file of the name stays until the new one is
         // complete.
-        QSaveFile file(settings.writePalettesFile);
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-                static_cast<qint64>(bytes.size()) ||
-            !file.commit()) {
-            return platform::Unexpected(
-                QStringLiteral("%1 could not be written: %2.")
-                    .arg(shown(settings.writePalettesFile), file.errorString()));
+        if (const auto written = palette::WritePaletteFile(
+                picture::BytesFromName(settings.writePalettesFile).toStdString(), palettes,
+                *format);
+            !written) {
+            return platform::Unexpected(QStringLiteral("%1 could not be written: %2.")
+                                            .arg(shown(settings.writePalettesFile),
+                                                 QString::fromLocal8Bit(written.error())));
         }
     }
     return {};

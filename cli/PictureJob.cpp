@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -78,6 +80,13 @@ constexpr std::int64_t BandWorkingBytes = std::int64_t{8} << 20;
 enum class Decoding { ForFit, Whole };
 
 std::int64_t decodingBytes(const QString& path, Decoding decoding) {
+    // Only a regular file is looked into: a FIFO given as a picture would hold the job for
+    // ever at its opening. The loading then refuses it with its reason.
+    const auto opened = picture::OpenRegularFile(picture::BytesFromName(path));
+    if (!opened) {
+        return 0;
+    }
+    ::close(*opened);
     const std::optional<PictureHeader> header = ReadPictureHeader(path);
     const QSize size = header ? header->size : QImageReader(path).size();
     if (!size.isValid()) {
@@ -193,10 +202,18 @@ PictureOutcome FailedPicture(const QString& path, const QString& reason) {
 }
 
 PictureOutcome ChartOnePicture(const PictureTask& task, const JobContext& context) {
+    const RunSettings& settings = *context.settings;
     if (job::IsProjectPath(task.path)) {
+        // A project holds one chart's job; charting it as a mosaic would chart something the
+        // project does not hold, so it fails with the reason rather than pass unnoticed.
+        if (settings.tileColumns > 0) {
+            return FailedPicture(task.path,
+                                 QStringLiteral("--tiles makes mosaics of pictures, and a project "
+                                                "is charted as it was saved; give its picture "
+                                                "instead"));
+        }
         return ChartOneProject(task, context);
     }
-    const RunSettings& settings = *context.settings;
     if (settings.tileColumns > 0) {
         return ChartOneMosaic(task, context);
     }
@@ -272,7 +289,12 @@ PictureOutcome FinishPicture(const PictureTask& task, const JobContext& context,
         const bool linked = wantsFiles && QFileInfo(request.path).isSymLink();
         const std::optional<QString> taken =
             wantsFiles && !linked ? TakenOutputName(task, request.path) : std::nullopt;
-        const bool writes = wantsFiles && !linked && !taken;
+        // Under a limit on the address space a page larger than all the limit leaves is not
+        // begun: the libraries that draw it would run out of room halfway.
+        const bool roomless = wantsFiles && !linked && !taken && context.addressSpaceLimited &&
+                              context.memory != nullptr &&
+                              !context.memory->Holds(chartFileBytes(settings));
+        const bool writes = wantsFiles && !linked && !taken && !roomless;
         // No summary when the chart could not be made at all.
         std::optional<ChartSummary> summary;
         bool written = false;
@@ -295,6 +317,12 @@ PictureOutcome FinishPicture(const PictureTask& task, const JobContext& context,
             writeError = QStringLiteral("The chart of palette %1 could not be made: %2.")
                              .arg(p)
                              .arg(QString::fromLocal8Bit(error.what()));
+        }
+        if (roomless) {
+            writeError = QStringLiteral("The chart could not be saved as \"%1\": there is not "
+                                        "enough memory for a page at %2 dpi.")
+                             .arg(request.path)
+                             .arg(chart::DefaultDpi);
         }
         if (linked) {
             writeError = QStringLiteral("The chart was not saved as \"%1\": it is a symbolic link, "
@@ -332,7 +360,10 @@ PictureOutcome FinishPicture(const PictureTask& task, const JobContext& context,
     {
         // The picture's pages follow one another on the same threads, in memory that the
         // last page left.
-        const chart::PageMemoryReuse reuse;
+        std::optional<chart::PageMemoryReuse> reuse;
+        if (!context.addressSpaceLimited) {
+            reuse.emplace();
+        }
         std::vector<std::jthread> threads;
         for (std::size_t i = 1; i < helpers; ++i) {
             try {

@@ -49,6 +49,11 @@ struct JobContext {
     // The threads a job may work on in all, its own included, for its charts' pages; 0 for
     // a job that runs alone, which takes the cores that --jobs leaves it.
     int threadsPerJob = 0;
+    // The bytes of the budget that a batch makes when it is given none.
+    std::int64_t memoryBytes = std::int64_t{200} << 20;
+    // Under a limit on the address space no buffer larger than the whole budget is made,
+    // and no page's memory is kept for the next.
+    bool addressSpaceLimited = false;
 };
 
 // Loads, fits and maps one picture onto all sixteen palettes, ranks them, charts the

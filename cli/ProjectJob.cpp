@@ -7,6 +7,7 @@
 #include "job/ProjectLimits.h"
 #include "palette/Recommendation.h"
 #include "picture/Resample.h"
+#include "picture/qt/FileNames.h"
 
 namespace tessarine::cli {
 
@@ -77,7 +78,9 @@ job::Project ProjectOfPicture(const QString& path, QSize originalSize, FitChoice
     job::Project project;
     job::JobState& state = project.job;
     state.source.pixels = source;
-    state.source.originalPath = QFileInfo(path).absoluteFilePath().toStdString();
+    // The job keeps the name's own bytes, also where they are not UTF-8.
+    state.source.originalPath =
+        picture::BytesFromName(QFileInfo(path).absoluteFilePath()).toStdString();
     state.source.originalWidth = originalSize.width();
     state.source.originalHeight = originalSize.height();
     if (fit != FitChoice::None) {
@@ -101,7 +104,8 @@ job::Project ProjectOfPicture(const QString& path, QSize originalSize, FitChoice
     mapping.name = result.mappingName;
     mapping.result = result.mapping;
     mapping.source = source;
-    mapping.pictureName = QFileInfo(path).fileName().toStdString();
+    // The name the charts carry, each byte that is not UTF-8 shown as U+FFFD.
+    mapping.pictureName = picture::ChartNameFromName(QFileInfo(path).fileName()).toStdString();
     state.charts = result.mapping.ColorChoice;
     state.mapping = std::move(mapping);
     job::TakeOriginal(project);
@@ -127,7 +131,9 @@ PictureOutcome ChartOneProject(const PictureTask& task, const JobContext& contex
     result.size = QSize(state.source.originalWidth, state.source.originalHeight);
     result.fit = fitChoiceOf(state.source.fit);
     palette::SourcePixels measuredAgainst = state.source.pixels;
-    QString pictureName = QFileInfo(QString::fromStdString(state.source.originalPath)).fileName();
+    QString pictureName =
+        QFileInfo(picture::NameFromBytes(QByteArray::fromStdString(state.source.originalPath)))
+            .fileName();
     if (state.mapping.has_value() && !settings.remap) {
         // The charts as the windows show them: the mapping with the hand edits applied, the
         // errors and the sentence of the mapping itself.

@@ -1,6 +1,7 @@
 // tessarine-chart: maps pictures onto the sixteen palettes without a window and writes the
 // results as JSON.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <QHashFunctions>
 
 #include "chart/qt/ChartPainter.h"
+#include "cli/AddressSpace.h"
 #include "cli/BatchRun.h"
 #include "cli/CommandLine.h"
 #include "cli/CoreAdapter.h"
@@ -164,6 +166,13 @@ int main(int argc, char** argv) {
         return usageFailure(QStringLiteral("There is no font to write the charts in."));
     }
 
+    // Under ulimit -v the large buffers stay within what the limit leaves the libraries,
+    // which crash where they run out of it.
+    if (const std::optional<std::int64_t> room = PrepareForAddressSpaceLimit()) {
+        context.addressSpaceLimited = true;
+        // At least one byte, so that the largest buffers still come one at a time.
+        context.memoryBytes = std::clamp<std::int64_t>(*room, 1, BatchMemoryBytes);
+    }
     StopOnInterrupt();
     const bool terminal = isatty(STDERR_FILENO) == 1;
     const Progress progress = terminal && !settings.quiet ? Progress::Shown : Progress::Hidden;

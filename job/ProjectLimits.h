@@ -19,8 +19,11 @@ inline constexpr std::int64_t LargestEmbeddedOriginal = 8LL * 1024 * 1024;
 inline constexpr std::int64_t LargestProjectFile = 16LL * 1024 * 1024;
 // Generous for a picture's width or height in pixels.
 inline constexpr int LargestPictureSide = 1 << 20;
-// Generous for a file path, a mapping's name or a settings box's text.
+// The longest path the system names a file by (PATH_MAX), and generous for a mapping's name.
 inline constexpr std::size_t LongestText = 4096;
+// A settings box holds at most this many characters (a Qt line edit's own limit), and a
+// project keeps as many: whatever the boxes hold is saved and opens again.
+inline constexpr std::size_t LongestSettingsText = 32767;
 
 // Whether a text is the lower-case hexadecimal form of a SHA-256 digest.
 [[nodiscard]] bool IsSha256Text(const std::string& text);

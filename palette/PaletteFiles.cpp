@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "palette/PaletteFileReading.h"
+#include "platform/FileCommit.h"
 
 namespace tessarine::palette {
 
@@ -105,6 +106,11 @@ std::string WritePaletteTable(const PaletteTable& table, PaletteFileFormat forma
         return files::WriteJson(table);
     }
     return {};
+}
+
+platform::Expected<void, std::string>
+WritePaletteFile(const std::string& path, const PaletteTable& table, PaletteFileFormat format) {
+    return platform::CommitFile(path, WritePaletteTable(table, format));
 }
 
 PaletteFileColors ParsePaletteFile(std::string_view bytes, PaletteFileFormat format,

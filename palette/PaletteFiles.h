@@ -9,6 +9,7 @@
 
 #include "palette/PaletteTable.h"
 #include "platform/ColorValue.h"
+#include "platform/Expected.h"
 
 namespace tessarine::palette {
 
@@ -28,6 +29,13 @@ std::optional<PaletteFileFormat> PaletteFileFormatOf(std::string_view fileName);
 // The whole table in the format, palette 1 colour 1 first, each colour named "palette P
 // colour K" where the format has names.
 std::string WritePaletteTable(const PaletteTable& table, PaletteFileFormat format);
+
+// Writes the whole table to the file at path (in the system's encoding of file names) in
+// the format, whole or not at all: an old file of the name stays as it was until the new
+// one is complete and on the disk. A failure's error is the system's reason ("No space left
+// on device").
+platform::Expected<void, std::string>
+WritePaletteFile(const std::string& path, const PaletteTable& table, PaletteFileFormat format);
 
 // Where a file that cannot be read goes wrong, and why.
 struct PaletteFileProblem {

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -20,7 +19,6 @@
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QStringList>
 #include <QSvgGenerator>
 
@@ -596,24 +594,15 @@ platform::Expected<void, QString> WriteChartFile(const ChartDocument& document, 
             return fail(drawn.error());
         }
     }
-    if (options.sync == FileSync::Deferred) {
-        if (const auto committed = CommitWithoutSync(path, bytes); !committed) {
-            return fail(committed.error());
-        }
-        return {};
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return fail(file.errorString());
-    }
-    if (const auto written = WriteWhole(file.handle(), bytes); !written) {
-        file.cancelWriting();
-        return fail(QString::fromLocal8Bit(std::strerror(written.error())));
-    }
-    // The commit writes what is left, syncs the file to the disk and only then puts it in
-    // place of the old one.
-    if (!file.commit()) {
-        return fail(file.errorString());
+    // A batch's files replace whatever has their names, a link included, and wait for the
+    // disk once at the batch's end; a chart saved by itself is on the disk when it returns,
+    // and replaces the file a link at its name points to, as the user means it.
+    const platform::CommitOptions commit =
+        options.sync == FileSync::Deferred
+            ? platform::CommitOptions{platform::DiskSync::Deferred, platform::LinkAtName::Replace}
+            : platform::CommitOptions{platform::DiskSync::Now, platform::LinkAtName::Follow};
+    if (const auto committed = CommitFile(path, bytes, commit); !committed) {
+        return fail(committed.error());
     }
     return {};
 }

@@ -7,9 +7,9 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include "chart/qt/ChartSymbols.h"
+#include "chart/qt/FileCommit.h"
 #include "chart/qt/PageUnits.h"
 #include "chart/qt/PdfDates.h"
 #include "palette/PaletteWorkers.h"
@@ -318,18 +318,18 @@ platform::Expected<void, QString> WriteMosaicPdf(const MosaicDesign& design, con
     if (path.isEmpty()) {
         return fail(QStringLiteral("no file name was given"));
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return fail(file.errorString());
+    // Drawn in memory first: the PDF writer does not check what its device says, so only a
+    // write of the whole file can tell a full disk, and say so.
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (const auto drawn = WriteMosaicPdf(buffer, design, marks, paper); !drawn) {
+            return fail(drawn.error());
+        }
     }
-    if (const auto written = WriteMosaicPdf(file, design, marks, paper); !written) {
-        const QString deviceReason =
-            file.error() != QFileDevice::NoError ? file.errorString() : written.error();
-        file.cancelWriting();
-        return fail(deviceReason);
-    }
-    if (!file.commit()) {
-        return fail(file.errorString());
+    if (const auto committed = CommitFile(path, bytes); !committed) {
+        return fail(committed.error());
     }
     return {};
 }

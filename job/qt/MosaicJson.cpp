@@ -6,6 +6,9 @@
 
 #include <QByteArray>
 
+#include "job/ProjectLimits.h"
+#include "picture/qt/FileNames.h"
+
 namespace tessarine::job {
 
 namespace {
@@ -75,7 +78,9 @@ QJsonObject MosaicToJson(const MosaicRecord& record) {
                                              {QStringLiteral("top"), record.areaTop},
                                              {QStringLiteral("width"), record.areaWidth},
                                              {QStringLiteral("height"), record.areaHeight}}},
-        {QStringLiteral("originalPath"), QString::fromStdString(record.originalPath)},
+        // The name's own bytes, those that are not UTF-8 as the escapes \udc80..\udcff.
+        {QStringLiteral("originalPath"),
+         picture::NameFromBytes(QByteArray::fromStdString(record.originalPath))},
         {QStringLiteral("picture"), QString::fromLatin1(pixels.toBase64())},
     };
 }
@@ -108,13 +113,16 @@ std::optional<MosaicRecord> MosaicFromJson(const QJsonObject& object, QString* e
     record.request.method = *method;
     record.request.metric = *metric;
     record.mode = *mode;
+    // Files from before the strength was kept map at full strength.
     const QJsonValue strength = object.value(QStringLiteral("strength"));
-    record.request.strength = strength.isDouble() ? strength.toDouble() : 1.0;
-    bool seedRead = false;
-    const QString seedText = object.value(QStringLiteral("seed")).toString();
-    record.request.seed = seedText.toULongLong(&seedRead);
-    if (!seedRead || seedText.startsWith(QLatin1Char('-')) ||
-        seedText.startsWith(QLatin1Char('+'))) {
+    record.request.strength = strength.isUndefined() ? 1.0 : strength.toDouble(-1);
+    if (!strength.isUndefined() &&
+        (!strength.isDouble() || !(record.request.strength >= 0 && record.request.strength <= 1))) {
+        return fail(QStringLiteral("\"mosaic.strength\" must be a number from 0 to 1"));
+    }
+    // ASCII digits only, as the project's own seed: no sign, no spaces.
+    const QJsonValue seed = object.value(QStringLiteral("seed"));
+    if (!seed.isString() || !ReadUnsigned64(seed.toString().toStdString(), record.request.seed)) {
         return fail(QStringLiteral("the mosaic's seed must be a whole number written as text"));
     }
     const QJsonObject area = object.value(QStringLiteral("area")).toObject();
@@ -132,8 +140,29 @@ std::optional<MosaicRecord> MosaicFromJson(const QJsonObject& object, QString* e
         if (!std::isfinite(side) || side < 0) {
             return fail(QStringLiteral("the mosaic's area must be four numbers of 0 or more"));
         }
+        // Edges and sides in a picture's pixels are no larger than its largest side.
+        if (side > LargestPictureSide) {
+            return fail(QStringLiteral("the mosaic's area must lie within %1 pixels each way; "
+                                       "\"mosaic.area\" holds %2")
+                            .arg(LargestPictureSide)
+                            .arg(side));
+        }
     }
-    record.originalPath = object.value(QStringLiteral("originalPath")).toString().toStdString();
+    const QJsonValue path = object.value(QStringLiteral("originalPath"));
+    const QString pathText = path.toString();
+    if (!path.isUndefined() && !path.isString()) {
+        return fail(QStringLiteral("\"mosaic.originalPath\" is not a text"));
+    }
+    if (static_cast<std::size_t>(pathText.size()) > LongestText) {
+        return fail(
+            QStringLiteral("\"mosaic.originalPath\" is too long (%1 characters; at most %2)")
+                .arg(pathText.size())
+                .arg(LongestText));
+    }
+    if (pathText.contains(QChar(u'\0'))) {
+        return fail(QStringLiteral("\"mosaic.originalPath\" holds a NUL character"));
+    }
+    record.originalPath = picture::BytesFromName(pathText).toStdString();
 
     const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
         object.value(QStringLiteral("picture")).toString().toLatin1(),

@@ -5,20 +5,24 @@
 
 #include "job/qt/ProjectFile.h"
 
-#include <QBuffer>
+#include <algorithm>
+
+#include <unistd.h>
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include "job/ProjectLimits.h"
 #include "job/qt/MosaicJson.h"
 #include "palette/Mappings.h"
 #include "picture/Adjustments.h"
+#include "picture/qt/FileNames.h"
+#include "picture/qt/PictureBytes.h"
+#include "platform/FileCommit.h"
 
 namespace tessarine::job {
 
@@ -28,8 +32,6 @@ constexpr int Side = palette::PictureSide;
 constexpr int Cells = Side * Side;
 constexpr int Palettes = palette::PaletteCount;
 constexpr int Colors = palette::ColorsPerPalette;
-// An embedded picture larger than this once decoded is refused rather than decoded.
-constexpr qint64 LargestDecodedPixels = 64LL * 1024 * 1024;
 
 struct Named {
     const char* name;
@@ -92,9 +94,15 @@ QJsonArray choicesJson(const palette::ColorChoiceTable& table) {
     return palettes;
 }
 
+QString pathText(const std::string& bytes) {
+    return picture::NameFromBytes(QByteArray::fromStdString(bytes));
+}
+
 QJsonObject sourceJson(const Project& project) {
     const SourcePicture& source = project.job.source;
-    QJsonObject original{{"path", QString::fromStdString(source.originalPath)},
+    // A name's bytes that are not UTF-8 go as lone surrogates, which the JSON keeps as the
+    // escapes \udc80..\udcff: the file stays UTF-8 and the name comes back byte for byte.
+    QJsonObject original{{"path", pathText(source.originalPath)},
                          {"width", source.originalWidth},
                          {"height", source.originalHeight}};
     if (!project.originalSha256.isEmpty()) {
@@ -144,6 +152,12 @@ QJsonObject mappingJson(const MappingRecord& mapping) {
         {"choices", choicesJson(mapping.result.ColorChoice)},
         {"errors", errors},
     };
+}
+
+// A settings box's text as the project keeps it: all of it, up to the longest a box holds,
+// so that the reader takes back whatever is written.
+QString settingsText(const std::string& text) {
+    return QString::fromStdString(text).left(static_cast<qsizetype>(LongestSettingsText));
 }
 
 QJsonArray progressJson(const std::array<DoneCells, Palettes>& done) {
@@ -204,13 +218,20 @@ QJsonArray arrayAt(const QJsonValue& value, const QString& where, qsizetype leng
     return array;
 }
 
-QString textAt(const QJsonValue& value, const QString& where) {
+QString textAt(const QJsonValue& value, const QString& where, std::size_t longest = LongestText) {
     if (!value.isString()) {
         refuse(QStringLiteral("%1 is not a text").arg(quoted(where)));
     }
     QString text = value.toString();
-    if (static_cast<std::size_t>(text.size()) > LongestText) {
-        refuse(QStringLiteral("%1 is too long").arg(quoted(where)));
+    if (static_cast<std::size_t>(text.size()) > longest) {
+        refuse(QStringLiteral("%1 is too long (%2 characters; at most %3)")
+                   .arg(quoted(where))
+                   .arg(text.size())
+                   .arg(longest));
+    }
+    // No text the program writes holds one, and a file name cannot.
+    if (text.contains(QChar(u'\0'))) {
+        refuse(QStringLiteral("%1 holds a NUL character").arg(quoted(where)));
     }
     return text;
 }
@@ -299,13 +320,41 @@ palette::ColorChoiceTable choicesAt(const QJsonValue& value, const QString& wher
     return table;
 }
 
+// The square a fill takes lies inside the original picture and is not empty. Its edges are
+// worked out in floating point, so they may pass the picture's by a rounding.
+void checkSquare(const FitRecord& fit, int width, int height) {
+    constexpr double Rounding = 1e-6;
+    const double side = fit.squareSide;
+    const auto outside = [](const char* key, double value, double least, double most) {
+        refuse(QStringLiteral("\"source.fit.%1\" is %2, outside %3..%4 for this picture")
+                   .arg(QLatin1String(key))
+                   .arg(value)
+                   .arg(least)
+                   .arg(most));
+    };
+    const double shorter = std::min(width, height);
+    if (!(side > 0 && side <= shorter + Rounding)) {
+        refuse(QStringLiteral("\"source.fit.squareSide\" is %1; a square's side is above 0 and "
+                              "at most %2, the picture's shorter side")
+                   .arg(side)
+                   .arg(shorter));
+    }
+    if (!(fit.squareLeft >= -Rounding && fit.squareLeft <= width - side + Rounding)) {
+        outside("squareLeft", fit.squareLeft, 0, width - side);
+    }
+    if (!(fit.squareTop >= -Rounding && fit.squareTop <= height - side + Rounding)) {
+        outside("squareTop", fit.squareTop, 0, height - side);
+    }
+}
+
 void readSource(const QJsonObject& json, Project& project) {
     SourcePicture& source = project.job.source;
     source.pixels = pixelsAt(field(json, "source.", "pixels"), "source.pixels");
     const QJsonObject original =
         objectAt(field(json, "source.", "original"), QStringLiteral("source.original"));
-    source.originalPath =
-        textAt(field(original, "source.original.", "path"), "source.original.path").toStdString();
+    source.originalPath = picture::BytesFromName(textAt(field(original, "source.original.", "path"),
+                                                        "source.original.path"))
+                              .toStdString();
     source.originalWidth =
         static_cast<int>(wholeAt(field(original, "source.original.", "width"),
                                  "source.original.width", 1, LargestPictureSide));
@@ -376,6 +425,9 @@ void readSource(const QJsonObject& json, Project& project) {
             }
             *square[i] = value;
         }
+        if (record.mode == picture::FitMode::Fill) {
+            checkSquare(record, source.originalWidth, source.originalHeight);
+        }
         source.fit = record;
     }
 }
@@ -432,8 +484,9 @@ void readSettings(const QJsonObject& json, ChartSettings& settings) {
                                                           {"green", &settings.green},
                                                           {"blue", &settings.blue}};
     for (const auto& [key, target] : texts) {
-        *target =
-            textAt(field(json, "settings.", key), QStringLiteral("settings.") + key).toStdString();
+        *target = textAt(field(json, "settings.", key), QStringLiteral("settings.") + key,
+                         LongestSettingsText)
+                      .toStdString();
     }
     settings.numbers = boolAt(field(json, "settings.", "numbers"), "settings.numbers");
     settings.quarters = boolAt(field(json, "settings.", "quarters"), "settings.quarters");
@@ -454,15 +507,20 @@ void readProgress(const QJsonValue& value, std::array<DoneCells, Palettes>& done
     }
 }
 
-void checkEmbeddedPicture(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid() ||
-        static_cast<qint64>(size.width()) * size.height() > LargestDecodedPixels ||
-        reader.read().isNull()) {
+QString sha256Of(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// The embedded original is the file as it was saved: its digest says so, and it reads as the
+// fit reads a picture file, through the program's own decoders and their bounds, so that
+// whether it opens does not depend on what was loaded before it.
+void checkEmbeddedPicture(const Project& project) {
+    if (!project.originalSha256.isEmpty() &&
+        sha256Of(project.originalBytes) != project.originalSha256) {
+        refuse(QStringLiteral(
+            "\"source.original.sha256\" does not match the embedded original picture's bytes"));
+    }
+    if (picture::ProblemOfPictureBytes(project.originalBytes) != picture::PictureProblem::None) {
         refuse(QStringLiteral("the embedded original picture does not decode"));
     }
 }
@@ -528,7 +586,7 @@ Project readProject(const QByteArray& bytes) {
         project.autosaveOf = file.toString();
     }
     if (!project.originalBytes.isEmpty()) {
-        checkEmbeddedPicture(project.originalBytes);
+        checkEmbeddedPicture(project);
     }
     return project;
 }
@@ -556,12 +614,12 @@ QByteArray ProjectBytes(const Project& project) {
         {"palettes", palettes},
         {"mapping", job.mapping.has_value() ? QJsonValue(mappingJson(*job.mapping))
                                             : QJsonValue(QJsonValue::Null)},
-        {"settings", QJsonObject{{"cellSide", QString::fromStdString(settings.cellSide)},
-                                 {"cellFontSize", QString::fromStdString(settings.cellFontSize)},
-                                 {"cellBetween", QString::fromStdString(settings.cellBetween)},
-                                 {"red", QString::fromStdString(settings.red)},
-                                 {"green", QString::fromStdString(settings.green)},
-                                 {"blue", QString::fromStdString(settings.blue)},
+        {"settings", QJsonObject{{"cellSide", settingsText(settings.cellSide)},
+                                 {"cellFontSize", settingsText(settings.cellFontSize)},
+                                 {"cellBetween", settingsText(settings.cellBetween)},
+                                 {"red", settingsText(settings.red)},
+                                 {"green", settingsText(settings.green)},
+                                 {"blue", settingsText(settings.blue)},
                                  {"numbers", settings.numbers},
                                  {"quarters", settings.quarters}}},
         {"progress", progressJson(job.done)},
@@ -594,8 +652,19 @@ ProjectReading ReadProject(const QByteArray& bytes) {
 }
 
 ProjectReading ReadProjectFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A FIFO or a device named as a project is refused before anything opens it: reading one
+    // could wait for ever.
+    const auto opened = picture::OpenRegularFile(picture::BytesFromName(path));
+    if (!opened) {
+        return {std::nullopt,
+                fileProblem(path, opened.error().kind == picture::FileRefusal::Kind::NotAFile
+                                      ? QStringLiteral("it is not a regular file")
+                                      : QString::fromLocal8Bit(
+                                            platform::ReasonOfError(opened.error().error)))};
+    }
+    QFile file;
+    if (!file.open(*opened, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(*opened);
         return {std::nullopt, fileProblem(path, file.errorString())};
     }
     if (file.size() > LargestProjectFile) {
@@ -606,6 +675,12 @@ ProjectReading ReadProjectFile(const QString& path) {
     }
     // Read no more than the limit, should the file grow while it is read.
     const QByteArray bytes = file.read(LargestProjectFile + 1);
+    if (file.error() != QFileDevice::NoError) {
+        // What could be read says nothing of the file; the disk or the system failed.
+        return {
+            std::nullopt,
+            fileProblem(path, QStringLiteral("it could not be read (%1)").arg(file.errorString()))};
+    }
     if (bytes.size() > LargestProjectFile) {
         return {std::nullopt, fileProblem(path, QStringLiteral("it is larger than any project"))};
     }
@@ -617,10 +692,14 @@ ProjectReading ReadProjectFile(const QString& path) {
 }
 
 QString WriteProjectFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // Written whole or not at all, and on the disk when this returns: a save that fails, on a
+    // full disk or for any other reason, leaves the file that was there as it was.
+    const auto written =
+        platform::CommitFile(picture::BytesFromName(path).toStdString(),
+                             {bytes.constData(), static_cast<std::size_t>(bytes.size())});
+    if (!written) {
         return QStringLiteral("The project \"%1\" cannot be saved: %2.")
-            .arg(QFileInfo(path).fileName(), file.errorString());
+            .arg(QFileInfo(path).fileName(), QString::fromLocal8Bit(written.error()));
     }
     return {};
 }
@@ -628,14 +707,16 @@ QString WriteProjectFile(const QString& path, const QByteArray& bytes) {
 void TakeOriginal(Project& project) {
     project.originalBytes.clear();
     project.originalSha256.clear();
-    // The job keeps the path as the bytes of the file's name.
-    const QString path =
-        QFile::decodeName(QByteArray::fromStdString(project.job.source.originalPath));
-    if (path.isEmpty()) {
+    // The job keeps the path as the bytes of the file's name, whether they are UTF-8 or not.
+    // Only a regular file is read: the original's name may have come to name a FIFO since.
+    const auto opened =
+        picture::OpenRegularFile(QByteArray::fromStdString(project.job.source.originalPath));
+    if (!opened) {
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!file.open(*opened, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(*opened);
         return;
     }
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -644,6 +725,11 @@ void TakeOriginal(Project& project) {
         hash.addData(project.originalBytes);
     } else {
         hash.addData(&file);
+    }
+    // A file that fails while it is read has no digest of its own to give.
+    if (file.error() != QFileDevice::NoError) {
+        project.originalBytes.clear();
+        return;
     }
     project.originalSha256 = QString::fromLatin1(hash.result().toHex());
 }

@@ -1,6 +1,9 @@
 #include "picture/qt/FileNames.h"
 
+#include <cerrno>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tessarine::picture {
@@ -139,12 +142,41 @@ QString PrintableText(const QString& text) {
     return printable;
 }
 
+platform::Expected<int, FileRefusal> OpenRegularFile(const QByteArray& name) {
+    const auto refusal = [](FileRefusal::Kind kind, int error) {
+        return platform::Unexpected(FileRefusal{kind, error});
+    };
+    struct stat status {};
+    if (name.isEmpty() || ::stat(name.constData(), &status) != 0) {
+        const int error = name.isEmpty() ? ENOENT : errno;
+        return refusal(error == ENOENT || error == ENOTDIR ? FileRefusal::Kind::Missing
+                                                           : FileRefusal::Kind::Unreadable,
+                       error);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return refusal(FileRefusal::Kind::NotAFile, 0);
+    }
+    const int descriptor = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return refusal(errno == ENOENT ? FileRefusal::Kind::Missing : FileRefusal::Kind::Unreadable,
+                       errno);
+    }
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0 ||
+        ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(descriptor);
+        return refusal(FileRefusal::Kind::NotAFile, 0);
+    }
+    return descriptor;
+}
+
 PictureFileAccess::PictureFileAccess(const QString& name) : path_(name) {
     if (!HasForeignBytes(name)) {
         return;
     }
-    descriptor_ = ::open(BytesFromName(name).constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor_ >= 0) {
+    // A name that is no regular file stays as it is: the reader finds and names the problem.
+    if (const auto opened = OpenRegularFile(BytesFromName(name))) {
+        descriptor_ = *opened;
         path_ = QStringLiteral("/proc/self/fd/%1").arg(descriptor_);
     }
 }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/Expected.h"
+
 namespace tessarine::picture {
 
 // A Linux file name is any string of bytes; one that is not UTF-8 (a Latin-1 "caf\xe9.png")
@@ -24,6 +26,25 @@ QString ChartNameFromName(const QString& name);
 // Text for the error stream, one line whatever a file name holds: control characters and
 // foreign bytes are written as \xHH.
 QString PrintableText(const QString& text);
+
+// Why a file was not opened for reading.
+struct FileRefusal {
+    enum class Kind {
+        Missing,    // no file of the name
+        NotAFile,   // a folder, a FIFO, a device or another non-file
+        Unreadable, // a file that cannot be opened; error says why
+    };
+    Kind kind = Kind::Unreadable;
+    int error = 0; // the system's error number
+};
+
+// Opens the file whose name has these bytes for reading, only where it is a regular file (a
+// link to one counts): a FIFO or a device is refused from its status alone, before anything
+// opens it, so that nothing waits for a writer that never comes. The opening itself never
+// waits either (it is non-blocking, and the open file is checked again, should the name
+// have changed in between); the descriptor given back blocks as usual and is the caller's
+// to close.
+platform::Expected<int, FileRefusal> OpenRegularFile(const QByteArray& name);
 
 // Holds a picture file open by its exact bytes while it is read, and gives a path to it
 // that Qt can open: the file itself where its name is UTF-8, or the open file in /proc

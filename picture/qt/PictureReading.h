@@ -4,6 +4,7 @@
 // outside picture/qt.
 
 #include <cstdint>
+#include <cstdio>
 
 #include <QFile>
 #include <QImageReader>
@@ -26,6 +27,10 @@ platform::Expected<void, PictureProblem> OpenPicture(const QString& path, QFile&
 std::int64_t DecodeNeed(const QImageReader& reader, QSize claimed, int copies);
 
 bool ExceedsAllocationLimit(std::int64_t bytes);
+
+// The picture file as a stream for a band decoder, opened only when it is a regular file,
+// as OpenPicture opens it; null when it cannot be.
+std::FILE* OpenPictureStream(const QString& path);
 
 SourcePicture Refused(PictureProblem problem, QSize claimedSize = {});
 

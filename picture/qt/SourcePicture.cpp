@@ -6,13 +6,15 @@
 #include <cstring>
 #include <memory>
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 
 #include "picture/qt/BmpBands.h"
+#include "picture/qt/FileNames.h"
 #include "picture/qt/JpegBands.h"
 #include "picture/qt/PictureReading.h"
 #include "picture/qt/PngBands.h"
@@ -79,19 +81,26 @@ namespace detail {
 
 platform::Expected<void, PictureProblem> OpenPicture(const QString& path, QFile& file,
                                                      QImageReader& reader) {
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists()) {
-        return platform::Unexpected(PictureProblem::Missing);
-    }
-    if (!info.isFile()) {
-        return platform::Unexpected(PictureProblem::NotAFile);
-    }
-    if (info.size() > SourcePicture::LargestFileBytes) {
-        return platform::Unexpected(PictureProblem::TooLarge);
-    }
-    file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A FIFO or a device is refused before anything opens it: reading one could wait for
+    // ever.
+    const auto opened = OpenRegularFile(BytesFromName(path));
+    if (!opened) {
+        switch (opened.error().kind) {
+        case FileRefusal::Kind::Missing:
+            return platform::Unexpected(PictureProblem::Missing);
+        case FileRefusal::Kind::NotAFile:
+            return platform::Unexpected(PictureProblem::NotAFile);
+        case FileRefusal::Kind::Unreadable:
+            break;
+        }
         return platform::Unexpected(PictureProblem::Unreadable);
+    }
+    if (!file.open(*opened, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(*opened);
+        return platform::Unexpected(PictureProblem::Unreadable);
+    }
+    if (file.size() > SourcePicture::LargestFileBytes) {
+        return platform::Unexpected(PictureProblem::TooLarge);
     }
     reader.setDevice(&file);
     reader.setAllocationLimit(SourcePicture::AllocationLimitMegabytes);
@@ -114,6 +123,18 @@ std::int64_t DecodeNeed(const QImageReader& reader, QSize claimed, int copies) {
 
 bool ExceedsAllocationLimit(std::int64_t bytes) {
     return bytes > SourcePicture::AllocationLimitMegabytes * BytesPerMegabyte;
+}
+
+std::FILE* OpenPictureStream(const QString& path) {
+    const auto opened = OpenRegularFile(BytesFromName(path));
+    if (!opened) {
+        return nullptr;
+    }
+    std::FILE* stream = ::fdopen(*opened, "rb");
+    if (stream == nullptr) {
+        ::close(*opened);
+    }
+    return stream;
 }
 
 SourcePicture Refused(PictureProblem problem, QSize claimedSize) {
@@ -197,7 +218,7 @@ SourcePicture SourcePicture::LoadTopLeft(const QString& path, QSize box,
     }
     if (const auto banded = picture::detail::BandFormatOf(reader.format())) {
         const std::unique_ptr<std::FILE, int (*)(std::FILE*)> bands(
-            std::fopen(QFile::encodeName(path).constData(), "rb"), &std::fclose);
+            picture::detail::OpenPictureStream(path), &std::fclose);
         if (!bands) {
             return failure(PictureProblem::Unreadable);
         }

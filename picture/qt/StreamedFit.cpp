@@ -381,8 +381,7 @@ FittedFile FitFile(const QString& path, const FitFileRequest& request) {
         format = QString::fromLatin1(reader.format());
     }
     if (const auto banded = detail::BandFormatOf(format.toLatin1())) {
-        const std::unique_ptr<std::FILE, FileCloser> file(
-            std::fopen(QFile::encodeName(path).constData(), "rb"));
+        const std::unique_ptr<std::FILE, FileCloser> file(detail::OpenPictureStream(path));
         if (!file) {
             return refused(PictureProblem::Unreadable);
         }

@@ -12,6 +12,7 @@
 #include "chart/qt/ChartSymbols.h"
 #include "chart/qt/MosaicPages.h"
 #include "tests/support/SampleCharts.h"
+#include "tests/support/SmallDisk.h"
 
 using namespace tessarine;
 using namespace tessarine::chart;
@@ -79,6 +80,7 @@ private slots:
     void pdfHoldsTheOverviewThenEveryTile();
     void designImageShowsEveryTileInItsPalette();
     void aColourKeepsItsSymbolInEveryTileOfItsPalette();
+    void aFullDiskKeepsTheOldPdfAndSaysWhy();
 };
 
 void TestMosaicPages::pdfHoldsTheOverviewThenEveryTile_data() {
@@ -180,6 +182,34 @@ void TestMosaicPages::aColourKeepsItsSymbolInEveryTileOfItsPalette() {
         QVERIFY(tile.symbols.has_value());
         QVERIFY(ChartSymbolAssignment(tile, CommonestColour::Marked) == first);
     }
+}
+
+void TestMosaicPages::aFullDiskKeepsTheOldPdfAndSaysWhy() {
+    QTemporaryDir folder;
+    const QString diskFolder = folder.filePath("disk");
+    QVERIFY(QDir().mkpath(diskFolder));
+    const tessarine::testing::SmallDisk disk(QFile::encodeName(diskFolder).toStdString(), 1024);
+    if (!disk.Mounted()) {
+        QSKIP("no small file system can be mounted here");
+    }
+    const MosaicSize size{2, 1};
+    const auto palettes = chart::testing::StartupPalettes();
+    const Mosaic mosaic = MakeMosaic(palettes, twoHalves(size), size, {}, TilePaletteRule::Each);
+    const MosaicDesign design = MakeMosaicDesign(palettes, mosaic, "Closest Color", "halves.png");
+    const QString pdf = QDir(diskFolder).filePath("mosaic.pdf");
+    QVERIFY(WriteMosaicPdf(design, pdf, CellMarks::Numbers, PaperChoice::A4));
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray old = file.readAll();
+    file.close();
+    disk.Fill();
+    const auto written = WriteMosaicPdf(design, pdf, CellMarks::Symbols, PaperChoice::A4);
+    QVERIFY(!written);
+    QVERIFY2(written.error().contains("No space left on device"), qPrintable(written.error()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
+    QCOMPARE(QDir(diskFolder).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"filler", "mosaic.pdf"}));
 }
 
 QTEST_MAIN(TestMosaicPages)

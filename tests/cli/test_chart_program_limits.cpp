@@ -8,6 +8,8 @@
 #include <QColorSpace>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QJsonDocument>
@@ -18,6 +20,8 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "cli/BatchRun.h"
@@ -79,6 +83,7 @@ class TestChartProgramLimits : public QObject {
     Q_OBJECT
 
 private slots:
+    void threadsThatCannotStartAreAnError_data();
     void threadsThatCannotStartAreAnError();
     void picturesNeedNoThreadsBeyondTheJobs_data();
     void picturesNeedNoThreadsBeyondTheJobs();
@@ -87,10 +92,13 @@ private slots:
     void numbersAreSpelledAlikeForEveryOption_data();
     void numbersAreSpelledAlikeForEveryOption();
     void namesThatAreNotUtf8Load();
+    void projectsKeepNamesThatAreNotUtf8();
     void errorLinesEscapeControlCharacters();
     void neverWritesThroughALink();
     void svgChartsOfOddNamesAreValidXml();
     void aFullDiskSaysSo();
+    void specialFilesFailWithoutWaiting();
+    void aLimitedAddressSpaceNeverEndsInACrash();
 
 private:
     std::optional<Run> runUnderProcessLimit(int limit, QStringList programArguments);
@@ -146,14 +154,33 @@ std::optional<Run> TestChartProgramLimits::runUnderProcessLimit(int limit,
     return runProgram(shell, arguments, environment);
 }
 
+void TestChartProgramLimits::threadsThatCannotStartAreAnError_data() {
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("jobs");
+    // No job's thread starts at all.
+    QTest::newRow("none of four") << 1 << u"4"_s;
+    // The main thread and one job's thread: the second job's cannot start.
+    QTest::newRow("one of two") << 2 << u"2"_s;
+}
+
 void TestChartProgramLimits::threadsThatCannotStartAreAnError() {
-    const std::optional<Run> run = runUnderProcessLimit(
-        1, {"--fit", "none", "--jobs", "4", BuiltInPicture, BuiltInPicture, BuiltInPicture});
+    QFETCH(int, limit);
+    QFETCH(QString, jobs);
+    // A folder that nobody may write in would refuse the charts for another reason.
+    const QString out = folder_.filePath(u"threads-"_s + QString::number(limit));
+    QVERIFY(QDir().mkpath(out));
+    QFile::setPermissions(out, QFile::permissions(out) | QFileDevice::WriteOther |
+                                   QFileDevice::ExeOther);
+    const std::optional<Run> run =
+        runUnderProcessLimit(limit, {"--fit", "none", "--jobs", jobs, "--palette", "all", "--out",
+                                     out, BuiltInPicture, BuiltInPicture, BuiltInPicture});
     if (!run) {
         QSKIP("no bash and setpriv to set the process limit with");
     }
     QCOMPARE(run->exitCode, 1);
     QVERIFY(run->output.isEmpty());
+    // No chart file is left without the line that names it.
+    QCOMPARE(QDir(out).entryList(QDir::Files), QStringList());
     const QList<QByteArray> lines = programErrorLines(run->errors);
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines[0].contains("could not start"), lines[0].constData());
@@ -285,6 +312,46 @@ void TestChartProgramLimits::namesThatAreNotUtf8Load() {
     QVERIFY2(QFile::exists(chartFile), qPrintable(chartFile));
 }
 
+void TestChartProgramLimits::projectsKeepNamesThatAreNotUtf8() {
+    const QString folder = folder_.filePath(u"latin-project"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const tessarine::testing::RemovedByBytes removed(folder);
+    QImage picture(48, 40, QImage::Format_RGB32);
+    picture.fill(qRgb(20, 140, 210));
+    QVERIFY(picture.save(folder + u"/plain.png"_s));
+    const qint64 pictureBytes = QFileInfo(folder + u"/plain.png"_s).size();
+    QVERIFY(::rename(QFile::encodeName(folder + u"/plain.png"_s).constData(),
+                     (QFile::encodeName(folder) + "/caf\xe9.png").constData()) == 0);
+    const QString projects = folder + u"/projects"_s;
+    const Run run = runInShell(
+        u"exec \"$0\" --quiet --save-project \"%1\" \"%2/$(printf 'caf\\351.png')\""_s.arg(projects,
+                                                                                           folder));
+    QCOMPARE(run.exitCode, 0);
+    const QString project = firstObject(run.output).value("project").toString();
+    // The name's own part shows the byte as U+FFFD; the hash of the path keeps it apart.
+    const QRegularExpression named(QRegularExpression::escape(projects + u"/caf"_s +
+                                                              QChar::ReplacementCharacter) +
+                                   u"-[0-9a-f]{12}\\.tessarine"_s);
+    QVERIFY2(named.match(project).hasMatch(), qPrintable(project));
+
+    QFile file(project);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY(QString::fromUtf8(text).isValidUtf16()); // plain UTF-8, the byte escaped
+    const QJsonObject json = QJsonDocument::fromJson(text).object();
+    const QJsonObject original = json.value("source").toObject().value("original").toObject();
+    // The path's byte 0xE9 as the lone surrogate U+DCE9, the name readable for the charts.
+    QCOMPARE(original.value("path").toString(), folder + u"/caf"_s + QChar(0xDCE9) + u".png"_s);
+    QCOMPARE(QByteArray::fromBase64(original.value("bytes").toString().toLatin1()).size(),
+             pictureBytes);
+    QCOMPARE(json.value("mapping").toObject().value("pictureName").toString(),
+             u"caf"_s + QChar::ReplacementCharacter + u".png"_s);
+    // The project opens again, its original whole.
+    const Run opened = runProgram(Program, {"--quiet", project});
+    QCOMPARE(opened.exitCode, 0);
+    QVERIFY2(!firstObject(opened.output).contains("error"), opened.output.constData());
+}
+
 void TestChartProgramLimits::errorLinesEscapeControlCharacters() {
     const Run run = runInShell(u"exec \"$0\" --fit none \"$(printf 'no\\001such\\033.png')\""_s);
     QCOMPARE(run.exitCode, 1);
@@ -351,6 +418,73 @@ void TestChartProgramLimits::aFullDiskSaysSo() {
         QVERIFY(QDir(mountPoint).entryList(QDir::Files).isEmpty());
     }
     QProcess::execute(u"umount"_s, {mountPoint});
+}
+
+void TestChartProgramLimits::specialFilesFailWithoutWaiting() {
+    QTemporaryDir folder;
+    const QStringList fifos{folder.filePath(u"x.png"_s), folder.filePath(u"x.tessarine"_s)};
+    for (const QString& fifo : fifos) {
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    }
+    const QStringList pictures{fifos[0], fifos[1], u"/dev/zero"_s, BuiltInPicture};
+    QProcess process;
+    process.start(Program, QStringList{"--fit", "none", "--quiet"} + pictures);
+    QVERIFY(process.waitForStarted());
+    // Well past what four small pictures take; a program that waits on a FIFO is let go by
+    // a writer opening it, so that the test ends either way.
+    constexpr int GuardMilliseconds = 60000;
+    if (!process.waitForFinished(GuardMilliseconds)) {
+        for (const QString& fifo : fifos) {
+            const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) {
+                ::close(writer);
+            }
+        }
+        process.kill();
+        process.waitForFinished();
+        QFAIL("tessarine-chart waited on a FIFO");
+    }
+    QCOMPARE(process.exitCode(), 1);
+    const QList<QByteArray> lines = process.readAllStandardOutput().trimmed().split('\n');
+    QCOMPARE(lines.size(), pictures.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QJsonObject object = QJsonDocument::fromJson(lines[i]).object();
+        QCOMPARE(object.value("file").toString(), pictures[i]);
+        const QString error = object.value("error").toString();
+        if (i + 1 < lines.size()) {
+            QVERIFY2(error.contains(u"not a regular file"_s), qPrintable(error));
+        } else {
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+        }
+    }
+}
+
+void TestChartProgramLimits::aLimitedAddressSpaceNeverEndsInACrash() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("a sanitizer build reserves more address space than any of these limits");
+#else
+    QImage photo(6000, 4000, QImage::Format_RGB888);
+    photo.fill(qRgb(90, 150, 60));
+    const QString picture = folder_.filePath(u"photo-24mp.jpg"_s);
+    QVERIFY(photo.save(picture, "JPEG"));
+    photo = QImage();
+    // Limits around what a run of sixteen 300 dpi pages needs, where the libraries that draw
+    // them once ran out of room halfway, in kilobytes as ulimit -v takes them.
+    for (const int limit : {170000, 180000, 185000, 190000, 195000, 200000, 210000, 250000}) {
+        const QString out = folder_.filePath(u"limited-%1"_s.arg(limit));
+        const Run run = runProgram(u"/bin/sh"_s,
+                                   {u"-c"_s, u"ulimit -v %1 && exec \"$0\" \"$@\""_s.arg(limit),
+                                    Program, "--quiet", "--palette", "all", "--out", out, picture});
+        // A picture fails with its reason, or memory runs out where none can: status 3.
+        QVERIFY2(run.exitCode == 0 || run.exitCode == 1 || run.exitCode == 3,
+                 qPrintable(u"ulimit -v %1: status %2"_s.arg(limit).arg(run.exitCode)));
+        // Every chart file written is named in the output.
+        for (const QString& chart : QDir(out).entryList(QDir::Files)) {
+            QVERIFY2(run.output.contains(QFile::encodeName(QDir(out).filePath(chart))),
+                     qPrintable(chart));
+        }
+    }
+#endif
 }
 
 QTEST_MAIN(TestChartProgramLimits)

@@ -19,6 +19,8 @@
 #include "job/JobCommands.h"
 #include "job/qt/ProjectFile.h"
 #include "job/qt/ProjectSession.h"
+#include "tests/picture/PictureFixtures.h"
+#include "tests/support/FixtureFiles.h"
 #include "tests/support/ShownMainWindow.h"
 
 using namespace tessarine;
@@ -194,6 +196,35 @@ private slots:
         // The original came along, so the fit can be redone elsewhere.
         QCOMPARE(window->Owner().Project().CurrentProject().originalBytes.size(),
                  QFileInfo(picture).size());
+    }
+
+    void largeSavedProjectsOpenAfterOtherPictures() {
+        QTemporaryDir folder;
+        QImage photo(6000, 4000, QImage::Format_RGB888);
+        photo.fill(qRgb(200, 120, 40));
+        const QStringList pictures{
+            testing::saved(folder, "small.png", QImage(40, 30, QImage::Format_RGB32)),
+            testing::written(folder, "wide.png",
+                             testing::sixteenBitPng(6000, 6000, 0x9090, 0x9090, 0x9090)),
+            testing::written(folder, "huge.png",
+                             testing::sixteenBitPng(8000, 8000, 0x2020, 0x2020, 0x2020)),
+            testing::written(folder, "photo.jpg", testing::encoded(photo, "JPEG")),
+        };
+        photo = QImage();
+        const QString projects = folder.filePath("projects");
+        const Run saved = runProgram(QStringList{"--save-project", projects, "--quiet"} + pictures);
+        QCOMPARE(saved.exitCode, 0);
+        // Read back in one run, each after the others and after a picture.
+        QStringList again{pictures[0]};
+        for (const int picture : {3, 2, 1, 0}) {
+            again.append(QDir(projects).filePath(cli::ChartStem(pictures[picture]) + ".tessarine"));
+        }
+        const Run opened = runProgram(QStringList{"--quiet"} + again);
+        QCOMPARE(opened.exitCode, 0);
+        QCOMPARE(opened.objects.size(), again.size());
+        for (const QJsonObject& object : opened.objects) {
+            QVERIFY2(!object.contains("error"), qPrintable(object.value("error").toString()));
+        }
     }
 };
 

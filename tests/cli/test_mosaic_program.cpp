@@ -114,6 +114,7 @@ private slots:
     void writesOneFilePerTileOrOnePdf();
     void refusalsGiveStatusTwo_data();
     void refusalsGiveStatusTwo();
+    void aProjectAmongThePicturesFailsWithItsReason();
 
 private:
     QTemporaryDir folder_;
@@ -284,6 +285,19 @@ void TestMosaicProgram::refusalsGiveStatusTwo() {
     QVERIFY(!run.printedAnything);
     QVERIFY2(run.errors.contains(reason.toUtf8()), run.errors.constData());
     QVERIFY(!QFile::exists(folder_.filePath("never")));
+}
+
+void TestMosaicProgram::aProjectAmongThePicturesFailsWithItsReason() {
+    QTemporaryDir projects;
+    QCOMPARE(runProgram({"--save-project", projects.path(), exact_}).exitCode, 0);
+    const QString project = QDir(projects.path()).filePath("exact.tessarine");
+    const Run run = runProgram({"--tiles", "3x2", project, exact_});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.objects.size(), 2);
+    QCOMPARE(run.objects[0].value("file").toString(), project);
+    QVERIFY2(run.objects[0].value("error").toString().contains("--tiles makes mosaics of pictures"),
+             qPrintable(run.objects[0].value("error").toString()));
+    QCOMPARE(run.objects[1].value("tiles").toArray().size(), 6);
 }
 
 QTEST_GUILESS_MAIN(TestMosaicProgram)

@@ -20,6 +20,7 @@
 #include "palette/PaletteTable.h"
 #include "palette/Recommendation.h"
 #include "tests/support/FixtureFiles.h"
+#include "tests/support/SmallDisk.h"
 
 using namespace tessarine;
 using tessarine::testing::saved;
@@ -116,6 +117,8 @@ private slots:
     void chartsFollowAnImportedTable();
     void refusalsStopTheRunWithStatusTwo_data();
     void refusalsStopTheRunWithStatusTwo();
+    void aFullDiskKeepsTheOldPaletteFile_data();
+    void aFullDiskKeepsTheOldPaletteFile();
     void helpNamesTheOptions();
 
 private:
@@ -293,6 +296,37 @@ void TestPaletteOptions::helpNamesTheOptions() {
     const Run bad = runProgram({"--write-palettes", folder_.filePath("table.aco")});
     QCOMPARE(bad.exitCode, 2);
     QVERIFY(bad.errors.contains("--write-palettes takes a file name ending in .gpl"));
+}
+
+void TestPaletteOptions::aFullDiskKeepsTheOldPaletteFile_data() {
+    QTest::addColumn<QString>("name");
+    // Every palette file is smaller than a buffered writer's buffer, so only its last flush
+    // meets the full disk.
+    for (const char* name : {"mine.ase", "mine.gpl", "mine.json"}) {
+        QTest::newRow(name) << QString::fromLatin1(name);
+    }
+}
+
+void TestPaletteOptions::aFullDiskKeepsTheOldPaletteFile() {
+    QFETCH(QString, name);
+    QTemporaryDir folder;
+    const QString diskFolder = folder.filePath("disk");
+    QVERIFY(QDir().mkpath(diskFolder));
+    const testing::SmallDisk disk(QFile::encodeName(diskFolder).toStdString());
+    if (!disk.Mounted()) {
+        QSKIP("no small file system can be mounted here");
+    }
+    const QString path = QDir(diskFolder).filePath(name);
+    QCOMPARE(runProgram({"--write-palettes", path}).exitCode, 0);
+    const QByteArray old = contents(path);
+    QVERIFY(!old.isEmpty());
+    disk.Fill();
+    const Run run = runProgram({"--palettes", Samples + "/builtin.gpl", "--write-palettes", path});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.errors.contains("No space left on device"), run.errors.constData());
+    QCOMPARE(contents(path), old);
+    QCOMPARE(QDir(diskFolder).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("filler"), name}));
 }
 
 QTEST_MAIN(TestPaletteOptions)

@@ -2,10 +2,17 @@
 // are refused with a message and leave the job as it was, and the autosave is there after a
 // kill and gone after a clean end.
 
+#include <chrono>
+#include <future>
 #include <span>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <variant>
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -19,9 +26,14 @@
 
 #include "job/JobCommands.h"
 #include "job/qt/Autosave.h"
+#include "job/qt/MosaicJson.h"
 #include "job/qt/ProjectFile.h"
 #include "job/qt/ProjectSession.h"
+#include "picture/qt/SourcePicture.h"
 #include "tests/job/SampleJob.h"
+#include "tests/picture/PictureFixtures.h"
+#include "tests/support/FixtureFiles.h"
+#include "tests/support/SmallDisk.h"
 
 using namespace tessarine;
 
@@ -41,7 +53,8 @@ job::Project sampleProject() {
     job::Project project;
     project.job = test::SampleJobState();
     project.originalBytes = pngBytes();
-    project.originalSha256 = QString(64, QLatin1Char('a'));
+    project.originalSha256 = QString::fromLatin1(
+        QCryptographicHash::hash(project.originalBytes, QCryptographicHash::Sha256).toHex());
     return project;
 }
 
@@ -205,6 +218,34 @@ private slots:
         QVERIFY(!refused.problem.isEmpty());
     }
 
+    void settingsTextsAsLongAsABoxHoldsRoundTrip() {
+        job::Project written = sampleProject();
+        // 4097 characters and more were once saved and then refused.
+        written.job.settings.cellSide = std::string(32767, '7');
+        written.job.settings.blue = std::string(5000, 'b');
+        const job::ProjectReading reading = job::ReadProject(job::ProjectBytes(written));
+        QVERIFY2(reading.project.has_value(), qPrintable(reading.problem));
+        QVERIFY(reading.project->job.settings == written.job.settings);
+    }
+
+    void pathsThatAreNotUtf8RoundTripByteForByte() {
+        job::Project written = sampleProject();
+        // "café" in Latin-1, and a byte that starts no UTF-8 sequence at all.
+        written.job.source.originalPath = "/pictures/caf\xe9 \xff.png";
+        job::MosaicRecord mosaic;
+        mosaic.size = {.columns = 1, .rows = 1};
+        mosaic.originalPath = written.job.source.originalPath;
+        mosaic.picture.assign(static_cast<std::size_t>(32 * 32), 0x102030);
+        written.job.mosaic = mosaic;
+        const QByteArray bytes = job::ProjectBytes(written);
+        QVERIFY(QString::fromUtf8(bytes).isValidUtf16());
+        QVERIFY(bytes.contains(R"(caf\udce9 \udcff.png)"));
+        const job::ProjectReading reading = job::ReadProject(bytes);
+        QVERIFY2(reading.project.has_value(), qPrintable(reading.problem));
+        QCOMPARE(reading.project->job.source.originalPath, written.job.source.originalPath);
+        QCOMPARE(reading.project->job.mosaic->originalPath, written.job.source.originalPath);
+    }
+
     void jobBeforeAnyMappingRoundTrips() {
         job::Project written;
         const job::ProjectReading reading = job::ReadProject(job::ProjectBytes(written));
@@ -269,10 +310,82 @@ private slots:
                                            << "\"mapping.request.seed\" is not a whole number";
         QTest::newRow("gamma out of range") << replaced({"source", "adjustments", "gamma"}, 5)
                                             << "\"source.adjustments.gamma\" is 5, outside 0.25..4";
+        // An embedded original given with the digest of its bytes.
+        const auto embedded = [&with](const QByteArray& bytes) {
+            return with([&bytes](QJsonObject& json) {
+                QJsonObject source = json.value("source").toObject();
+                QJsonObject original = source.value("original").toObject();
+                original.insert("bytes", QString::fromLatin1(bytes.toBase64()));
+                original.insert(
+                    "sha256",
+                    QString::fromLatin1(
+                        QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+                source.insert("original", original);
+                json.insert("source", source);
+            });
+        };
+        // A mosaic beside the sample's job, with one of its values replaced.
+        const auto mosaicWith = [&with](const char* key, const QJsonValue& value) {
+            return with([&](QJsonObject& json) {
+                job::MosaicRecord mosaic;
+                mosaic.size = {.columns = 2, .rows = 1};
+                mosaic.areaWidth = 640;
+                mosaic.areaHeight = 320;
+                mosaic.originalPath = "/pictures/wide.jpg";
+                mosaic.picture.assign(static_cast<std::size_t>(64 * 32), 0x336699);
+                QJsonObject object = job::MosaicToJson(mosaic);
+                object.insert(key, value);
+                json.insert("mosaic", object);
+            });
+        };
+        const QString megabyte(1 << 20, QLatin1Char('a'));
+        QTest::newRow("square of side -5")
+            << replaced({"source", "fit", "squareSide"}, -5) << "\"source.fit.squareSide\" is -5";
+        QTest::newRow("square of side 0")
+            << replaced({"source", "fit", "squareSide"}, 0) << "\"source.fit.squareSide\" is 0";
+        QTest::newRow("square beyond the picture's right edge")
+            << replaced({"source", "fit", "squareLeft"}, 600) << "\"source.fit.squareLeft\" is 600";
+        QTest::newRow("square beyond the picture's bottom edge")
+            << replaced({"source", "fit", "squareTop"}, 1) << "\"source.fit.squareTop\" is 1";
+        QTest::newRow("mosaic strength 1e308")
+            << mosaicWith("strength", 1e308) << "\"mosaic.strength\" must be a number from 0 to 1";
+        QTest::newRow("mosaic strength -5")
+            << mosaicWith("strength", -5) << "\"mosaic.strength\" must be a number from 0 to 1";
+        QTest::newRow("mosaic strength as a word")
+            << mosaicWith("strength", "strong") << "\"mosaic.strength\" must be a number";
+        QTest::newRow("mosaic area of 1e300")
+            << mosaicWith("area",
+                          QJsonObject{{"left", 0}, {"top", 0}, {"width", 1e300}, {"height", 320}})
+            << "\"mosaic.area\" holds 1e+300";
+        QTest::newRow("mosaic seed with spaces") << mosaicWith("seed", " 12 ") << "mosaic's seed";
+        QTest::newRow("mapping seed with spaces")
+            << replaced({"mapping", "request", "seed"}, " 12 ")
+            << "\"mapping.request.seed\" is not a whole number";
+        QTest::newRow("original path of 1 MB") << replaced({"source", "original", "path"}, megabyte)
+                                               << "\"source.original.path\" is too long";
+        QTest::newRow("mosaic original path of 1 MB")
+            << mosaicWith("originalPath", megabyte) << "\"mosaic.originalPath\" is too long";
+        QTest::newRow("NUL in a settings text")
+            << replaced({"settings", "red"}, QString::fromUtf16(u"12\0"
+                                                                "3",
+                                                                4))
+            << "\"settings.red\" holds a NUL character";
+        QTest::newRow("NUL in the original's path")
+            << replaced({"source", "original", "path"}, QString::fromUtf16(u"/a\0b", 4))
+            << "\"source.original.path\" holds a NUL character";
+        QTest::newRow("NUL in the mosaic's path")
+            << mosaicWith("originalPath", QString::fromUtf16(u"/a\0b", 4))
+            << "\"mosaic.originalPath\" holds a NUL character";
+        QTest::newRow("settings text past what a box holds")
+            << replaced({"settings", "cellSide"}, QString(32768, QLatin1Char('9')))
+            << "\"settings.cellSide\" is too long (32768 characters; at most 32767)";
         QTest::newRow("embedded picture that does not decode")
-            << replaced({"source", "original", "bytes"},
-                        QString::fromLatin1(QByteArray("\x89PNG broken").toBase64()))
-            << "embedded original picture does not decode";
+            << embedded("\x89PNG broken") << "embedded original picture does not decode";
+        QTest::newRow("embedded bytes that are no picture")
+            << embedded("plain text") << "embedded original picture does not decode";
+        QTest::newRow("digest not of the embedded bytes")
+            << replaced({"source", "original", "sha256"}, QString(64, QLatin1Char('a')))
+            << "\"source.original.sha256\" does not match";
     }
 
     void badProjectsAreRefused() {
@@ -281,6 +394,115 @@ private slots:
         const job::ProjectReading reading = job::ReadProject(bytes);
         QVERIFY(!reading.project.has_value());
         QVERIFY2(reading.problem.contains(problem), qPrintable(reading.problem));
+    }
+
+    void largeOriginalsReopenInAnyOrder() {
+        QTemporaryDir folder;
+        // A picture loaded first, as in any session, leaves Qt's reader with the loading's
+        // allocation limit; the embedded originals must open whatever came before them.
+        QVERIFY(picture::SourcePicture::Load(testing::written(folder, "small.png", pngBytes()))
+                    .loaded());
+        // Flat pictures compress to a few megabytes at most; decoded whole at Qt's depth they
+        // would need 288 MB, 512 MB and 96 MB.
+        QImage photo(6000, 4000, QImage::Format_RGB888);
+        photo.fill(qRgb(40, 90, 160));
+        const std::pair<const char*, QByteArray> originals[] = {
+            {"6000 x 6000.png", testing::sixteenBitPng(6000, 6000, 0x8080, 0x8080, 0x8080)},
+            {"8000 x 8000.png", testing::sixteenBitPng(8000, 8000, 0x4040, 0x4040, 0x4040)},
+            {"24 MP.jpg", testing::encoded(photo, "JPEG")},
+        };
+        photo = QImage();
+        QStringList projects;
+        for (const auto& [name, bytes] : originals) {
+            job::Project project;
+            project.job = test::SampleJobState();
+            project.job.source.originalPath = testing::written(folder, name, bytes).toStdString();
+            job::TakeOriginal(project);
+            QCOMPARE(project.originalBytes.size(), bytes.size());
+            projects.append(folder.filePath(QString::fromLatin1(name) + ".tessarine"));
+            QVERIFY(job::WriteProjectFile(projects.back(), job::ProjectBytes(project)).isEmpty());
+        }
+        for (const QStringList& order :
+             {projects, QStringList{projects[2], projects[1], projects[0]}}) {
+            for (const QString& path : order) {
+                const job::ProjectReading reading = job::ReadProjectFile(path);
+                QVERIFY2(reading.project.has_value(), qPrintable(reading.problem));
+                QVERIFY(!reading.project->originalBytes.isEmpty());
+            }
+        }
+    }
+
+    void aSaveToAFullDiskSaysWhyAndKeepsTheOldProject() {
+        QTemporaryDir folder;
+        const QString diskFolder = folder.filePath("disk");
+        QVERIFY(QDir().mkpath(diskFolder));
+        // Room for one project without an original, and a little more.
+        const testing::SmallDisk disk(QFile::encodeName(diskFolder).toStdString(), 256);
+        if (!disk.Mounted()) {
+            QSKIP("no small file system can be mounted here");
+        }
+        const QString path = QDir(diskFolder).filePath("work.tessarine");
+        job::Project project = sampleProject();
+        project.originalBytes.clear();
+        QVERIFY(job::WriteProjectFile(path, job::ProjectBytes(project)).isEmpty());
+        disk.Fill();
+        project.job.lastCharted = 3;
+        const QString problem = job::WriteProjectFile(path, job::ProjectBytes(project));
+        QVERIFY2(problem.contains("\"work.tessarine\" cannot be saved: No space left on device"),
+                 qPrintable(problem));
+        const job::ProjectReading reading = job::ReadProjectFile(path);
+        QVERIFY2(reading.project.has_value(), qPrintable(reading.problem));
+        QCOMPARE(reading.project->job.lastCharted, 16);
+        QCOMPARE(QDir(diskFolder).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"filler", "work.tessarine"}));
+    }
+
+    void specialFilesAndReadErrorsAreNamed_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("FIFO") << "fifo"
+                              << "it is not a regular file";
+        QTest::newRow("device") << "device"
+                                << "it is not a regular file";
+        QTest::newRow("folder") << "folder"
+                                << "it is not a regular file";
+        QTest::newRow("missing") << "missing"
+                                 << "No such file or directory";
+        // This process's own memory reads as a regular file whose first page fails.
+        QTest::newRow("read error") << "memory"
+                                    << "it could not be read (";
+    }
+
+    void specialFilesAndReadErrorsAreNamed() {
+        QFETCH(QString, kind);
+        QFETCH(QString, problem);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("x.tessarine");
+        if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == "device") {
+            QVERIFY(QFile::link("/dev/zero", path));
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == "memory") {
+            QVERIFY(QFile::link("/proc/self/mem", path));
+        }
+        // Read on a thread of its own, so that a reader that waits on the FIFO is seen and
+        // let go (by a writer opening it) instead of holding the test for ever.
+        auto reading =
+            std::async(std::launch::async, [&path] { return job::ReadProjectFile(path); });
+        constexpr auto Guard = std::chrono::seconds(30);
+        if (reading.wait_for(Guard) != std::future_status::ready) {
+            const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            reading.wait();
+            ::close(writer);
+            QFAIL("reading the project waited on the FIFO");
+        }
+        const job::ProjectReading read = reading.get();
+        QVERIFY(!read.project.has_value());
+        QVERIFY2(read.problem.contains("\"x.tessarine\" cannot be opened: " + problem),
+                 qPrintable(read.problem));
+        QVERIFY2(!read.problem.contains("JSON"), qPrintable(read.problem));
     }
 
     void hugeFileIsRefusedBeforeReading() {
