@@ -265,13 +265,23 @@ struct Ciede2000Parts {
     return Ciede2000Parts{deltaL / sl, deltaC / sc, deltaH / sh, rc, meanX, meanY};
 }
 
-// The rotation term's factor before RC: -sin(2 dtheta), dtheta from the mean hue. dtheta is
-// at most 30 degrees, so 2 dtheta lies within the sine's 60 degrees.
-[[gnu::always_inline]] inline double rotationFactor(double meanX, double meanY) {
+// The rotation term's factor before RC, -sin(2 dtheta), with dtheta = 30 exp(-q^2) degrees
+// and q the mean hue's distance from 275 degrees in units of 25, in three steps that a run of
+// many pairs takes in loops of their own. dtheta is at most 30 degrees, so 2 dtheta lies
+// within the sine's 60 degrees.
+[[gnu::always_inline]] inline double rotationExponent(double meanX, double meanY) {
     const double meanHue = deterministic::AngleDegrees(meanX, meanY);
     const double hueOffset = (meanHue - 275.0) / 25.0;
-    const double rotation = 30.0 * deterministic::Exp(-hueOffset * hueOffset);
+    return -hueOffset * hueOffset;
+}
+[[gnu::always_inline]] inline double rotationDegrees(double exponent) {
+    return 30.0 * deterministic::Exp(exponent);
+}
+[[gnu::always_inline]] inline double rotationFactorOf(double rotation) {
     return -deterministic::SineWithinSixtyDegrees(2.0 * rotation * RadiansPerDegree);
+}
+[[gnu::always_inline]] inline double rotationFactor(double meanX, double meanY) {
+    return rotationFactorOf(rotationDegrees(rotationExponent(meanX, meanY)));
 }
 
 [[gnu::always_inline]] inline double ciede2000Of(const Ciede2000Parts& parts, double rotation) {
@@ -288,12 +298,47 @@ double Ciede2000(const LabWithChroma& first, const LabWithChroma& second) {
     return ciede2000Of(parts, rotationFactor(parts.meanX, parts.meanY));
 }
 
-TESSARINE_VECTOR_KERNEL void Ciede2000Each(std::span<const LabWithChroma> first,
-                                           std::span<const LabWithChroma> second,
-                                           std::span<double> differences) {
-    for (std::size_t i = 0; i < differences.size(); ++i) {
-        const Ciede2000Parts parts = ciede2000Parts(first[i], second[i]);
-        differences[i] = ciede2000Of(parts, rotationFactor(parts.meanX, parts.meanY));
+// The pairs go through in blocks, each step of the formula in a loop of its own over the
+// block: the loop bodies are short enough for the processor to overlap one pair's long chains
+// of dependent operations (the square roots and divisions, the polynomials) with the next
+// pairs', which one loop over the whole formula does not allow. The operations, and so the
+// bits, are those of one difference alone.
+TESSARINE_WIDE_VECTOR_KERNEL void Ciede2000Each(std::span<const LabWithChroma> first,
+                                                std::span<const LabWithChroma> second,
+                                                std::span<double> differences) {
+    constexpr std::size_t Block = 128;
+    std::array<double, Block> lightness{};
+    std::array<double, Block> chroma{};
+    std::array<double, Block> hue{};
+    std::array<double, Block> rc{};
+    std::array<double, Block> meanX{};
+    std::array<double, Block> meanY{};
+    std::array<double, Block> rotation{};
+    for (std::size_t start = 0; start < differences.size(); start += Block) {
+        const std::size_t count = std::min(Block, differences.size() - start);
+        for (std::size_t i = 0; i < count; ++i) {
+            const Ciede2000Parts parts = ciede2000Parts(first[start + i], second[start + i]);
+            lightness[i] = parts.lightness;
+            chroma[i] = parts.chroma;
+            hue[i] = parts.hue;
+            rc[i] = parts.rc;
+            meanX[i] = parts.meanX;
+            meanY[i] = parts.meanY;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            rotation[i] = rotationExponent(meanX[i], meanY[i]);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            rotation[i] = rotationDegrees(rotation[i]);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            rotation[i] = rotationFactorOf(rotation[i]);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            differences[start + i] = ciede2000Of(
+                Ciede2000Parts{lightness[i], chroma[i], hue[i], rc[i], meanX[i], meanY[i]},
+                rotation[i]);
+        }
     }
 }
 
