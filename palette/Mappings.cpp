@@ -7,6 +7,7 @@
 
 #include "palette/Color.h"
 #include "palette/ColorDifference.h"
+#include "palette/DistinctColours.h"
 #include "palette/NearestColor.h"
 #include "palette/PaletteWorkers.h"
 #include "platform/RandomGenerator.h"
@@ -64,15 +65,65 @@ void choose(MappingResult& result, int palette, int pixel, int index) {
         static_cast<std::int16_t>(index + 1);
 }
 
+// The nearest colour of each distinct colour of the source, searched once for all the pixels
+// that have it.
 MappingResult mapClosest(const PaletteTable& palettes, const SourcePixels& source, Metric metric) {
     MappingResult result;
-    const std::array<Point, PixelCount> points = ToPoints(source, metric);
+    const DistinctColours distinct = DistinctColoursOf(source);
+    std::vector<Point> points;
+    points.reserve(distinct.colours.size());
+    for (const RGBValue colour : distinct.colours) {
+        points.push_back(ToPoint(colour, metric));
+    }
     ForEachPalette([&](int p) {
         const PalettePoints colours = LoadPalettePoints(palettes, p, metric);
+        std::vector<int> nearest(points.size());
+        for (std::size_t d = 0; d < points.size(); ++d) {
+            nearest[d] = Nearest(colours, points[d]).index;
+        }
         for (int i = 0; i < PixelCount; ++i) {
-            choose(result, p, i, Nearest(colours, points[static_cast<std::size_t>(i)]).index);
+            choose(result, p, i, nearest[distinct.ofPixel[static_cast<std::size_t>(i)]]);
         }
     });
+    return result;
+}
+
+// What MapClosest gives, bit for bit, searched once for each distinct colour of the source:
+// its rows of distinct colours go through the same search, each choice and squared distance
+// goes to every pixel of its colour, and the squares are added in the order of the pixels, as
+// MapClosest adds them.
+MappingResult mapClosestByRgbNumbers(const PaletteTable& palettes, const SourcePixels& source) {
+    const DistinctColours distinct = DistinctColoursOf(source);
+    const std::size_t count = distinct.colours.size();
+    const std::size_t rows = (count + PictureSide - 1) / PictureSide;
+    std::vector<RgbNumbersDistance::Row> rowsOfColours(rows);
+    for (std::size_t d = 0; d < rows * PictureSide; ++d) {
+        // The last row is filled up with the first colour, whose results go unread.
+        rowsOfColours[d / PictureSide][d % PictureSide] = distinct.colours[d < count ? d : 0];
+    }
+    MappingResult result;
+    std::vector<int> nearest(rows * PictureSide);
+    std::vector<double> square(rows * PictureSide);
+    Found<PictureSide> found;
+    for (int p = 1; p <= PaletteCount; ++p) {
+        const RgbNumbersDistance colours(palettes, p);
+        for (std::size_t r = 0; r < rows; ++r) {
+            colours.FindNearest(rowsOfColours[r], found);
+            for (std::size_t c = 0; c < PictureSide; ++c) {
+                // The square of the root of the exact sum, as MapClosest rounds it.
+                const double root = std::sqrt(found.distance[c]);
+                nearest[r * PictureSide + c] = found.index[c];
+                square[r * PictureSide + c] = root * root;
+            }
+        }
+        double errorSum = 0;
+        for (int i = 0; i < PixelCount; ++i) {
+            const std::size_t d = distinct.ofPixel[static_cast<std::size_t>(i)];
+            choose(result, p, i, nearest[d]);
+            errorSum += square[d];
+        }
+        result.PaletteError(p) = std::sqrt(errorSum);
+    }
     return result;
 }
 
@@ -216,7 +267,7 @@ SourcePixels ReadSourcePixels(const platform::PixelSurface& source) {
 MappingResult MapPicture(const PaletteTable& palettes, const SourcePixels& source,
                          const MappingRequest& request) {
     if (request.metric == Metric::Rgb && request.method == Method::Closest) {
-        return MapClosest(palettes, PixelArraySurface(source), NoPreviews);
+        return mapClosestByRgbNumbers(palettes, source);
     }
     if (request.metric == Metric::Rgb && request.method == Method::Speckle) {
         platform::RandomGenerator random(request.seed);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "palette/ColorDifference.h"
+#include "palette/DistinctColours.h"
 #include "palette/PaletteWorkers.h"
 
 namespace tessarine::palette {
@@ -68,29 +69,15 @@ struct SourceLab {
 };
 
 SourceLab sourceLabOf(const SourcePixels& source) {
-    // An open-addressed table twice the size of the picture: colours are below 2^24, so -1
-    // marks a free slot.
-    constexpr std::size_t Slots = 2 * PixelCount;
-    constexpr std::uint32_t Spread = 2654435761U; // Knuth's multiplier, to scatter the keys
-    constexpr int SlotBits = 11;                  // Slots = 2^11
-    std::array<RGBValue, Slots> keys{};
-    keys.fill(-1);
-    std::array<std::size_t, Slots> indices{};
+    const DistinctColours distinct = DistinctColoursOf(source);
     SourceLab lab;
-    lab.colours.reserve(PixelCount);
+    lab.colours.reserve(distinct.colours.size());
+    for (const RGBValue colour : distinct.colours) {
+        lab.colours.push_back(WithChroma(ToLab(colour)));
+    }
     for (std::size_t i = 0; i < PixelCount; ++i) {
-        const RGBValue colour = source[i];
-        std::size_t slot = (static_cast<std::uint32_t>(colour) * Spread) >> (32 - SlotBits);
-        while (keys[slot] != -1 && keys[slot] != colour) {
-            slot = (slot + 1) % Slots;
-        }
-        if (keys[slot] == -1) {
-            keys[slot] = colour;
-            indices[slot] = lab.colours.size();
-            lab.colours.push_back(WithChroma(ToLab(colour)));
-        }
-        lab.ofPixel[i] = indices[slot];
-        lab.chroma += lab.colours[indices[slot]].chroma;
+        lab.ofPixel[i] = distinct.ofPixel[i];
+        lab.chroma += lab.colours[lab.ofPixel[i]].chroma;
     }
     lab.chroma /= PixelCount;
     return lab;
