@@ -32,19 +32,28 @@ int switchesOf(const ColorChoiceTable& choices, int palette) {
     return switches;
 }
 
+// The cells sit in a grid with a border of cells of colour -1, which no cell has, so that every
+// cell has four neighbours to compare with and the comparisons of a row run in vector lanes.
 int isolatedOf(const ColorChoiceTable& choices, int palette) {
     const std::span<const std::int16_t, PixelCount> cells = choices.Palette(palette);
     constexpr auto Side = static_cast<std::size_t>(PictureSide);
-    int isolated = 0;
+    constexpr std::size_t Bordered = Side + 2;
+    constexpr std::int16_t NoColour = -1;
+    std::array<std::int16_t, Bordered * Bordered> grid{};
+    grid.fill(NoColour);
     for (std::size_t row = 0; row < Side; ++row) {
-        for (std::size_t column = 0; column < Side; ++column) {
-            const std::size_t i = row * Side + column;
-            const std::int16_t colour = cells[i];
-            const bool left = column > 0 && cells[i - 1] == colour;
-            const bool right = column + 1 < Side && cells[i + 1] == colour;
-            const bool above = row > 0 && cells[i - Side] == colour;
-            const bool below = row + 1 < Side && cells[i + Side] == colour;
-            isolated += !(left || right || above || below);
+        std::copy_n(cells.begin() + static_cast<std::ptrdiff_t>(row * Side), Side,
+                    grid.begin() + static_cast<std::ptrdiff_t>((row + 1) * Bordered + 1));
+    }
+    int isolated = 0;
+    for (std::size_t row = 1; row <= Side; ++row) {
+        const std::int16_t* line = grid.data() + row * Bordered;
+        for (std::size_t column = 1; column <= Side; ++column) {
+            const std::int16_t colour = line[column];
+            const bool matched = (line[column - 1] == colour) | (line[column + 1] == colour) |
+                                 (line[column - Bordered] == colour) |
+                                 (line[column + Bordered] == colour);
+            isolated += matched ? 0 : 1;
         }
     }
     return isolated;
