@@ -90,8 +90,9 @@ MappingResult mapClosest(const PaletteTable& palettes, const SourcePixels& sourc
 
 // What MapClosest gives, bit for bit, searched once for each distinct colour of the source:
 // its rows of distinct colours go through the same search, each choice and squared distance
-// goes to every pixel of its colour, and the squares are added in the order of the pixels, as
-// MapClosest adds them.
+// goes to every pixel of its colour, and each palette's squares are added in the order of the
+// pixels, as MapClosest adds them. The sixteen palettes' sums run side by side, one lane each,
+// so that the additions of one palette do not wait for each other.
 MappingResult mapClosestByRgbNumbers(const PaletteTable& palettes, const SourcePixels& source) {
     const DistinctColours distinct = DistinctColoursOf(source);
     const std::size_t count = distinct.colours.size();
@@ -101,28 +102,39 @@ MappingResult mapClosestByRgbNumbers(const PaletteTable& palettes, const SourceP
         // The last row is filled up with the first colour, whose results go unread.
         rowsOfColours[d / PictureSide][d % PictureSide] = distinct.colours[d < count ? d : 0];
     }
-    MappingResult result;
-    std::vector<int> nearest(rows * PictureSide);
-    std::vector<double> square(rows * PictureSide);
+    // Colour d's choice and squared distance in palette p at d * PaletteCount + p - 1.
+    constexpr auto Palettes = static_cast<std::size_t>(PaletteCount);
+    std::vector<std::int16_t> choice(rows * PictureSide * Palettes);
+    std::vector<double> square(rows * PictureSide * Palettes);
     Found<PictureSide> found;
-    for (int p = 1; p <= PaletteCount; ++p) {
-        const RgbNumbersDistance colours(palettes, p);
+    for (std::size_t p = 0; p < Palettes; ++p) {
+        const RgbNumbersDistance colours(palettes, static_cast<int>(p) + 1);
         for (std::size_t r = 0; r < rows; ++r) {
             colours.FindNearest(rowsOfColours[r], found);
             for (std::size_t c = 0; c < PictureSide; ++c) {
                 // The square of the root of the exact sum, as MapClosest rounds it.
                 const double root = std::sqrt(found.distance[c]);
-                nearest[r * PictureSide + c] = found.index[c];
-                square[r * PictureSide + c] = root * root;
+                const std::size_t at = (r * PictureSide + c) * Palettes + p;
+                choice[at] = static_cast<std::int16_t>(found.index[c] + 1);
+                square[at] = root * root;
             }
         }
-        double errorSum = 0;
-        for (int i = 0; i < PixelCount; ++i) {
-            const std::size_t d = distinct.ofPixel[static_cast<std::size_t>(i)];
-            choose(result, p, i, nearest[d]);
-            errorSum += square[d];
+    }
+    MappingResult result;
+    std::array<double, PaletteCount> errorSum{};
+    for (std::size_t i = 0; i < static_cast<std::size_t>(PixelCount); ++i) {
+        const std::size_t at = distinct.ofPixel[i] * Palettes;
+        for (std::size_t p = 0; p < Palettes; ++p) {
+            errorSum[p] += square[at + p];
         }
-        result.PaletteError(p) = std::sqrt(errorSum);
+        const int column = static_cast<int>(i) % PictureSide + 1;
+        const int row = static_cast<int>(i) / PictureSide + 1;
+        for (std::size_t p = 0; p < Palettes; ++p) {
+            result.ColorChoice(static_cast<int>(p) + 1, column, row) = choice[at + p];
+        }
+    }
+    for (std::size_t p = 0; p < Palettes; ++p) {
+        result.PaletteError(static_cast<int>(p) + 1) = std::sqrt(errorSum[p]);
     }
     return result;
 }
