@@ -191,22 +191,40 @@ struct Ciede2000Parts {
     double meanY = 0;
 };
 
-[[gnu::always_inline]] inline Ciede2000Parts ciede2000Parts(const LabWithChroma& firstColour,
-                                                            const LabWithChroma& secondColour) {
-    const Lab& first = firstColour.lab;
-    const Lab& second = secondColour.lab;
-    const double chroma1 = firstColour.chroma;
-    const double chroma2 = secondColour.chroma;
-    const double meanChroma7 = SeventhPower(0.5 * (chroma1 + chroma2));
-    const double g = 0.5 * (1.0 - std::sqrt(meanChroma7 / (meanChroma7 + Pow25To7)));
-    const double a1 = (1.0 + g) * first.a;
-    const double a2 = (1.0 + g) * second.a;
-    const double b1 = first.b;
-    const double b2 = second.b;
-    const double c1 = std::sqrt(a1 * a1 + b1 * b1);
-    const double c2 = std::sqrt(a2 * a2 + b2 * b2);
+// The parts in three steps, which a run of many pairs takes in loops of its own: the a' axis
+// stretched by G and the chromas C' on it; the chroma and hue differences and the mean hue;
+// the lightness difference and RC.
+struct StretchedPair {
+    double a1 = 0;
+    double a2 = 0;
+    double c1 = 0;
+    double c2 = 0;
+};
 
-    const double deltaL = second.L - first.L;
+[[gnu::always_inline]] inline StretchedPair stretchedPair(const LabWithChroma& firstColour,
+                                                          const LabWithChroma& secondColour) {
+    const double meanChroma7 = SeventhPower(0.5 * (firstColour.chroma + secondColour.chroma));
+    const double g = 0.5 * (1.0 - std::sqrt(meanChroma7 / (meanChroma7 + Pow25To7)));
+    const double a1 = (1.0 + g) * firstColour.lab.a;
+    const double a2 = (1.0 + g) * secondColour.lab.a;
+    const double b1 = firstColour.lab.b;
+    const double b2 = secondColour.lab.b;
+    return StretchedPair{a1, a2, std::sqrt(a1 * a1 + b1 * b1), std::sqrt(a2 * a2 + b2 * b2)};
+}
+
+struct ChromaAndHue {
+    double chroma = 0;
+    double hue = 0;
+    double meanX = 0;
+    double meanY = 0;
+};
+
+[[gnu::always_inline]] inline ChromaAndHue chromaAndHue(const StretchedPair& pair, double b1,
+                                                        double b2) {
+    const double a1 = pair.a1;
+    const double a2 = pair.a2;
+    const double c1 = pair.c1;
+    const double c2 = pair.c2;
     const double deltaC = c2 - c1;
     const double product = c1 * c2;
     const double dot = a1 * a2 + b1 * b2;
@@ -256,13 +274,32 @@ struct Ciede2000Parts {
                      0.32 * shifted(cos3, sin3, PhaseMinus6) - 0.20 * shifted(cos4, sin4, Phase63);
 
     const double meanC = 0.5 * (c1 + c2);
-    const double meanC7 = SeventhPower(meanC);
-    const double rc = 2.0 * std::sqrt(meanC7 / (meanC7 + Pow25To7));
-
-    const double sl = LightnessWeight(0.5 * (first.L + second.L));
     const double sc = 1.0 + 0.045 * meanC;
     const double sh = 1.0 + 0.015 * meanC * t;
-    return Ciede2000Parts{deltaL / sl, deltaC / sc, deltaH / sh, rc, meanX, meanY};
+    return ChromaAndHue{deltaC / sc, deltaH / sh, meanX, meanY};
+}
+
+struct LightnessAndRc {
+    double lightness = 0;
+    double rc = 0;
+};
+
+[[gnu::always_inline]] inline LightnessAndRc lightnessAndRc(double firstL, double secondL,
+                                                            const StretchedPair& pair) {
+    const double meanC = 0.5 * (pair.c1 + pair.c2);
+    const double meanC7 = SeventhPower(meanC);
+    const double rc = 2.0 * std::sqrt(meanC7 / (meanC7 + Pow25To7));
+    const double sl = LightnessWeight(0.5 * (firstL + secondL));
+    return LightnessAndRc{(secondL - firstL) / sl, rc};
+}
+
+[[gnu::always_inline]] inline Ciede2000Parts ciede2000Parts(const LabWithChroma& firstColour,
+                                                            const LabWithChroma& secondColour) {
+    const StretchedPair pair = stretchedPair(firstColour, secondColour);
+    const ChromaAndHue chromaHue = chromaAndHue(pair, firstColour.lab.b, secondColour.lab.b);
+    const LightnessAndRc lightnessRc = lightnessAndRc(firstColour.lab.L, secondColour.lab.L, pair);
+    return Ciede2000Parts{lightnessRc.lightness, chromaHue.chroma, chromaHue.hue,
+                          lightnessRc.rc,        chromaHue.meanX,  chromaHue.meanY};
 }
 
 // The rotation term's factor before RC, -sin(2 dtheta), with dtheta = 30 exp(-q^2) degrees
@@ -307,6 +344,10 @@ TESSARINE_WIDE_VECTOR_KERNEL void Ciede2000Each(std::span<const LabWithChroma> f
                                                 std::span<const LabWithChroma> second,
                                                 std::span<double> differences) {
     constexpr std::size_t Block = 128;
+    std::array<double, Block> a1{};
+    std::array<double, Block> a2{};
+    std::array<double, Block> c1{};
+    std::array<double, Block> c2{};
     std::array<double, Block> lightness{};
     std::array<double, Block> chroma{};
     std::array<double, Block> hue{};
@@ -317,13 +358,25 @@ TESSARINE_WIDE_VECTOR_KERNEL void Ciede2000Each(std::span<const LabWithChroma> f
     for (std::size_t start = 0; start < differences.size(); start += Block) {
         const std::size_t count = std::min(Block, differences.size() - start);
         for (std::size_t i = 0; i < count; ++i) {
-            const Ciede2000Parts parts = ciede2000Parts(first[start + i], second[start + i]);
-            lightness[i] = parts.lightness;
+            const StretchedPair pair = stretchedPair(first[start + i], second[start + i]);
+            a1[i] = pair.a1;
+            a2[i] = pair.a2;
+            c1[i] = pair.c1;
+            c2[i] = pair.c2;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const ChromaAndHue parts = chromaAndHue(
+                {a1[i], a2[i], c1[i], c2[i]}, first[start + i].lab.b, second[start + i].lab.b);
             chroma[i] = parts.chroma;
             hue[i] = parts.hue;
-            rc[i] = parts.rc;
             meanX[i] = parts.meanX;
             meanY[i] = parts.meanY;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const LightnessAndRc parts = lightnessAndRc(
+                first[start + i].lab.L, second[start + i].lab.L, {a1[i], a2[i], c1[i], c2[i]});
+            lightness[i] = parts.lightness;
+            rc[i] = parts.rc;
         }
         for (std::size_t i = 0; i < count; ++i) {
             rotation[i] = rotationExponent(meanX[i], meanY[i]);
