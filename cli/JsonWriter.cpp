@@ -18,7 +18,7 @@ constexpr double LargestExactWhole = 9007199254740992.0; // 2^53
 
 constexpr char HexDigits[] = "0123456789abcdef";
 
-void appendUnicodeEscape(QByteArray& text, char16_t unit) {
+void appendUnicodeEscape(std::string& text, char16_t unit) {
     const char escape[] = {'\\',
                            'u',
                            HexDigits[(unit >> 12) & 0xF],
@@ -37,72 +37,72 @@ bool isLowSurrogate(char16_t unit) {
 
 // The key of the member that starts at `start` (its opening quote): the text up to the
 // closing quote, which keys without escapes end at.
-std::string_view keyAt(const QByteArray& text, qsizetype start) {
-    const char* begin = text.constData() + start + 1;
-    const auto length = static_cast<std::size_t>(text.indexOf('"', start + 1) - start - 1);
+std::string_view keyAt(const std::string& text, std::size_t start) {
+    const char* begin = text.data() + start + 1;
+    const std::size_t length = text.find('"', start + 1) - start - 1;
     return {begin, length};
 }
 
 } // namespace
 
-void AppendJsonString(QByteArray& text, const QString& value) {
-    text.append('"');
+void AppendJsonString(std::string& text, const QString& value) {
+    text.push_back('"');
     const auto* unit = reinterpret_cast<const char16_t*>(value.constData());
     const char16_t* const end = unit + value.size();
     while (unit != end) {
         const char16_t u = *unit++;
         if (u < 0x80) {
             if (u >= 0x20 && u != '"' && u != '\\') {
-                text.append(static_cast<char>(u));
+                text.push_back(static_cast<char>(u));
                 continue;
             }
-            text.append('\\');
+            text.push_back('\\');
             switch (u) {
             case '"':
-                text.append('"');
+                text.push_back('"');
                 break;
             case '\\':
-                text.append('\\');
+                text.push_back('\\');
                 break;
             case '\b':
-                text.append('b');
+                text.push_back('b');
                 break;
             case '\f':
-                text.append('f');
+                text.push_back('f');
                 break;
             case '\n':
-                text.append('n');
+                text.push_back('n');
                 break;
             case '\r':
-                text.append('r');
+                text.push_back('r');
                 break;
             case '\t':
-                text.append('t');
+                text.push_back('t');
                 break;
             default:
-                text.chop(1);
+                text.pop_back();
                 appendUnicodeEscape(text, u);
                 break;
             }
         } else if (u < 0x800) {
-            text.append(static_cast<char>(0xC0 | (u >> 6)));
-            text.append(static_cast<char>(0x80 | (u & 0x3F)));
+            text.push_back(static_cast<char>(0xC0 | (u >> 6)));
+            text.push_back(static_cast<char>(0x80 | (u & 0x3F)));
         } else if (isHighSurrogate(u) && unit != end && isLowSurrogate(*unit)) {
             const char32_t point = 0x10000 + ((char32_t{u} - 0xD800) << 10) + (*unit++ - 0xDC00);
-            text.append(static_cast<char>(0xF0 | (point >> 18)));
-            text.append(static_cast<char>(0x80 | ((point >> 12) & 0x3F)));
-            text.append(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
-            text.append(static_cast<char>(0x80 | (point & 0x3F)));
+            text.push_back(static_cast<char>(0xF0 | (point >> 18)));
+            text.push_back(static_cast<char>(0x80 | ((point >> 12) & 0x3F)));
+            text.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
+            text.push_back(static_cast<char>(0x80 | (point & 0x3F)));
         } else if (isHighSurrogate(u) || isLowSurrogate(u)) {
             // Half of a pair has no UTF-8 form; it keeps its number as an escape.
             appendUnicodeEscape(text, u);
         } else {
-            text.append(static_cast<char>(0xE0 | (u >> 12)));
-            text.append(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-            text.append(static_cast<char>(0x80 | (u & 0x3F)));
+            text.push_back(static_cast<char>(0xE0 | (u >> 12)));
+            text.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+            text.push_back(static_cast<char>(0x80 | (u & 0x3F)));
         }
     }
-    text.append('"');
+    text.push_back('"');
 }
 
 JsonWriter::Frame& JsonWriter::open(bool isObject) {
@@ -119,37 +119,37 @@ JsonWriter::Frame& JsonWriter::open(bool isObject) {
 
 void JsonWriter::BeginObject() {
     open(true);
-    text_.append('{');
+    text_.push_back('{');
 }
 
 void JsonWriter::EndObject() {
     assert(depth_ > 0 && frames_[depth_ - 1].isObject);
     const Frame& frame = frames_[--depth_];
     putMembersInKeyOrder(frame);
-    text_.append('}');
+    text_.push_back('}');
 }
 
 void JsonWriter::BeginArray() {
     open(false);
-    text_.append('[');
+    text_.push_back('[');
 }
 
 void JsonWriter::EndArray() {
     assert(depth_ > 0 && !frames_[depth_ - 1].isObject);
     --depth_;
-    text_.append(']');
+    text_.push_back(']');
 }
 
 void JsonWriter::Key(std::string_view key) {
     assert(depth_ > 0 && frames_[depth_ - 1].isObject);
     Frame& frame = frames_[depth_ - 1];
     if (!frame.empty) {
-        text_.append(',');
+        text_.push_back(',');
     }
     frame.empty = false;
     frame.memberStarts.push_back(text_.size());
-    text_.append('"');
-    text_.append(key.data(), static_cast<qsizetype>(key.size()));
+    text_.push_back('"');
+    text_.append(key);
     text_.append("\":", 2);
 }
 
@@ -162,7 +162,7 @@ void JsonWriter::beforeValue() {
         return; // the key placed the comma
     }
     if (!frame.empty) {
-        text_.append(',');
+        text_.push_back(',');
     }
     frame.empty = false;
 }
@@ -177,7 +177,7 @@ void JsonWriter::Value(std::int64_t number) {
     // QByteArray::number without a temporary array for each.
     std::array<char, std::numeric_limits<std::int64_t>::digits10 + 2> digits{};
     const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), number);
-    text_.append(digits.data(), written.ptr - digits.data());
+    text_.append(digits.data(), static_cast<std::size_t>(written.ptr - digits.data()));
 }
 
 void JsonWriter::Value(double number) {
@@ -190,7 +190,8 @@ void JsonWriter::Value(double number) {
         return;
     }
     beforeValue();
-    text_.append(QByteArray::number(number, 'g', QLocale::FloatingPointShortest));
+    const QByteArray digits = QByteArray::number(number, 'g', QLocale::FloatingPointShortest);
+    text_.append(digits.constData(), static_cast<std::size_t>(digits.size()));
 }
 
 void JsonWriter::Value(bool truth) {
@@ -213,7 +214,7 @@ void JsonWriter::Null() {
 }
 
 void JsonWriter::putMembersInKeyOrder(const Frame& object) {
-    const std::vector<qsizetype>& starts = object.memberStarts;
+    const std::vector<std::size_t>& starts = object.memberStarts;
     bool ordered = true;
     for (std::size_t i = 1; i < starts.size() && ordered; ++i) {
         ordered = keyAt(text_, starts[i - 1]) < keyAt(text_, starts[i]);
@@ -222,7 +223,7 @@ void JsonWriter::putMembersInKeyOrder(const Frame& object) {
         return;
     }
     // Each member runs from its key to the comma before the next one, the last to the end.
-    const qsizetype end = text_.size();
+    const std::size_t end = text_.size();
     const auto memberEnd = [&](std::size_t i) {
         return i + 1 < starts.size() ? starts[i + 1] - 1 : end;
     };
@@ -235,19 +236,19 @@ void JsonWriter::putMembersInKeyOrder(const Frame& object) {
     });
     scratch_.clear();
     for (const std::size_t i : order) {
-        if (!scratch_.isEmpty()) {
-            scratch_.append(',');
+        if (!scratch_.empty()) {
+            scratch_.push_back(',');
         }
-        scratch_.append(text_.constData() + starts[i], memberEnd(i) - starts[i]);
+        scratch_.append(text_, starts[i], memberEnd(i) - starts[i]);
     }
-    text_.truncate(starts.front());
+    text_.resize(starts.front());
     text_.append(scratch_);
 }
 
 QByteArray JsonWriter::Take() {
     assert(depth_ == 0);
-    QByteArray taken = std::move(text_);
-    text_ = QByteArray();
+    QByteArray taken(text_.data(), static_cast<qsizetype>(text_.size()));
+    text_.clear();
     return taken;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,7 +52,9 @@ public:
     }
 
     // The text written so far; every object and array must be closed.
-    [[nodiscard]] const QByteArray& Text() const { return text_; }
+    [[nodiscard]] QByteArray Text() const {
+        return QByteArray(text_.data(), static_cast<qsizetype>(text_.size()));
+    }
     QByteArray Take();
 
 private:
@@ -61,20 +64,22 @@ private:
         bool isObject = false;
         bool empty = true;
         // Of an object: where each member's key starts in the text, in the order written.
-        std::vector<qsizetype> memberStarts;
+        std::vector<std::size_t> memberStarts;
     };
 
     void beforeValue();
     Frame& open(bool isObject);
     void putMembersInKeyOrder(const Frame& object);
 
-    QByteArray text_;
+    // A std::string rather than a QByteArray: the text grows by a character or a number at a
+    // time, and std::string's append costs a fraction of QByteArray's.
+    std::string text_;
     std::vector<Frame> frames_;
     std::size_t depth_ = 0;
-    QByteArray scratch_;
+    std::string scratch_;
 };
 
 // A string in JSON's quoted form, escaped as QJsonDocument escapes it.
-void AppendJsonString(QByteArray& text, const QString& value);
+void AppendJsonString(std::string& text, const QString& value);
 
 } // namespace tessarine::cli

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "palette/DeterministicMath.h"
 #include "palette/VectorKernel.h"
 #include "platform/SrgbCurve.h"
 
@@ -80,8 +81,18 @@ OkLab okLabFromCone(double l, double m, double s) {
 }
 
 // The weights of CIEDE2000.
-constexpr double DegreesPerRadian = 180.0 / std::numbers::pi;
 constexpr double RadiansPerDegree = std::numbers::pi / 180.0;
+
+// The cosine and sine of the hue weight's phases, of each phase in degrees times
+// RadiansPerDegree, rounded to the nearest double: written out, so that no build computes
+// them with the C library's cos and sin at run time.
+struct Phase {
+    double cosine;
+    double sine;
+};
+constexpr Phase Phase30 = {0.8660254037844387, 0.49999999999999994};
+constexpr Phase PhaseMinus6 = {0.9945218953682733, -0.10452846326765347};
+constexpr Phase Phase63 = {0.4539904997395468, 0.8910065241883678};
 
 using ciede2000_terms::LightnessWeight;
 using ciede2000_terms::Pow25To7;
@@ -155,7 +166,7 @@ double Ciede2000LowerBound(const Lab& first, const Lab& second) {
 //   degrees, as the angle rules give;
 // - the four cosines of the hue weight T come from the cosine and sine of the mean hue by
 //   the multiple-angle formulas.
-// Only the rotation term needs the mean hue as an angle.
+// Only the rotation term needs the mean hue as an angle, and its exponential and sine.
 double Ciede2000(const Lab& first, const Lab& second) {
     return Ciede2000(WithChroma(first), WithChroma(second));
 }
@@ -167,10 +178,10 @@ LabWithChroma WithChroma(const Lab& colour) {
 namespace {
 
 // CIEDE2000 without its rotation term: the three weighted differences, RC, and the
-// direction of the mean hue, none of which needs a transcendental function. Kept apart from
-// the rest so that a run of many differences can compute these in vector loops, and the
-// rest by the C library's functions one by one, with the very operations of one difference
-// alone and so the same bits.
+// direction of the mean hue, none of which needs a transcendental function. The rotation
+// term's angle, exponential and sine are the program's own (DeterministicMath.h), so one
+// difference alone and a run of many in vector lanes go through the very same operations and
+// give the same bits, on every processor.
 struct Ciede2000Parts {
     double lightness = 0;
     double chroma = 0;
@@ -180,22 +191,40 @@ struct Ciede2000Parts {
     double meanY = 0;
 };
 
-[[gnu::always_inline]] inline Ciede2000Parts ciede2000Parts(const LabWithChroma& firstColour,
-                                                            const LabWithChroma& secondColour) {
-    const Lab& first = firstColour.lab;
-    const Lab& second = secondColour.lab;
-    const double chroma1 = firstColour.chroma;
-    const double chroma2 = secondColour.chroma;
-    const double meanChroma7 = SeventhPower(0.5 * (chroma1 + chroma2));
-    const double g = 0.5 * (1.0 - std::sqrt(meanChroma7 / (meanChroma7 + Pow25To7)));
-    const double a1 = (1.0 + g) * first.a;
-    const double a2 = (1.0 + g) * second.a;
-    const double b1 = first.b;
-    const double b2 = second.b;
-    const double c1 = std::sqrt(a1 * a1 + b1 * b1);
-    const double c2 = std::sqrt(a2 * a2 + b2 * b2);
+// The parts in three steps, which a run of many pairs takes in loops of its own: the a' axis
+// stretched by G and the chromas C' on it; the chroma and hue differences and the mean hue;
+// the lightness difference and RC.
+struct StretchedPair {
+    double a1 = 0;
+    double a2 = 0;
+    double c1 = 0;
+    double c2 = 0;
+};
 
-    const double deltaL = second.L - first.L;
+[[gnu::always_inline]] inline StretchedPair stretchedPair(const LabWithChroma& firstColour,
+                                                          const LabWithChroma& secondColour) {
+    const double meanChroma7 = SeventhPower(0.5 * (firstColour.chroma + secondColour.chroma));
+    const double g = 0.5 * (1.0 - std::sqrt(meanChroma7 / (meanChroma7 + Pow25To7)));
+    const double a1 = (1.0 + g) * firstColour.lab.a;
+    const double a2 = (1.0 + g) * secondColour.lab.a;
+    const double b1 = firstColour.lab.b;
+    const double b2 = secondColour.lab.b;
+    return StretchedPair{a1, a2, std::sqrt(a1 * a1 + b1 * b1), std::sqrt(a2 * a2 + b2 * b2)};
+}
+
+struct ChromaAndHue {
+    double chroma = 0;
+    double hue = 0;
+    double meanX = 0;
+    double meanY = 0;
+};
+
+[[gnu::always_inline]] inline ChromaAndHue chromaAndHue(const StretchedPair& pair, double b1,
+                                                        double b2) {
+    const double a1 = pair.a1;
+    const double a2 = pair.a2;
+    const double c1 = pair.c1;
+    const double c2 = pair.c2;
     const double deltaC = c2 - c1;
     const double product = c1 * c2;
     const double dot = a1 * a2 + b1 * b2;
@@ -238,32 +267,58 @@ struct Ciede2000Parts {
     const double cos4 = cos2 * cos2 - sin2 * sin2;
     const double sin4 = 2.0 * sin2 * cos2;
     // cos(x - p) = cos x cos p + sin x sin p, for the phases 30, -6 and 63 degrees.
-    const auto shifted = [](double cosine, double sine, double phaseDegrees) {
-        return cosine * std::cos(phaseDegrees * RadiansPerDegree) +
-               sine * std::sin(phaseDegrees * RadiansPerDegree);
+    const auto shifted = [](double cosine, double sine, const Phase& phase) {
+        return cosine * phase.cosine + sine * phase.sine;
     };
-    const double t = 1.0 - 0.17 * shifted(cos1, sin1, 30.0) + 0.24 * cos2 +
-                     0.32 * shifted(cos3, sin3, -6.0) - 0.20 * shifted(cos4, sin4, 63.0);
+    const double t = 1.0 - 0.17 * shifted(cos1, sin1, Phase30) + 0.24 * cos2 +
+                     0.32 * shifted(cos3, sin3, PhaseMinus6) - 0.20 * shifted(cos4, sin4, Phase63);
 
     const double meanC = 0.5 * (c1 + c2);
-    const double meanC7 = SeventhPower(meanC);
-    const double rc = 2.0 * std::sqrt(meanC7 / (meanC7 + Pow25To7));
-
-    const double sl = LightnessWeight(0.5 * (first.L + second.L));
     const double sc = 1.0 + 0.045 * meanC;
     const double sh = 1.0 + 0.015 * meanC * t;
-    return Ciede2000Parts{deltaL / sl, deltaC / sc, deltaH / sh, rc, meanX, meanY};
+    return ChromaAndHue{deltaC / sc, deltaH / sh, meanX, meanY};
 }
 
-// The rotation term's factor before RC: -sin(2 dtheta), dtheta from the mean hue.
-inline double rotationFactor(double meanX, double meanY) {
-    double meanHue = std::atan2(meanY, meanX) * DegreesPerRadian;
-    if (meanHue < 0) {
-        meanHue += 360.0;
-    }
+struct LightnessAndRc {
+    double lightness = 0;
+    double rc = 0;
+};
+
+[[gnu::always_inline]] inline LightnessAndRc lightnessAndRc(double firstL, double secondL,
+                                                            const StretchedPair& pair) {
+    const double meanC = 0.5 * (pair.c1 + pair.c2);
+    const double meanC7 = SeventhPower(meanC);
+    const double rc = 2.0 * std::sqrt(meanC7 / (meanC7 + Pow25To7));
+    const double sl = LightnessWeight(0.5 * (firstL + secondL));
+    return LightnessAndRc{(secondL - firstL) / sl, rc};
+}
+
+[[gnu::always_inline]] inline Ciede2000Parts ciede2000Parts(const LabWithChroma& firstColour,
+                                                            const LabWithChroma& secondColour) {
+    const StretchedPair pair = stretchedPair(firstColour, secondColour);
+    const ChromaAndHue chromaHue = chromaAndHue(pair, firstColour.lab.b, secondColour.lab.b);
+    const LightnessAndRc lightnessRc = lightnessAndRc(firstColour.lab.L, secondColour.lab.L, pair);
+    return Ciede2000Parts{lightnessRc.lightness, chromaHue.chroma, chromaHue.hue,
+                          lightnessRc.rc,        chromaHue.meanX,  chromaHue.meanY};
+}
+
+// The rotation term's factor before RC, -sin(2 dtheta), with dtheta = 30 exp(-q^2) degrees
+// and q the mean hue's distance from 275 degrees in units of 25, in three steps that a run of
+// many pairs takes in loops of their own. dtheta is at most 30 degrees, so 2 dtheta lies
+// within the sine's 60 degrees.
+[[gnu::always_inline]] inline double rotationExponent(double meanX, double meanY) {
+    const double meanHue = deterministic::AngleDegrees(meanX, meanY);
     const double hueOffset = (meanHue - 275.0) / 25.0;
-    const double rotation = 30.0 * std::exp(-hueOffset * hueOffset);
-    return -std::sin(2.0 * rotation * RadiansPerDegree);
+    return -hueOffset * hueOffset;
+}
+[[gnu::always_inline]] inline double rotationDegrees(double exponent) {
+    return 30.0 * deterministic::Exp(exponent);
+}
+[[gnu::always_inline]] inline double rotationFactorOf(double rotation) {
+    return -deterministic::SineWithinSixtyDegrees(2.0 * rotation * RadiansPerDegree);
+}
+[[gnu::always_inline]] inline double rotationFactor(double meanX, double meanY) {
+    return rotationFactorOf(rotationDegrees(rotationExponent(meanX, meanY)));
 }
 
 [[gnu::always_inline]] inline double ciede2000Of(const Ciede2000Parts& parts, double rotation) {
@@ -280,125 +335,58 @@ double Ciede2000(const LabWithChroma& first, const LabWithChroma& second) {
     return ciede2000Of(parts, rotationFactor(parts.meanX, parts.meanY));
 }
 
-// Whether a pair's rotation term provably leaves its difference as it is, from a bound of
-// the term that needs no transcendental function. The difference is the root of s + r, with s
-// the sum of the three squared weighted differences and r = RT x y; s + r rounds to s
-// whenever |r| is below a quarter of the spacing of doubles at s, and that quarter is more
-// than s 2^-55. As |sin| never exceeds its argument, |RT| <= RC (pi/3) exp(-q^2) with
-// q = (h - 275)/25 for the mean hue h in degrees, so the term vanishes where
-// RC (pi/3) |x y| < s 2^-55 exp(q^2). The hue's distance from 275 degrees comes from an
-// approximate angle, counted short by far more than the approximation can be off, and
-// exp(q^2) from a series that can only fall short of it, so a pair is passed over only
-// where the term cannot change a bit.
-namespace {
-
-constexpr double SpacingShare = 0x1p-55;
-// pi/3 = 1.0471976, rounded up by a part in ten thousand to cover every rounding of the bound
-// and of the term itself, and the C library's own errors of a few units in the last place.
-constexpr double RotationSlope = 1.0473;
-// Smaller sums are left to the full computation, whose spacing argument needs a normal s.
-constexpr double SmallestBoundedSum = 0x1p-900;
-constexpr double RotationCentre = 275.0;
-constexpr double RotationWidth = 25.0;
-// The approximate angle is within 2e-6 degrees of the true one; this much is taken off.
-constexpr double AngleSlack = 1e-3;
-// Near 0/360 degrees the approximate and the exact angle may lie on either side of the seam;
-// there the distance counts from the side nearer to 275 degrees.
-constexpr double SeamBand = 1.0;
-
-// The angle of (x, y) in degrees, 0..360, within 2e-6 degrees, in arithmetic that
-// vectorises: arctan on 0..1 by the polynomial of Abramowitz and Stegun (4.4.49, off by less
-// than 2e-8 radians), then brought to the octant of the point. NaN where x = y = 0.
-inline double approximateAngleDegrees(double x, double y) {
-    const double ax = std::abs(x);
-    const double ay = std::abs(y);
-    const double t = std::min(ax, ay) / std::max(ax, ay);
-    const double t2 = t * t;
-    const double atanT =
-        t *
-        (0.9999993329 +
-         t2 *
-             (-0.3332985605 +
-              t2 * (0.1994653599 +
-                    t2 * (-0.1390853351 +
-                          t2 * (0.0964200441 + t2 * (-0.0559098861 +
-                                                     t2 * (0.0218612288 + t2 * -0.0040540580)))))));
-    const double octant = ay > ax ? 90.0 - atanT * DegreesPerRadian : atanT * DegreesPerRadian;
-    const double half = x < 0 ? 180.0 - octant : octant;
-    return y < 0 ? 360.0 - half : half;
-}
-
-// At most exp(square): the series of exp(square / 16) to its ninth term, whose terms are
-// all positive, raised to the 16th power.
-inline double growthAtMost(double square) {
-    const double z = square / 16.0;
-    double growth =
-        1.0 +
-        z * (1.0 +
-             z / 2.0 *
-                 (1.0 +
-                  z / 3.0 *
-                      (1.0 +
-                       z / 4.0 *
-                           (1.0 + z / 5.0 * (1.0 + z / 6.0 * (1.0 + z / 7.0 * (1.0 + z / 8.0)))))));
-    growth *= growth;
-    growth *= growth;
-    growth *= growth;
-    return growth * growth;
-}
-
-inline bool rotationVanishes(double sum, double chroma, double hue, double rc, double meanX,
-                             double meanY) {
-    const double weight = rc * std::abs(chroma * hue) * RotationSlope;
-    const double angle = approximateAngleDegrees(meanX, meanY);
-    const bool nearSeam = (angle < SeamBand) | (angle > 360.0 - SeamBand);
-    const double distance =
-        (nearSeam ? 360.0 - SeamBand - RotationCentre : std::abs(angle - RotationCentre)) -
-        AngleSlack;
-    // A NaN angle (no mean hue) counts as distance 0, for which the bound holds at any hue.
-    const double q = std::max(0.0, distance) / RotationWidth;
-    // A NaN weight or sum fails both comparisons and so computes the term.
-    return (sum >= SmallestBoundedSum) & (weight < sum * SpacingShare * growthAtMost(q * q));
-}
-
-} // namespace
-
-TESSARINE_VECTOR_KERNEL void Ciede2000Each(std::span<const LabWithChroma> first,
-                                           std::span<const LabWithChroma> second,
-                                           std::span<double> differences) {
-    // Blocks small enough for the stack, large enough for the vector loops.
-    constexpr std::size_t Block = 64;
+// The pairs go through in blocks, each step of the formula in a loop of its own over the
+// block: the loop bodies are short enough for the processor to overlap one pair's long chains
+// of dependent operations (the square roots and divisions, the polynomials) with the next
+// pairs', which one loop over the whole formula does not allow. The operations, and so the
+// bits, are those of one difference alone.
+TESSARINE_WIDE_VECTOR_KERNEL void Ciede2000Each(std::span<const LabWithChroma> first,
+                                                std::span<const LabWithChroma> second,
+                                                std::span<double> differences) {
+    constexpr std::size_t Block = 128;
+    std::array<double, Block> a1{};
+    std::array<double, Block> a2{};
+    std::array<double, Block> c1{};
+    std::array<double, Block> c2{};
     std::array<double, Block> lightness{};
     std::array<double, Block> chroma{};
     std::array<double, Block> hue{};
     std::array<double, Block> rc{};
     std::array<double, Block> meanX{};
     std::array<double, Block> meanY{};
-    std::array<bool, Block> vanishes{};
     std::array<double, Block> rotation{};
     for (std::size_t start = 0; start < differences.size(); start += Block) {
         const std::size_t count = std::min(Block, differences.size() - start);
         for (std::size_t i = 0; i < count; ++i) {
-            const Ciede2000Parts parts = ciede2000Parts(first[start + i], second[start + i]);
-            lightness[i] = parts.lightness;
+            const StretchedPair pair = stretchedPair(first[start + i], second[start + i]);
+            a1[i] = pair.a1;
+            a2[i] = pair.a2;
+            c1[i] = pair.c1;
+            c2[i] = pair.c2;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const ChromaAndHue parts = chromaAndHue(
+                {a1[i], a2[i], c1[i], c2[i]}, first[start + i].lab.b, second[start + i].lab.b);
             chroma[i] = parts.chroma;
             hue[i] = parts.hue;
-            rc[i] = parts.rc;
             meanX[i] = parts.meanX;
             meanY[i] = parts.meanY;
         }
         for (std::size_t i = 0; i < count; ++i) {
-            // The first three terms of ciede2000Of's sum, added in the same order.
-            const double sum =
-                lightness[i] * lightness[i] + chroma[i] * chroma[i] + hue[i] * hue[i];
-            vanishes[i] = rotationVanishes(sum, chroma[i], hue[i], rc[i], meanX[i], meanY[i]);
+            const LightnessAndRc parts = lightnessAndRc(
+                first[start + i].lab.L, second[start + i].lab.L, {a1[i], a2[i], c1[i], c2[i]});
+            lightness[i] = parts.lightness;
+            rc[i] = parts.rc;
         }
-        // The C library's functions only for the pairs whose rotation term counts.
         for (std::size_t i = 0; i < count; ++i) {
-            rotation[i] = vanishes[i] ? 0.0 : rotationFactor(meanX[i], meanY[i]);
+            rotation[i] = rotationExponent(meanX[i], meanY[i]);
         }
-        // A rotation of 0 adds a term of 0 to the sum: the difference without the term, which
-        // is what the term would have left.
+        for (std::size_t i = 0; i < count; ++i) {
+            rotation[i] = rotationDegrees(rotation[i]);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            rotation[i] = rotationFactorOf(rotation[i]);
+        }
         for (std::size_t i = 0; i < count; ++i) {
             differences[start + i] = ciede2000Of(
                 Ciede2000Parts{lightness[i], chroma[i], hue[i], rc[i], meanX[i], meanY[i]},

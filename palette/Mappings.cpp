@@ -7,6 +7,7 @@
 
 #include "palette/Color.h"
 #include "palette/ColorDifference.h"
+#include "palette/DistinctColours.h"
 #include "palette/NearestColor.h"
 #include "palette/PaletteWorkers.h"
 #include "platform/RandomGenerator.h"
@@ -56,15 +57,77 @@ void choose(MappingResult& result, int palette, int pixel, int index) {
         static_cast<std::int16_t>(index + 1);
 }
 
+// The nearest colour of each distinct colour of the source, searched once for all the pixels
+// that have it.
 MappingResult mapClosest(const PaletteTable& palettes, const SourcePixels& source, Metric metric) {
     MappingResult result;
-    const std::array<Point, PixelCount> points = ToPoints(source, metric);
+    const DistinctColours distinct = DistinctColoursOf(source);
+    std::vector<Point> points;
+    points.reserve(distinct.colours.size());
+    for (const RGBValue colour : distinct.colours) {
+        points.push_back(ToPoint(colour, metric));
+    }
     ForEachPalette([&](int p) {
         const PalettePoints colours = LoadPalettePoints(palettes, p, metric);
+        std::vector<int> nearest(points.size());
+        for (std::size_t d = 0; d < points.size(); ++d) {
+            nearest[d] = Nearest(colours, points[d]).index;
+        }
         for (int i = 0; i < PixelCount; ++i) {
-            choose(result, p, i, Nearest(colours, points[static_cast<std::size_t>(i)]).index);
+            choose(result, p, i, nearest[distinct.ofPixel[static_cast<std::size_t>(i)]]);
         }
     });
+    return result;
+}
+
+// What MapClosest gives, bit for bit, searched once for each distinct colour of the source:
+// its rows of distinct colours go through the same search, each choice and squared distance
+// goes to every pixel of its colour, and each palette's squares are added in the order of the
+// pixels, as MapClosest adds them. The sixteen palettes' sums run side by side, one lane each,
+// so that the additions of one palette do not wait for each other.
+MappingResult mapClosestByRgbNumbers(const PaletteTable& palettes, const SourcePixels& source) {
+    const DistinctColours distinct = DistinctColoursOf(source);
+    const std::size_t count = distinct.colours.size();
+    const std::size_t rows = (count + PictureSide - 1) / PictureSide;
+    std::vector<RgbNumbersDistance::Row> rowsOfColours(rows);
+    for (std::size_t d = 0; d < rows * PictureSide; ++d) {
+        // The last row is filled up with the first colour, whose results go unread.
+        rowsOfColours[d / PictureSide][d % PictureSide] = distinct.colours[d < count ? d : 0];
+    }
+    // Colour d's choice and squared distance in palette p at d * PaletteCount + p - 1.
+    constexpr auto Palettes = static_cast<std::size_t>(PaletteCount);
+    std::vector<std::int16_t> choice(rows * PictureSide * Palettes);
+    std::vector<double> square(rows * PictureSide * Palettes);
+    Found<PictureSide> found;
+    for (std::size_t p = 0; p < Palettes; ++p) {
+        const RgbNumbersDistance colours(palettes, static_cast<int>(p) + 1);
+        for (std::size_t r = 0; r < rows; ++r) {
+            colours.FindNearest(rowsOfColours[r], found);
+            for (std::size_t c = 0; c < PictureSide; ++c) {
+                // The square of the root of the exact sum, as MapClosest rounds it.
+                const double root = std::sqrt(found.distance[c]);
+                const std::size_t at = (r * PictureSide + c) * Palettes + p;
+                choice[at] = static_cast<std::int16_t>(found.index[c] + 1);
+                square[at] = root * root;
+            }
+        }
+    }
+    MappingResult result;
+    std::array<double, PaletteCount> errorSum{};
+    for (std::size_t i = 0; i < static_cast<std::size_t>(PixelCount); ++i) {
+        const std::size_t at = distinct.ofPixel[i] * Palettes;
+        for (std::size_t p = 0; p < Palettes; ++p) {
+            errorSum[p] += square[at + p];
+        }
+        const int column = static_cast<int>(i) % PictureSide + 1;
+        const int row = static_cast<int>(i) / PictureSide + 1;
+        for (std::size_t p = 0; p < Palettes; ++p) {
+            result.ColorChoice(static_cast<int>(p) + 1, column, row) = choice[at + p];
+        }
+    }
+    for (std::size_t p = 0; p < Palettes; ++p) {
+        result.PaletteError(static_cast<int>(p) + 1) = std::sqrt(errorSum[p]);
+    }
     return result;
 }
 
@@ -208,7 +271,7 @@ SourcePixels ReadSourcePixels(const platform::PixelSurface& source) {
 MappingResult MapPicture(const PaletteTable& palettes, const SourcePixels& source,
                          const MappingRequest& request) {
     if (request.metric == Metric::Rgb && request.method == Method::Closest) {
-        return MapClosest(palettes, PixelArraySurface(source), NoPreviews);
+        return mapClosestByRgbNumbers(palettes, source);
     }
     if (request.metric == Metric::Rgb && request.method == Method::Speckle) {
         platform::RandomGenerator random(request.seed);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "palette/ColorDifference.h"
+#include "palette/DistinctColours.h"
 #include "palette/PaletteWorkers.h"
 
 namespace tessarine::palette {
@@ -31,19 +32,28 @@ int switchesOf(const ColorChoiceTable& choices, int palette) {
     return switches;
 }
 
+// The cells sit in a grid with a border of cells of colour -1, which no cell has, so that every
+// cell has four neighbours to compare with and the comparisons of a row run in vector lanes.
 int isolatedOf(const ColorChoiceTable& choices, int palette) {
     const std::span<const std::int16_t, PixelCount> cells = choices.Palette(palette);
     constexpr auto Side = static_cast<std::size_t>(PictureSide);
-    int isolated = 0;
+    constexpr std::size_t Bordered = Side + 2;
+    constexpr std::int16_t NoColour = -1;
+    std::array<std::int16_t, Bordered * Bordered> grid{};
+    grid.fill(NoColour);
     for (std::size_t row = 0; row < Side; ++row) {
-        for (std::size_t column = 0; column < Side; ++column) {
-            const std::size_t i = row * Side + column;
-            const std::int16_t colour = cells[i];
-            const bool left = column > 0 && cells[i - 1] == colour;
-            const bool right = column + 1 < Side && cells[i + 1] == colour;
-            const bool above = row > 0 && cells[i - Side] == colour;
-            const bool below = row + 1 < Side && cells[i + Side] == colour;
-            isolated += !(left || right || above || below);
+        std::copy_n(cells.begin() + static_cast<std::ptrdiff_t>(row * Side), Side,
+                    grid.begin() + static_cast<std::ptrdiff_t>((row + 1) * Bordered + 1));
+    }
+    int isolated = 0;
+    for (std::size_t row = 1; row <= Side; ++row) {
+        const std::int16_t* line = grid.data() + row * Bordered;
+        for (std::size_t column = 1; column <= Side; ++column) {
+            const std::int16_t colour = line[column];
+            const bool matched = (line[column - 1] == colour) | (line[column + 1] == colour) |
+                                 (line[column - Bordered] == colour) |
+                                 (line[column + Bordered] == colour);
+            isolated += matched ? 0 : 1;
         }
     }
     return isolated;
@@ -68,29 +78,15 @@ struct SourceLab {
 };
 
 SourceLab sourceLabOf(const SourcePixels& source) {
-    // An open-addressed table twice the size of the picture: colours are below 2^24, so -1
-    // marks a free slot.
-    constexpr std::size_t Slots = 2 * PixelCount;
-    constexpr std::uint32_t Spread = 2654435761U; // Knuth's multiplier, to scatter the keys
-    constexpr int SlotBits = 11;                  // Slots = 2^11
-    std::array<RGBValue, Slots> keys{};
-    keys.fill(-1);
-    std::array<std::size_t, Slots> indices{};
+    const DistinctColours distinct = DistinctColoursOf(source);
     SourceLab lab;
-    lab.colours.reserve(PixelCount);
+    lab.colours.reserve(distinct.colours.size());
+    for (const RGBValue colour : distinct.colours) {
+        lab.colours.push_back(WithChroma(ToLab(colour)));
+    }
     for (std::size_t i = 0; i < PixelCount; ++i) {
-        const RGBValue colour = source[i];
-        std::size_t slot = (static_cast<std::uint32_t>(colour) * Spread) >> (32 - SlotBits);
-        while (keys[slot] != -1 && keys[slot] != colour) {
-            slot = (slot + 1) % Slots;
-        }
-        if (keys[slot] == -1) {
-            keys[slot] = colour;
-            indices[slot] = lab.colours.size();
-            lab.colours.push_back(WithChroma(ToLab(colour)));
-        }
-        lab.ofPixel[i] = indices[slot];
-        lab.chroma += lab.colours[indices[slot]].chroma;
+        lab.ofPixel[i] = distinct.ofPixel[i];
+        lab.chroma += lab.colours[lab.ofPixel[i]].chroma;
     }
     lab.chroma /= PixelCount;
     return lab;

@@ -14,6 +14,7 @@ packages=(
     zlib1g-dev
     dpkg-dev qt6-translations-l10n qt6-gtk-platformtheme xvfb xauth
     dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
+    qemu-user
 )
 for option in "$@"; do
     case "$option" in

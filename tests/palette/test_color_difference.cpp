@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <iostream>
+#include <limits>
+#include <numbers>
+#include <random>
 #include <vector>
 
 #include "palette/ColorDifference.h"
+#include "palette/ColorDifferenceReference.h"
+#include "palette/DeterministicMath.h"
 
 namespace {
 
@@ -71,10 +79,10 @@ TEST(Ciede2000, MatchesThePublishedPairsToFourDecimalsEitherWayRound) {
     }
 }
 
-// The run of many differences passes over the rotation term where it provably cannot change
-// a bit; every pair must still come out as the one-at-a-time difference exactly. The pairs:
-// the published ones both ways round, colours without chroma, exactly opposite hues, and
-// every fifth pair of an sRGB grid, whose mean hues go all round the circle.
+// The run of many differences works in vector lanes; every pair must still come out as the
+// one-at-a-time difference exactly. The pairs: the published ones both ways round, colours
+// without chroma, exactly opposite hues, and every fifth pair of an sRGB grid, whose mean hues
+// go all round the circle.
 TEST(Ciede2000, TheRunOfManyPairsGivesEachPairsOwnBits) {
     std::vector<LabWithChroma> first;
     std::vector<LabWithChroma> second;
@@ -113,6 +121,165 @@ TEST(Ciede2000, TheRunOfManyPairsGivesEachPairsOwnBits) {
         mismatches += differences[i] != Ciede2000(first[i], second[i]) ? 1 : 0;
     }
     EXPECT_EQ(mismatches, 0) << "of " << differences.size() << " pairs";
+}
+
+// The published pairs hold the program's CIEDE2000 and the C library's one alike.
+TEST(Ciede2000, TheCLibrarysVersionMatchesThePublishedPairsToo) {
+    for (std::size_t i = 0; i < PublishedPairs.size(); ++i) {
+        const DifferencePair& pair = PublishedPairs[i];
+        SCOPED_TRACE(testing::Message() << "pair " << i + 1);
+        EXPECT_NEAR(Ciede2000Reference(pair.first, pair.second), pair.difference, FourDecimals);
+        EXPECT_NEAR(Ciede2000Reference(pair.second, pair.first), pair.difference, FourDecimals);
+    }
+}
+
+// How many units in the last place of expected lie between the two.
+double unitsApart(double value, double expected) {
+    const double spacing =
+        std::nextafter(std::abs(expected), std::numeric_limits<double>::infinity()) -
+        std::abs(expected);
+    return std::abs(value - expected) / spacing;
+}
+
+// The rotation term's own functions against the C library's over the ranges CIEDE2000 takes
+// them on and a little beyond: both lie within about one unit in the last place of the exact
+// value, so within two of each other.
+TEST(DeterministicMath, TheFunctionsStayWithinTwoUnitsOfTheCLibrarys) {
+    struct Range {
+        const char* name;
+        std::function<double(double)> function;
+        std::function<double(double)> library;
+        double low;
+        double high;
+    };
+    constexpr double Third = std::numbers::pi / 3;
+    const std::array<Range, 5> ranges = {{
+        {"exp, the rotation's Gaussian", deterministic::Exp, [](double x) { return std::exp(x); },
+         -122.0, 0.0},
+        {"exp near 0", deterministic::Exp, [](double x) { return std::exp(x); }, -1e-3, 1e-3},
+        {"exp, all of its range", deterministic::Exp, [](double x) { return std::exp(x); }, -700.0,
+         700.0},
+        {"sine", deterministic::SineWithinSixtyDegrees, [](double x) { return std::sin(x); },
+         -Third, Third},
+        {"sine near 0", deterministic::SineWithinSixtyDegrees, [](double x) { return std::sin(x); },
+         -1e-6, 1e-6},
+    }};
+    constexpr int Points = 100000;
+    std::mt19937_64 random(2000);
+    for (const Range& range : ranges) {
+        SCOPED_TRACE(range.name);
+        std::uniform_real_distribution<double> at(range.low, range.high);
+        double worst = 0;
+        for (int i = 0; i <= Points; ++i) {
+            // Both ends and evenly spread points, then random ones.
+            const double x =
+                i % 2 == 0 ? range.low + (range.high - range.low) * i / Points : at(random);
+            worst = std::max(worst, unitsApart(range.function(x), range.library(x)));
+        }
+        EXPECT_LE(worst, 2.0);
+    }
+    EXPECT_EQ(deterministic::Exp(0.0), 1.0);
+    EXPECT_EQ(deterministic::Exp(-700.5), 0.0);
+    EXPECT_EQ(deterministic::SineWithinSixtyDegrees(0.0), 0.0);
+
+    // The angle, against atan2 in degrees with 360 added below 0, within two units in the last
+    // place of 360, around the circle and at points of every size.
+    std::uniform_real_distribution<double> turn(-std::numbers::pi, std::numbers::pi);
+    std::uniform_real_distribution<double> scale(-300.0, 300.0);
+    double worstDegrees = 0;
+    for (int i = 0; i < Points; ++i) {
+        const double direction = turn(random);
+        const double length = std::exp2(i % 3 == 0 ? scale(random) : scale(random) / 100);
+        const double x = length * std::cos(direction);
+        const double y = length * std::sin(direction);
+        double expected = std::atan2(y, x) * (180.0 / std::numbers::pi);
+        expected += expected < 0 ? 360.0 : 0.0;
+        worstDegrees =
+            std::max(worstDegrees, std::abs(deterministic::AngleDegrees(x, y) - expected));
+    }
+    const double unitOf360 = std::nextafter(360.0, 361.0) - 360.0;
+    EXPECT_LE(worstDegrees, 2 * unitOf360);
+    // The axes, the diagonals and the signed zeros give atan2's exact values.
+    struct Point {
+        double x, y, degrees;
+    };
+    const std::array<Point, 12> exact = {{
+        {1, 0, 0},
+        {0, 1, 90},
+        {-1, 0, 180},
+        {0, -1, 270},
+        {1, 1, 45},
+        {-1, 1, 135},
+        {-1, -1, 225},
+        {1, -1, 315},
+        {0, 0, 0},
+        {-0.0, 0, 180},
+        {-0.0, -0.0, 180},
+        {1e-300, 1e-300, 45},
+    }};
+    for (const Point& point : exact) {
+        SCOPED_TRACE(testing::Message() << point.x << ", " << point.y);
+        EXPECT_EQ(deterministic::AngleDegrees(point.x, point.y), point.degrees);
+    }
+}
+
+// A million pairs of sRGB colours, a third of them unrelated, a third near each other and a
+// third near each other among the blues and violets, where the rotation term is largest; and
+// CIELAB points anywhere in the range the mappings move colours in. Every difference of the
+// run of many lies within a part in 10^12 of the C library's one (within 10^-12 below a
+// difference of 1), and is the one-at-a-time difference to the bit.
+TEST(Ciede2000, WithinAPartInATrillionOfTheCLibrarysVersion) {
+    constexpr int Pairs = 1000000;
+    constexpr int LabPairs = 200000;
+    std::mt19937_64 random(36);
+    std::uniform_int_distribution<int> channel(0, 255);
+    std::uniform_int_distribution<int> nudge(-4, 4);
+    std::uniform_int_distribution<int> dim(0, 120);
+    const auto colour = [](int red, int green, int blue) {
+        const auto clamped = [](int value) { return std::clamp(value, 0, 255); };
+        return clamped(red) | (clamped(green) << 8) | (clamped(blue) << 16);
+    };
+    std::vector<Lab> first;
+    std::vector<Lab> second;
+    for (int i = 0; i < Pairs; ++i) {
+        const bool blue = i % 3 == 2;
+        const int red = blue ? dim(random) : channel(random);
+        const int green = blue ? dim(random) / 2 : channel(random);
+        const int blueLevel = blue ? 255 - dim(random) : channel(random);
+        first.push_back(ToLab(colour(red, green, blueLevel)));
+        second.push_back(i % 3 == 0
+                             ? ToLab(colour(channel(random), channel(random), channel(random)))
+                             : ToLab(colour(red + nudge(random), green + nudge(random),
+                                            blueLevel + nudge(random))));
+    }
+    std::uniform_real_distribution<double> lightness(0.0, 100.0);
+    std::uniform_real_distribution<double> opponent(-128.0, 128.0);
+    for (int i = 0; i < LabPairs; ++i) {
+        first.push_back({lightness(random), opponent(random), opponent(random)});
+        second.push_back({lightness(random), opponent(random), opponent(random)});
+    }
+    std::vector<LabWithChroma> firstWithChroma;
+    std::vector<LabWithChroma> secondWithChroma;
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        firstWithChroma.push_back(WithChroma(first[i]));
+        secondWithChroma.push_back(WithChroma(second[i]));
+    }
+    std::vector<double> differences(first.size());
+    Ciede2000Each(firstWithChroma, secondWithChroma, differences);
+    constexpr double Tolerance = 1e-12;
+    double largest = 0;
+    int outside = 0;
+    int notOwnBits = 0;
+    for (std::size_t i = 0; i < differences.size(); ++i) {
+        const double expected = Ciede2000Reference(first[i], second[i]);
+        const double apart = std::abs(differences[i] - expected) / std::max(1.0, expected);
+        largest = std::max(largest, apart);
+        outside += apart > Tolerance ? 1 : 0;
+        notOwnBits += differences[i] != Ciede2000(first[i], second[i]) ? 1 : 0;
+    }
+    EXPECT_EQ(outside, 0) << "largest relative difference " << largest;
+    EXPECT_EQ(notOwnBits, 0);
+    std::cout << "largest relative difference from the C library's: " << largest << "\n";
 }
 
 TEST(ColorDifference, SrgbToLabGivesTheKnownValues) {

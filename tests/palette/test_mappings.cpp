@@ -87,8 +87,23 @@ RGBValue chosen(const PaletteTable& table, const MappingResult& result, int p, i
 TEST(MapPicture, ClosestAndSpeckleByRgbAreTheTwoCommandsBitForBit) {
     const PaletteTable table = startupTable();
     const std::array<platform::PixelSurface*, PaletteCount> none{};
-    for (std::uint64_t seed : {1u, 2u, 3u, 99u}) {
-        const SourcePixels picture = randomPicture(seed);
+    // Pictures of a colour a pixel, and of a few colours repeated (Closest searches each
+    // distinct colour once), among them failed reads and values outside the cube.
+    SourcePixels fewColours{};
+    const std::array<RGBValue, 7> repeated = {0x3050C0,   0xE0E0E0, FailedPixelRead, 0x1FFFFFF,
+                                              -0x1234567, 0x00FF00, 0x3050C1};
+    for (std::size_t i = 0; i < fewColours.size(); ++i) {
+        fewColours[i] = repeated[(i / 5 + i % 7) % repeated.size()];
+    }
+    const std::array<std::pair<SourcePixels, std::uint64_t>, 6> pictures = {{
+        {randomPicture(1), 1},
+        {randomPicture(2), 2},
+        {randomPicture(3), 3},
+        {randomPicture(99), 99},
+        {flat(0x808080), 4},
+        {fewColours, 5},
+    }};
+    for (const auto& [picture, seed] : pictures) {
         const MemorySurface source = surfaceOf(picture);
         const MappingResult closest = MapClosest(table, source, none);
         EXPECT_TRUE(same(MapPicture(table, picture, {Method::Closest, Metric::Rgb}), closest));
