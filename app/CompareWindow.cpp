@@ -28,6 +28,7 @@
 #include "palette/PaletteWorkers.h"
 #include "palette/Recommendation.h"
 #include "platform/qt/PictureBox.h"
+#include "platform/qt/WindowPlacement.h"
 
 namespace tessarine {
 
@@ -133,15 +134,21 @@ CompareWindow::CompareWindow(std::shared_ptr<job::JobSession> session, MappingUs
     createControls();
     // The job's undo and redo work from this window too.
     job::AddUndoActions(*session_, *this);
+    platform::WindowPlacement::Keep(this, QStringLiteral("Compare"));
     Refresh();
 }
 
 void CompareWindow::showEvent(QShowEvent* event) {
-    // Sized once, when first shown: by then the style and the fonts have set every
-    // control's size, and the screen the window is on is known.
+    // Sized once, when first shown, unless it comes back at the size it was left: by then
+    // the style and the fonts have set every control's size, and the screen the window is
+    // on is known.
     if (!sized_) {
         sized_ = true;
-        fitToScreen();
+        platform::WindowPlacement* placement = platform::WindowPlacement::Of(this);
+        if (!placement->Restored()) {
+            fitToScreen();
+            placement->KeepOnScreen();
+        }
     }
     QWidget::showEvent(event);
 }
@@ -244,9 +251,10 @@ void CompareWindow::createControls() {
     }
     for (std::size_t m = 0; m < Metrics.size(); ++m) {
         const PlainName name = plainName(Metrics[m]);
-        // Two lines at most, so that the table leaves room for the results beside it.
+        // A word a line, so that the table leaves room for four results beside it on a
+        // screen 1366 pixels wide, their tidied figures included.
         auto* header = new QTableWidgetItem(
-            QString::fromUtf8(name.shown).replace(QStringLiteral(", "), QStringLiteral(",\n")));
+            QString::fromUtf8(name.shown).replace(QLatin1Char(' '), QLatin1Char('\n')));
         header->setToolTip(QString::fromUtf8(name.explained));
         bestTable_->setHorizontalHeaderItem(static_cast<int>(m), header);
     }

@@ -24,6 +24,7 @@
 #include "app/PictureSelector.h"
 #include "chart/qt/PageMemory.h"
 #include "picture/qt/PictureFit.h"
+#include "platform/qt/WindowPlacement.h"
 
 namespace tessarine {
 
@@ -184,6 +185,7 @@ MosaicWindow::MosaicWindow(const QImage& picture, QSize wholeSize, const QString
     connect(cmdSaveFiles, &QPushButton::clicked, this, &MosaicWindow::SaveFiles);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 
+    platform::WindowPlacement::Keep(this, QStringLiteral("Mosaic"));
     UpdateMosaic();
 }
 

@@ -12,6 +12,7 @@
 #include "app/PaletteFileCommands.h"
 #include "job/qt/UndoActions.h"
 #include "palette/Color.h"
+#include "platform/qt/WindowPlacement.h"
 
 namespace tessarine {
 
@@ -169,6 +170,7 @@ PalettesWindow::PalettesWindow(std::shared_ptr<job::JobSession> session, Replace
     });
     SetCurrent(1, 1);
     showTable();
+    platform::WindowPlacement::Keep(this, QStringLiteral("Palettes"));
 }
 
 PalettesWindow::~PalettesWindow() {

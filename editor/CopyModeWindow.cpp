@@ -4,15 +4,14 @@
 
 #include <QAccessible>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
-#include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -23,6 +22,7 @@
 #include "job/JobCommands.h"
 #include "job/qt/UndoActions.h"
 #include "platform/qt/QtColors.h"
+#include "platform/qt/WindowPlacement.h"
 
 namespace tessarine::editor {
 
@@ -52,11 +52,9 @@ CopyModeWindow::CopyModeWindow(std::shared_ptr<job::JobSession> session, int pal
     observer_ =
         session_->Current().Observe([this](const job::Change& change) { showJobChange(change); });
     rebuildRoute();
-    // Fitted to the screen: as large as the available area allows, within reason.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QSize available = screen->availableSize();
-        resize(std::min(available.width(), 900), std::min(available.height(), 860));
-    }
+    // As large as the screen's available area allows, within reason.
+    resize(900, 860);
+    platform::WindowPlacement::Keep(this, QStringLiteral("CopyMode"));
 }
 
 CopyModeWindow::~CopyModeWindow() {

@@ -17,6 +17,7 @@
 #include "platform/SystemColors.h"
 #include "platform/Twips.h"
 #include "platform/qt/QtColors.h"
+#include "platform/qt/WindowPlacement.h"
 #include "template/TemplateAccessible.h"
 
 namespace tessarine {
@@ -114,6 +115,10 @@ frmTemplate::frmTemplate() : QWidget(nullptr) {
 
     InstallTemplateAccessibility();
     setUpKeyboard();
+    // The window's size is the chart's; only where it stands comes back, and moves to keep
+    // the window on the screen.
+    platform::WindowPlacement::Keep(this, QStringLiteral("DesignView"),
+                                    platform::WindowPlacement::Sizing::OwnSize);
 }
 
 frmTemplate* frmTemplate::Existing() {
@@ -173,6 +178,9 @@ void frmTemplate::applyOuterSize() {
     if (!scrolling_) {
         placeScrollBars();
         resize(chartSize_);
+        if (isVisible()) {
+            platform::WindowPlacement::Of(this)->KeepOnScreen();
+        }
         return;
     }
     if (horizontalBar_ == nullptr) {

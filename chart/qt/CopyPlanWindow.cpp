@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/qt/WindowPlacement.h"
+
 namespace tessarine::chart {
 namespace {
 
@@ -133,6 +135,7 @@ CopyPlanWindow::CopyPlanWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->addLayout(left);
     layout->addLayout(right, 1);
     resize(760, 440);
+    platform::WindowPlacement::Keep(this, QStringLiteral("CopyPlan"));
 
     connect(steps_, &QListWidget::currentRowChanged, this, [this] { showChosen(); });
     connect(steps_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
