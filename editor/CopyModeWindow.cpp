@@ -32,6 +32,8 @@ namespace {
 constexpr int DimmedAlpha = 170;
 constexpr int OutlineWidth = 3;
 constexpr int SwatchSide = 48;
+// Compact keeps the run line and the progress, at least this wide.
+constexpr int CompactWidth = 420;
 
 // Tells a screen reader that what a label says has changed.
 void announce(QLabel* label) {
@@ -126,8 +128,9 @@ void CopyModeWindow::createControls() {
 
     auto* toolBar = addToolBar(tr("Copy Mode"));
     toolBar->setObjectName(QStringLiteral("CopyModeTools"));
-    toolBar->addWidget(orderBox_);
-    toolBar->addWidget(layeringBox_);
+    // A tool bar's widget shows and hides through its action.
+    QAction* orderShown = toolBar->addWidget(orderBox_);
+    QAction* layeringShown = toolBar->addWidget(layeringBox_);
     stayOnTop_ = toolBar->addAction(tr("Stay on &Top"));
     stayOnTop_->setCheckable(true);
     connect(stayOnTop_, &QAction::toggled, this, [this](bool on) {
@@ -139,14 +142,36 @@ void CopyModeWindow::createControls() {
     });
     compact_ = toolBar->addAction(tr("&Compact"));
     compact_->setCheckable(true);
-    connect(compact_, &QAction::toggled, this, [this](bool on) {
-        scroll_->setVisible(!on);
-        orderBox_->setVisible(!on);
-        layeringBox_->setVisible(!on);
+    connect(compact_, &QAction::toggled, this, [this, orderShown, layeringShown](bool on) {
         if (on) {
-            resize(minimumSizeHint().expandedTo(QSize(420, 0)));
+            sizeBeforeCompact_ = size();
+        }
+        scroll_->setVisible(!on);
+        orderShown->setVisible(!on);
+        layeringShown->setVisible(!on);
+        if (on) {
+            resize(minimumSizeHint().expandedTo(QSize(CompactWidth, 0)));
+        } else if (sizeBeforeCompact_.isValid()) {
+            resize(sizeBeforeCompact_);
         }
     });
+
+    // The keys that follow the chart act wherever the focus is in the window, the order
+    // and plan lists and the tool bar's buttons included.
+    const std::pair<Qt::Key, void (CopyModeWindow::*)()> steps[] = {
+        {Qt::Key_Space, &CopyModeWindow::MarkCurrentRun},
+        {Qt::Key_Backspace, &CopyModeWindow::TakeBackLastMark},
+        {Qt::Key_Right, &CopyModeWindow::NextRun},
+        {Qt::Key_Left, &CopyModeWindow::PreviousRun},
+        {Qt::Key_N, &CopyModeWindow::NextColour},
+        {Qt::Key_P, &CopyModeWindow::PreviousColour},
+    };
+    for (const auto& [key, step] : steps) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setAutoRepeat(key == Qt::Key_Left || key == Qt::Key_Right);
+        connect(shortcut, &QShortcut::activated, this, step);
+    }
 
     auto* status = new QHBoxLayout;
     status->addWidget(swatch_);
@@ -366,25 +391,9 @@ void CopyModeWindow::ToggleCell(int row, int column) {
 
 void CopyModeWindow::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-    case Qt::Key_Space:
     case Qt::Key_Return:
     case Qt::Key_Enter:
         MarkCurrentRun();
-        break;
-    case Qt::Key_Backspace:
-        TakeBackLastMark();
-        break;
-    case Qt::Key_Right:
-        NextRun();
-        break;
-    case Qt::Key_Left:
-        PreviousRun();
-        break;
-    case Qt::Key_N:
-        NextColour();
-        break;
-    case Qt::Key_P:
-        PreviousColour();
         break;
     case Qt::Key_Plus:
     case Qt::Key_Equal:
@@ -406,6 +415,14 @@ void CopyModeWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     event->accept();
+}
+
+void CopyModeWindow::closeEvent(QCloseEvent* event) {
+    // Compact is not kept from one opening to the next: the window is left at its full size.
+    if (compact_->isChecked()) {
+        compact_->setChecked(false);
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void CopyModeWindow::paintMarks(QPainter& painter, const QRect& area, int cell) const {

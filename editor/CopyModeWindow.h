@@ -64,6 +64,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createControls();
@@ -97,6 +98,8 @@ private:
     QComboBox* layeringBox_ = nullptr;
     QAction* stayOnTop_ = nullptr;
     QAction* compact_ = nullptr;
+    // The window's size when Compact was chosen, to come back to after it.
+    QSize sizeBeforeCompact_;
 };
 
 } // namespace tessarine::editor

@@ -2,10 +2,13 @@
 // marks kept as the job's progress and shared with the Copy Plan window's ticks.
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QToolBar>
 #include <QtTest>
 
 #include "app/frmMain.h"
@@ -33,6 +36,10 @@ CopyModeWindow* openCopyMode(frmMain& window) {
     QTest::mouseClick(window.cmdClosest, Qt::LeftButton);
     CopyModeWindow* copy = CopyModeWindow::Open(window.SharedSession(), Palette);
     copy->setAttribute(Qt::WA_DeleteOnClose, false);
+    // The keys are the active window's.
+    if (!QTest::qWaitForWindowActive(copy)) {
+        qFatal("Copy Mode did not become the active window");
+    }
     return copy;
 }
 
@@ -105,6 +112,67 @@ private slots:
         QCOMPARE(route[nextColour - 1].number, route[0].number);
         QTest::keyClick(copy.get(), Qt::Key_P);
         QCOMPARE(copy->CurrentRun(), std::size_t{0});
+    }
+
+    // The keys that follow the chart act wherever the focus is in the window: on the lists
+    // and on the tool bar's buttons too, and leave those controls as they were.
+    void keysActWhereverTheFocusIs() {
+        auto window = testing::ShownMainWindow();
+        std::unique_ptr<CopyModeWindow> copy(openCopyMode(*window));
+        copy->SetLayering(job::Layering::CellsOnly);
+        const std::vector<job::CopyRun>& route = copy->Route();
+        auto* tools = copy->findChild<QToolBar*>(QStringLiteral("CopyModeTools"));
+        std::vector<QWidget*> stops = {copy.get(), tools->widgetForAction(copy->StayOnTopAction()),
+                                       tools->widgetForAction(copy->CompactAction())};
+        for (QComboBox* list : copy->findChildren<QComboBox*>()) {
+            stops.push_back(list);
+        }
+        for (QWidget* stop : stops) {
+            stop->setFocus();
+            QCOMPARE(QApplication::focusWidget(), stop);
+            const auto* list = qobject_cast<QComboBox*>(stop);
+            const int chosen = list != nullptr ? list->currentIndex() : -1;
+            QTest::keyClick(stop, Qt::Key_Right);
+            QCOMPARE(copy->CurrentRun(), std::size_t{1});
+            QTest::keyClick(stop, Qt::Key_Left);
+            QCOMPARE(copy->CurrentRun(), std::size_t{0});
+            QTest::keyClick(stop, Qt::Key_N);
+            QVERIFY(route[copy->CurrentRun()].number != route[0].number);
+            QTest::keyClick(stop, Qt::Key_P);
+            QCOMPARE(copy->CurrentRun(), std::size_t{0});
+            QTest::keyClick(stop, Qt::Key_Space);
+            QCOMPARE(doneCount(*window), route[0].cells.size());
+            QTest::keyClick(stop, Qt::Key_Backspace);
+            QCOMPARE(doneCount(*window), std::size_t{0});
+            QCOMPARE(QApplication::focusWidget(), stop);
+            if (list != nullptr) {
+                QCOMPARE(list->currentIndex(), chosen);
+            }
+            QVERIFY(!copy->StayOnTopAction()->isChecked());
+            QVERIFY(!copy->CompactAction()->isChecked());
+        }
+    }
+
+    // Compact keeps the run line, the progress and the tool bar's buttons; leaving it
+    // brings back the size from before.
+    void leavingCompactBringsBackTheSizeFromBefore() {
+        auto window = testing::ShownMainWindow();
+        std::unique_ptr<CopyModeWindow> copy(openCopyMode(*window));
+        const QSize before(700, 560);
+        copy->resize(before);
+        QTRY_COMPARE(copy->size(), before);
+        copy->CompactAction()->setChecked(true);
+        QTRY_VERIFY(copy->height() < before.height());
+        QVERIFY(!copy->Grid().isVisible());
+        QVERIFY(copy->findChild<QLabel*>(QStringLiteral("RunLine"))->isVisible());
+        auto* tools = copy->findChild<QToolBar*>(QStringLiteral("CopyModeTools"));
+        QVERIFY(tools->widgetForAction(copy->CompactAction())->isVisible());
+        for (QComboBox* list : copy->findChildren<QComboBox*>()) {
+            QVERIFY(!list->isVisible());
+        }
+        copy->CompactAction()->setChecked(false);
+        QTRY_COMPARE(copy->size(), before);
+        QVERIFY(copy->Grid().isVisible());
     }
 
     void readingOrderGoesAlongTheRows() {
