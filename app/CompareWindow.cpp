@@ -27,6 +27,7 @@
 #include "job/qt/UndoActions.h"
 #include "palette/PaletteWorkers.h"
 #include "palette/Recommendation.h"
+#include "platform/qt/CloseKeys.h"
 #include "platform/qt/PictureBox.h"
 #include "platform/qt/WindowPlacement.h"
 
@@ -135,6 +136,7 @@ CompareWindow::CompareWindow(std::shared_ptr<job::JobSession> session, MappingUs
     // The job's undo and redo work from this window too.
     job::AddUndoActions(*session_, *this);
     platform::WindowPlacement::Keep(this, QStringLiteral("Compare"));
+    platform::AddCloseKeys(*this);
     Refresh();
 }
 
@@ -243,6 +245,8 @@ void CompareWindow::createControls() {
     bestTable_->setAccessibleName(QStringLiteral("Best palette and score of every mapping"));
     bestTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     bestTable_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab leaves the table; the arrows move in it.
+    bestTable_->setTabKeyNavigation(false);
     for (std::size_t m = 0; m < Methods.size(); ++m) {
         const PlainName name = plainName(Methods[m]);
         auto* header = new QTableWidgetItem(QString::fromUtf8(name.shown));
@@ -318,6 +322,8 @@ void CompareWindow::createControls() {
     body->addLayout(tiles);
     scroller_ = new QScrollArea(this);
     scroller_->setObjectName(QStringLiteral("compareScroller"));
+    // A stop of its own, for scrolling the results by the keyboard.
+    scroller_->setAccessibleName(QStringLiteral("Results, best first"));
     scroller_->setWidget(content);
     scroller_->setWidgetResizable(true);
     scroller_->setFrameShape(QFrame::NoFrame);

@@ -24,6 +24,7 @@
 #include "app/PictureSelector.h"
 #include "chart/qt/PageMemory.h"
 #include "picture/qt/PictureFit.h"
+#include "platform/qt/CloseKeys.h"
 #include "platform/qt/WindowPlacement.h"
 
 namespace tessarine {
@@ -186,6 +187,7 @@ MosaicWindow::MosaicWindow(const QImage& picture, QSize wholeSize, const QString
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 
     platform::WindowPlacement::Keep(this, QStringLiteral("Mosaic"));
+    platform::AddCloseKeys(*this);
     UpdateMosaic();
 }
 

@@ -1,6 +1,7 @@
 #include "editor/CopyModeWindow.h"
 
 #include <algorithm>
+#include <array>
 
 #include <QAccessible>
 #include <QComboBox>
@@ -21,6 +22,8 @@
 #include "editor/ChartWindowList.h"
 #include "job/JobCommands.h"
 #include "job/qt/UndoActions.h"
+#include "platform/qt/CloseKeys.h"
+#include "platform/qt/FocusFrame.h"
 #include "platform/qt/QtColors.h"
 #include "platform/qt/WindowPlacement.h"
 
@@ -34,6 +37,8 @@ constexpr int OutlineWidth = 3;
 constexpr int SwatchSide = 48;
 // Compact keeps the run line and the progress, at least this wide.
 constexpr int CompactWidth = 420;
+// Room either side of a label in the tool bar.
+constexpr int LabelSpace = 4;
 
 // Tells a screen reader that what a label says has changed.
 void announce(QLabel* label) {
@@ -57,6 +62,7 @@ CopyModeWindow::CopyModeWindow(std::shared_ptr<job::JobSession> session, int pal
     // As large as the screen's available area allows, within reason.
     resize(900, 860);
     platform::WindowPlacement::Keep(this, QStringLiteral("CopyMode"));
+    platform::AddCloseKeys(*this);
 }
 
 CopyModeWindow::~CopyModeWindow() {
@@ -79,9 +85,10 @@ void CopyModeWindow::createControls() {
     scroll_ = new ChartScrollArea;
     grid_ = &scroll_->Grid();
     grid_->setObjectName(QStringLiteral("CopyGrid"));
-    // The keys are the window's, not the grid's.
+    // The keys are the window's, not the grid's; the grid follows the current run.
     grid_->setFocusPolicy(Qt::NoFocus);
     scroll_->setFocusProxy(nullptr);
+    scroll_->setFocusPolicy(Qt::NoFocus);
     grid_->SetMarkPainter([this](QPainter& painter, const QRect& area, Cell cell) {
         paintMarks(painter, area, cell.Index());
     });
@@ -99,6 +106,9 @@ void CopyModeWindow::createControls() {
     large.setBold(true);
     runLine_->setFont(large);
     runLine_->setWordWrap(true);
+    // The run line is where the focus rests: a screen reader reads it as it changes.
+    runLine_->setFocusPolicy(Qt::StrongFocus);
+    runLine_->installEventFilter(this);
     swatch_ = new QLabel;
     swatch_->setFixedSize(SwatchSide, SwatchSide);
     swatch_->setAccessibleName(tr("Current colour"));
@@ -109,8 +119,6 @@ void CopyModeWindow::createControls() {
     bar_->setAccessibleName(tr("Cells done"));
 
     orderBox_ = new QComboBox;
-    // The keys are the window's: a list takes the focus only when clicked.
-    orderBox_->setFocusPolicy(Qt::ClickFocus);
     orderBox_->setAccessibleName(tr("Order"));
     orderBox_->addItem(tr("By colour (the copy plan)"));
     orderBox_->addItem(tr("Row by row (reading order)"));
@@ -118,7 +126,6 @@ void CopyModeWindow::createControls() {
         SetOrder(index == 0 ? job::CopyOrder::ByColour : job::CopyOrder::ReadingOrder);
     });
     layeringBox_ = new QComboBox;
-    layeringBox_->setFocusPolicy(Qt::ClickFocus);
     layeringBox_->setAccessibleName(tr("Plan"));
     layeringBox_->addItem(tr("Layered: fill first, then paint over"));
     layeringBox_->addItem(tr("Cells only: never paint over (pens)"));
@@ -129,9 +136,17 @@ void CopyModeWindow::createControls() {
     auto* toolBar = addToolBar(tr("Copy Mode"));
     toolBar->setObjectName(QStringLiteral("CopyModeTools"));
     // A tool bar's widget shows and hides through its action.
-    QAction* orderShown = toolBar->addWidget(orderBox_);
-    QAction* layeringShown = toolBar->addWidget(layeringBox_);
+    const auto labelled = [this, toolBar](const QString& caption, QComboBox* list) {
+        auto* label = new QLabel(caption);
+        label->setBuddy(list);
+        label->setContentsMargins(LabelSpace, 0, LabelSpace, 0);
+        return std::pair{toolBar->addWidget(label), toolBar->addWidget(list)};
+    };
+    const auto [orderLabelShown, orderShown] = labelled(tr("&Order:"), orderBox_);
+    const auto [layeringLabelShown, layeringShown] = labelled(tr("P&lan:"), layeringBox_);
     stayOnTop_ = toolBar->addAction(tr("Stay on &Top"));
+    // A tool bar button takes its Alt letter from the action's icon text.
+    stayOnTop_->setIconText(stayOnTop_->text());
     stayOnTop_->setCheckable(true);
     connect(stayOnTop_, &QAction::toggled, this, [this](bool on) {
         const bool shown = isVisible();
@@ -141,14 +156,22 @@ void CopyModeWindow::createControls() {
         }
     });
     compact_ = toolBar->addAction(tr("&Compact"));
+    compact_->setIconText(compact_->text());
     compact_->setCheckable(true);
-    connect(compact_, &QAction::toggled, this, [this, orderShown, layeringShown](bool on) {
+    // Tool bar buttons take no focus of their own; these are reached by Tab too.
+    for (QAction* choice : {stayOnTop_, compact_}) {
+        toolBar->widgetForAction(choice)->setFocusPolicy(Qt::TabFocus);
+    }
+    const std::array<QAction*, 4> lists = {orderLabelShown, orderShown, layeringLabelShown,
+                                           layeringShown};
+    connect(compact_, &QAction::toggled, this, [this, lists](bool on) {
         if (on) {
             sizeBeforeCompact_ = size();
         }
         scroll_->setVisible(!on);
-        orderShown->setVisible(!on);
-        layeringShown->setVisible(!on);
+        for (QAction* shown : lists) {
+            shown->setVisible(!on);
+        }
         if (on) {
             resize(minimumSizeHint().expandedTo(QSize(CompactWidth, 0)));
         } else if (sizeBeforeCompact_.isValid()) {
@@ -185,7 +208,17 @@ void CopyModeWindow::createControls() {
     layout->addLayout(counts);
     layout->addWidget(scroll_, 1);
     setCentralWidget(central);
-    setFocusPolicy(Qt::StrongFocus);
+    runFocus_ = new platform::FocusFrame(runLine_);
+    runLine_->setFocus();
+}
+
+bool CopyModeWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == runLine_ && event->type() == QEvent::FocusIn) {
+        runFocus_->ShowAround();
+    } else if (watched == runLine_ && event->type() == QEvent::FocusOut) {
+        runFocus_->hide();
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CopyModeWindow::showJobChange(const job::Change& change) {
@@ -227,7 +260,6 @@ void CopyModeWindow::SetOrder(job::CopyOrder order) {
     const QSignalBlocker blocker(orderBox_);
     orderBox_->setCurrentIndex(order == job::CopyOrder::ByColour ? 0 : 1);
     rebuildRoute();
-    setFocus();
 }
 
 void CopyModeWindow::SetLayering(job::Layering layering) {
@@ -235,7 +267,6 @@ void CopyModeWindow::SetLayering(job::Layering layering) {
     const QSignalBlocker blocker(layeringBox_);
     layeringBox_->setCurrentIndex(layering == job::Layering::Layered ? 0 : 1);
     rebuildRoute();
-    setFocus();
 }
 
 void CopyModeWindow::moveTo(std::size_t run) {
@@ -248,6 +279,11 @@ void CopyModeWindow::moveTo(std::size_t run) {
                 inRun_[static_cast<std::size_t>((shown.row - 1) * chart::GridSide + column - 1)] =
                     true;
             }
+            // A chart zoomed larger than the window scrolls to the run.
+            const QRect cells = grid_->CellRect({shown.row, shown.first})
+                                    .united(grid_->CellRect({shown.row, shown.last}));
+            scroll_->ensureVisible(cells.center().x(), cells.center().y(), cells.width() / 2,
+                                   cells.height() / 2);
         }
     }
     grid_->update();

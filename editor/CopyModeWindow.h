@@ -14,6 +14,10 @@ class QLabel;
 class QProgressBar;
 class QScrollArea;
 
+namespace tessarine::platform {
+class FocusFrame;
+} // namespace tessarine::platform
+
 namespace tessarine::editor {
 
 class ChartGridView;
@@ -65,6 +69,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createControls();
@@ -91,6 +96,7 @@ private:
     ChartGridView* grid_ = nullptr;
     class ChartScrollArea* scroll_ = nullptr;
     QLabel* runLine_ = nullptr;
+    platform::FocusFrame* runFocus_ = nullptr;
     QLabel* swatch_ = nullptr;
     QLabel* progress_ = nullptr;
     QProgressBar* bar_ = nullptr;

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/qt/CloseKeys.h"
 #include "platform/qt/WindowPlacement.h"
 
 namespace tessarine::chart {
@@ -136,6 +137,7 @@ CopyPlanWindow::CopyPlanWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->addLayout(right, 1);
     resize(760, 440);
     platform::WindowPlacement::Keep(this, QStringLiteral("CopyPlan"));
+    platform::AddCloseKeys(*this);
 
     connect(steps_, &QListWidget::currentRowChanged, this, [this] { showChosen(); });
     connect(steps_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {

@@ -23,11 +23,9 @@
 #include "editor/CopyModeWindow.h"
 #include "editor/EditChartWindow.h"
 #include "editor/TidyDialog.h"
-#include "job/JobCommands.h"
-#include "job/qt/JobSession.h"
-#include "palette/Mappings.h"
 #include "platform/qt/WindowPlacement.h"
 #include "template/frmTemplate.h"
+#include "tests/support/MappedSession.h"
 
 using namespace tessarine;
 using platform::WindowPlacement;
@@ -37,25 +35,6 @@ namespace {
 constexpr int Palette = 3;
 constexpr int PanelHeight = 44;
 const QRect FreeArea(0, PanelHeight, 1366, 768 - PanelHeight);
-
-// A session with the built-in palettes, a picture of many colours and its mapping.
-std::shared_ptr<job::JobSession> mappedSession() {
-    auto session = std::make_shared<job::JobSession>();
-    palette::PaletteTable palettes;
-    palette::FillStartupPalettes(palettes);
-    job::SourcePicture picture;
-    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
-        picture.pixels[i] = static_cast<RGBValue>((i * 0x2F1B3D + 0x0A0B0C) % 0x1000000);
-    }
-    session->Do(std::make_unique<job::PalettesCommand>(session->Current(), palettes, "Palettes"));
-    session->Do(std::make_unique<job::SourceCommand>(session->Current(), picture, "Picture"));
-    job::MappingRecord mapping;
-    mapping.name = "Closest Color";
-    mapping.source = picture.pixels;
-    mapping.result = palette::MapPicture(palettes, mapping.source, mapping.request);
-    session->Do(std::make_unique<job::MappingCommand>(session->Current(), std::move(mapping)));
-    return session;
-}
 
 QImage sourcePicture() {
     QImage picture(320, 240, QImage::Format_RGB32);
@@ -160,7 +139,7 @@ private slots:
     }
 
     void everyWindowOpensInsideTheFreeAreaWithItsFrame() {
-        const auto session = mappedSession();
+        const auto session = testing::MappedSession();
         for (const Opened& kind : windows()) {
             QWidget* window = kind.open(session);
             showAndWait(window);
@@ -173,7 +152,7 @@ private slots:
     }
 
     void everyWindowComesBackWhereItWasLeft() {
-        const auto session = mappedSession();
+        const auto session = testing::MappedSession();
         for (const Opened& kind : windows()) {
             QWidget* window = kind.open(session);
             showAndWait(window);
@@ -195,7 +174,7 @@ private slots:
     // A place kept from a larger screen, or from one beside this one, comes back on this
     // screen, whole.
     void aPlaceOffTheScreenComesBackOnIt() {
-        const auto session = mappedSession();
+        const auto session = testing::MappedSession();
         for (const Opened& kind : windows()) {
             QWidget* window = kind.open(session);
             showAndWait(window);
@@ -246,7 +225,7 @@ private slots:
     // Tidied, the results' figures are longer; all four columns of them still show side by
     // side, with only an up and down scroll bar.
     void compareShowsAllItsColumnsTidied() {
-        const auto session = mappedSession();
+        const auto session = testing::MappedSession();
         auto* compare = new CompareWindow(session, {});
         compare->findChild<QCheckBox*>(QStringLiteral("chkTidy"))->setChecked(true);
         showAndWait(compare);

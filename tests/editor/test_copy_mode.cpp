@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include "app/frmMain.h"
@@ -122,7 +123,8 @@ private slots:
         copy->SetLayering(job::Layering::CellsOnly);
         const std::vector<job::CopyRun>& route = copy->Route();
         auto* tools = copy->findChild<QToolBar*>(QStringLiteral("CopyModeTools"));
-        std::vector<QWidget*> stops = {copy.get(), tools->widgetForAction(copy->StayOnTopAction()),
+        std::vector<QWidget*> stops = {copy->findChild<QLabel*>(QStringLiteral("RunLine")),
+                                       tools->widgetForAction(copy->StayOnTopAction()),
                                        tools->widgetForAction(copy->CompactAction())};
         for (QComboBox* list : copy->findChildren<QComboBox*>()) {
             stops.push_back(list);
@@ -173,6 +175,88 @@ private slots:
         copy->CompactAction()->setChecked(false);
         QTRY_COMPARE(copy->size(), before);
         QVERIFY(copy->Grid().isVisible());
+    }
+
+    // A screen reader hears Copy Mode: the focus rests on the run line, named by what it
+    // says, and every move, mark and unmark renames it with the new line.
+    void theRunLineIsNamedAnewAtEveryStep() {
+        auto window = testing::ShownMainWindow();
+        std::unique_ptr<CopyModeWindow> copy(openCopyMode(*window));
+        auto* line = copy->findChild<QLabel*>(QStringLiteral("RunLine"));
+        QTRY_COMPARE(QApplication::focusWidget(), line);
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(line);
+        QCOMPARE(read->text(QAccessible::Name), copy->RunText());
+        QVERIFY(read->state().focusable && read->state().focused);
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Right, Qt::Key_Left, Qt::Key_Backspace,
+                                  Qt::Key_N, Qt::Key_P}) {
+            const QString before = copy->RunText();
+            QTest::keyClick(line, key);
+            QVERIFY(copy->RunText() != before);
+            QCOMPARE(read->text(QAccessible::Name), copy->RunText());
+            QCOMPARE(QApplication::focusWidget(), line);
+        }
+        // A cell marked by a click changes what is left of its colour.
+        const QString before = copy->RunText();
+        const editor::Cell cell = editor::Cell::At(copy->Route()[copy->CurrentRun()].cells.front());
+        QTest::mouseClick(&copy->Grid(), Qt::LeftButton, {}, copy->Grid().CellRect(cell).center());
+        QVERIFY(copy->RunText() != before);
+        QCOMPARE(read->text(QAccessible::Name), copy->RunText());
+    }
+
+    // Tab goes round the run line, the two lists and the two buttons, each named, and
+    // Shift+Tab goes back the same way; the Alt letters work the buttons, and Escape and
+    // Ctrl+W close the window.
+    void everyChoiceIsReachedByTheKeyboard() {
+        auto window = testing::ShownMainWindow();
+        std::unique_ptr<CopyModeWindow> copy(openCopyMode(*window));
+        auto* line = copy->findChild<QLabel*>(QStringLiteral("RunLine"));
+        auto* tools = copy->findChild<QToolBar*>(QStringLiteral("CopyModeTools"));
+        QTRY_COMPARE(QApplication::focusWidget(), line);
+        QList<QWidget*> forward;
+        QWidget* at = line;
+        do {
+            QTest::keyClick(at, Qt::Key_Tab);
+            at = QApplication::focusWidget();
+            forward << at;
+        } while (at != line && forward.size() < 10);
+        QCOMPARE(forward.last(), line);
+        QList<QWidget*> expected = {tools->widgetForAction(copy->StayOnTopAction()),
+                                    tools->widgetForAction(copy->CompactAction())};
+        for (QComboBox* list : copy->findChildren<QComboBox*>()) {
+            expected << list;
+        }
+        QCOMPARE(forward.size(), expected.size() + 1);
+        for (QWidget* stop : forward) {
+            QVERIFY(stop == line || expected.contains(stop));
+            QVERIFY2(
+                !QAccessible::queryAccessibleInterface(stop)->text(QAccessible::Name).isEmpty(),
+                stop->metaObject()->className());
+        }
+        QList<QWidget*> backward;
+        do {
+            QTest::keyClick(at, Qt::Key_Backtab);
+            at = QApplication::focusWidget();
+            backward.prepend(at);
+        } while (at != line && backward.size() < 10);
+        QCOMPARE(backward, QList<QWidget*>({line}) + forward.mid(0, forward.size() - 1));
+
+        QTest::keyClick(line, Qt::Key_C, Qt::AltModifier);
+        QTRY_VERIFY(copy->CompactAction()->isChecked());
+        QTest::keyClick(copy->window(), Qt::Key_C, Qt::AltModifier);
+        QTRY_VERIFY(!copy->CompactAction()->isChecked());
+        QCOMPARE(QKeySequence::mnemonic(
+                     qobject_cast<QToolButton*>(tools->widgetForAction(copy->StayOnTopAction()))
+                         ->text()),
+                 QKeySequence(Qt::ALT | Qt::Key_T));
+
+        for (const QKeySequence& close :
+             {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+            QVERIFY(QTest::qWaitForWindowActive(copy.get()));
+            QTest::keySequence(copy.get(), close);
+            QVERIFY(!copy->isVisible());
+            copy->show();
+            copy->activateWindow();
+        }
     }
 
     void readingOrderGoesAlongTheRows() {
