@@ -217,6 +217,10 @@ void frmTemplate::applyOuterSize() {
 // The frame becomes known only once the window system has framed the shown window.
 void frmTemplate::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The window is its own focus, from the moment it is active.
+    if (focusWidget() == nullptr) {
+        setFocus(Qt::ActiveWindowFocusReason);
+    }
     if (frameGeometry().size() - geometry().size() != frameUsed_) {
         applyOuterSize();
     }
@@ -490,6 +494,7 @@ void frmTemplate::paintEvent(QPaintEvent* event) {
 
     paintLabel(painter, vertLine_, dirty);
     paintLabel(painter, horizLine_, dirty);
+    paintCursor(painter);
 }
 
 void frmTemplate::mouseDoubleClickEvent(QMouseEvent* event) {
