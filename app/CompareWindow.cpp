@@ -29,6 +29,7 @@
 #include "palette/Recommendation.h"
 #include "platform/qt/CloseKeys.h"
 #include "platform/qt/PictureBox.h"
+#include "platform/qt/SpokenComboBox.h"
 #include "platform/qt/WindowPlacement.h"
 
 namespace tessarine {
@@ -165,7 +166,7 @@ void CompareWindow::createControls() {
     auto* layout = new QVBoxLayout(this);
 
     auto* choices = new QHBoxLayout;
-    mappingList_ = new QComboBox(this);
+    mappingList_ = new platform::SpokenComboBox(this);
     mappingList_->setObjectName(QStringLiteral("cmbMapping"));
     mappingList_->setAccessibleName(QStringLiteral("Mapping"));
     for (Method method : Methods) {
@@ -174,7 +175,7 @@ void CompareWindow::createControls() {
         mappingList_->setItemData(mappingList_->count() - 1, QString::fromUtf8(name.explained),
                                   Qt::ToolTipRole);
     }
-    measureList_ = new QComboBox(this);
+    measureList_ = new platform::SpokenComboBox(this);
     measureList_->setObjectName(QStringLiteral("cmbMeasure"));
     measureList_->setAccessibleName(QStringLiteral("Measure"));
     for (Metric metric : Metrics) {
@@ -568,7 +569,15 @@ void CompareWindow::showChosen() {
     const auto row = std::distance(Methods.begin(), std::ranges::find(Methods, request.method));
     const auto column = std::distance(Metrics.begin(), std::ranges::find(Metrics, request.metric));
     const QSignalBlocker blocker(bestTable_);
-    bestTable_->setCurrentCell(static_cast<int>(row), static_cast<int>(column));
+    const QModelIndex chosen =
+        bestTable_->model()->index(static_cast<int>(row), static_cast<int>(column));
+    if (bestTable_->hasFocus()) {
+        bestTable_->setCurrentIndex(chosen);
+    } else {
+        // Only selected: the current cell of a table moves a screen reader's focus to it,
+        // away from the list the choice was made in.
+        bestTable_->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
+    }
 }
 
 const palette::MappingResult& CompareWindow::Result() const {

@@ -25,6 +25,7 @@
 #include "chart/qt/PageMemory.h"
 #include "picture/qt/PictureFit.h"
 #include "platform/qt/CloseKeys.h"
+#include "platform/qt/SpokenComboBox.h"
 #include "platform/qt/WindowPlacement.h"
 
 namespace tessarine {
@@ -104,19 +105,19 @@ MosaicWindow::MosaicWindow(const QImage& picture, QSize wholeSize, const QString
     }
     modes_->button(static_cast<int>(mode_))->setChecked(true);
 
-    cmbRule = new QComboBox(this);
+    cmbRule = new platform::SpokenComboBox(this);
     cmbRule->setObjectName(QStringLiteral("cmbRule"));
     cmbRule->addItem(QStringLiteral("Each tile its own best palette"),
                      static_cast<int>(chart::TilePaletteRule::Each));
     cmbRule->addItem(QStringLiteral("One palette for all tiles"),
                      static_cast<int>(chart::TilePaletteRule::Same));
-    cmbMethod = new QComboBox(this);
+    cmbMethod = new platform::SpokenComboBox(this);
     cmbMethod->setObjectName(QStringLiteral("cmbMethod"));
     for (const Method method : Methods) {
         cmbMethod->addItem(QString::fromStdString(palette::MethodName(method)),
                            static_cast<int>(method));
     }
-    cmbMetric = new QComboBox(this);
+    cmbMetric = new platform::SpokenComboBox(this);
     cmbMetric->setObjectName(QStringLiteral("cmbMetric"));
     for (const Metric metric : Metrics) {
         cmbMetric->addItem(QString::fromStdString(palette::MetricName(metric)),
@@ -142,7 +143,7 @@ MosaicWindow::MosaicWindow(const QImage& picture, QSize wholeSize, const QString
 
     cmdSavePdf = new QPushButton(QStringLiteral("Save as P&DF..."), this);
     cmdSavePdf->setObjectName(QStringLiteral("cmdSavePdf"));
-    cmbFileFormat = new QComboBox(this);
+    cmbFileFormat = new platform::SpokenComboBox(this);
     cmbFileFormat->setObjectName(QStringLiteral("cmbFileFormat"));
     cmbFileFormat->addItem(QStringLiteral("PNG"), static_cast<int>(chart::ChartFormat::Png));
     cmbFileFormat->addItem(QStringLiteral("SVG"), static_cast<int>(chart::ChartFormat::Svg));

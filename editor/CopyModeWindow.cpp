@@ -25,6 +25,7 @@
 #include "platform/qt/CloseKeys.h"
 #include "platform/qt/FocusFrame.h"
 #include "platform/qt/QtColors.h"
+#include "platform/qt/SpokenComboBox.h"
 #include "platform/qt/WindowPlacement.h"
 
 namespace tessarine::editor {
@@ -118,14 +119,14 @@ void CopyModeWindow::createControls() {
     bar_->setRange(0, chart::GridCells);
     bar_->setAccessibleName(tr("Cells done"));
 
-    orderBox_ = new QComboBox;
+    orderBox_ = new platform::SpokenComboBox;
     orderBox_->setAccessibleName(tr("Order"));
     orderBox_->addItem(tr("By colour (the copy plan)"));
     orderBox_->addItem(tr("Row by row (reading order)"));
     connect(orderBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
         SetOrder(index == 0 ? job::CopyOrder::ByColour : job::CopyOrder::ReadingOrder);
     });
-    layeringBox_ = new QComboBox;
+    layeringBox_ = new platform::SpokenComboBox;
     layeringBox_->setAccessibleName(tr("Plan"));
     layeringBox_->addItem(tr("Layered: fill first, then paint over"));
     layeringBox_->addItem(tr("Cells only: never paint over (pens)"));

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -104,6 +105,37 @@ private slots:
                          qPrintable(QStringLiteral("%1, %2").arg(tool.name, key.toString())));
                 closeAndDelete(window);
             }
+        }
+    }
+
+    // Every list's current choice is what a screen reader reads as its value and its text,
+    // as it changes, beside the label attached to it.
+    void everyListGivesItsChoiceToAScreenReader() {
+        const auto session = testing::MappedSession();
+        for (const Tool& tool : tools()) {
+            QWidget* window = shownAndActive(tool.open(session));
+            for (QComboBox* list : window->findChildren<QComboBox*>()) {
+                QAccessibleInterface* read = QAccessible::queryAccessibleInterface(list);
+                QCOMPARE(read->role(), QAccessible::ComboBox);
+                QVERIFY(!read->text(QAccessible::Name).isEmpty());
+                QVERIFY(read->childCount() == 1 && read->child(0)->role() == QAccessible::List);
+                QVERIFY(read->actionInterface()->actionNames().contains(
+                    QAccessibleActionInterface::showMenuAction()));
+                for (int choice = list->count() - 1; choice >= 0; --choice) {
+                    list->setCurrentIndex(choice);
+                    QAccessibleTextInterface* text = read->textInterface();
+                    QVERIFY2(text != nullptr, qPrintable(list->objectName()));
+                    QCOMPARE(text->text(0, text->characterCount()), list->itemText(choice));
+                    QCOMPARE(read->text(QAccessible::Value), list->itemText(choice));
+                }
+                // Labelled, but for the file format beside the button it serves.
+                const auto labels = read->relations(QAccessible::Label);
+                QVERIFY2(list->objectName() == QStringLiteral("cmbFileFormat") ||
+                             (!labels.isEmpty() &&
+                              !labels.front().first->text(QAccessible::Name).isEmpty()),
+                         qPrintable(QStringLiteral("%1 %2").arg(tool.name, list->currentText())));
+            }
+            closeAndDelete(window);
         }
     }
 
