@@ -20,6 +20,7 @@
 #include "editor/ChartGridView.h"
 #include "editor/ChartScrollArea.h"
 #include "editor/ChartWindowList.h"
+#include "editor/RunLine.h"
 #include "job/JobCommands.h"
 #include "job/qt/UndoActions.h"
 #include "platform/qt/CloseKeys.h"
@@ -41,11 +42,9 @@ constexpr int CompactWidth = 420;
 // Room either side of a label in the tool bar.
 constexpr int LabelSpace = 4;
 
-// Tells a screen reader that what a label says has changed.
+// Tells a screen reader that what a label says has changed (the widget sends the event).
 void announce(QLabel* label) {
     label->setAccessibleName(label->text());
-    QAccessibleEvent event(label, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&event);
 }
 
 } // namespace
@@ -100,7 +99,7 @@ void CopyModeWindow::createControls() {
                 }
             });
 
-    runLine_ = new QLabel;
+    runLine_ = new RunLine;
     runLine_->setObjectName(QStringLiteral("RunLine"));
     QFont large = runLine_->font();
     large.setPointSizeF(large.pointSizeF() * 1.4);
@@ -108,7 +107,6 @@ void CopyModeWindow::createControls() {
     runLine_->setFont(large);
     runLine_->setWordWrap(true);
     // The run line is where the focus rests: a screen reader reads it as it changes.
-    runLine_->setFocusPolicy(Qt::StrongFocus);
     runLine_->installEventFilter(this);
     swatch_ = new QLabel;
     swatch_->setFixedSize(SwatchSide, SwatchSide);
@@ -305,8 +303,7 @@ void CopyModeWindow::showPosition() {
     if (!session_->Current().Charts().has_value()) {
         return;
     }
-    runLine_->setText(RunText());
-    announce(runLine_);
+    runLine_->ShowRun(RunText(), static_cast<int>(current_), static_cast<int>(route_.size()));
     const int number = current_ < route_.size() ? route_[current_].number : 0;
     QPixmap colour(SwatchSide, SwatchSide);
     colour.fill(number > 0 ? platform::ToQColor(document().ColorOf(number))

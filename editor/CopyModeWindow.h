@@ -95,7 +95,7 @@ private:
 
     ChartGridView* grid_ = nullptr;
     class ChartScrollArea* scroll_ = nullptr;
-    QLabel* runLine_ = nullptr;
+    class RunLine* runLine_ = nullptr;
     platform::FocusFrame* runFocus_ = nullptr;
     QLabel* swatch_ = nullptr;
     QLabel* progress_ = nullptr;

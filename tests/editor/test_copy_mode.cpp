@@ -178,7 +178,8 @@ private slots:
     }
 
     // A screen reader hears Copy Mode: the focus rests on the run line, named by what it
-    // says, and every move, mark and unmark renames it with the new line.
+    // says, and every move, mark and unmark renames it with the new line; the run shown is
+    // an item of the line that has the focus, a new one for each run, which readers speak.
     void theRunLineIsNamedAnewAtEveryStep() {
         auto window = testing::ShownMainWindow();
         std::unique_ptr<CopyModeWindow> copy(openCopyMode(*window));
@@ -194,6 +195,12 @@ private slots:
             QVERIFY(copy->RunText() != before);
             QCOMPARE(read->text(QAccessible::Name), copy->RunText());
             QCOMPARE(QApplication::focusWidget(), line);
+            QAccessibleInterface* run = read->focusChild();
+            QVERIFY(run != nullptr);
+            QCOMPARE(run, read->child(static_cast<int>(copy->CurrentRun())));
+            QCOMPARE(run->text(QAccessible::Name), copy->RunText());
+            QVERIFY(run->state().focused);
+            QCOMPARE(read->childCount(), static_cast<int>(copy->Route().size()));
         }
         // A cell marked by a click changes what is left of its colour.
         const QString before = copy->RunText();
