@@ -97,7 +97,14 @@ void WindowPlacement::KeepOnScreen() {
         window->resize(inside.size().shrunkBy(frameUsed_));
     }
     if (positionKnown && inside.topLeft() != frame.topLeft()) {
-        window->move(inside.topLeft());
+        if (framed) {
+            window->move(inside.topLeft());
+        } else {
+            // The client area placed inside the room allowed for a frame: a thinner true
+            // frame then leaves the window where it was put, not beside it.
+            window->setGeometry(QRect(
+                inside.topLeft() + QPoint(frameUsed_.left(), frameUsed_.top()), window->size()));
+        }
     }
 }
 
