@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -50,6 +51,11 @@ class CopyModeTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Each test opens its windows where they open the first time.
+    void init() {
+        QSettings(QStringLiteral("tessarine"), QStringLiteral("tessarine"))
+            .remove(QStringLiteral("windows"));
+    }
     void cleanup() { testing::CloseDesignView(); }
 
     void marksRunsAndCellsAndTakesThemBack() {
@@ -175,6 +181,15 @@ private slots:
         copy->CompactAction()->setChecked(false);
         QTRY_COMPARE(copy->size(), before);
         QVERIFY(copy->Grid().isVisible());
+
+        // Closed in Compact, it opens again at its full size, not compact.
+        copy->CompactAction()->setChecked(true);
+        QTRY_VERIFY(copy->height() < before.height());
+        copy->close();
+        copy.reset();
+        std::unique_ptr<CopyModeWindow> again(openCopyMode(*window));
+        QVERIFY(!again->CompactAction()->isChecked());
+        QCOMPARE(again->size(), before);
     }
 
     // A screen reader hears Copy Mode: the focus rests on the run line, named by what it
