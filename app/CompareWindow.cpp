@@ -30,6 +30,7 @@
 #include "platform/qt/CloseKeys.h"
 #include "platform/qt/PictureBox.h"
 #include "platform/qt/SpokenComboBox.h"
+#include "platform/qt/VisibleChildrenAccessible.h"
 #include "platform/qt/WindowPlacement.h"
 
 namespace tessarine {
@@ -138,6 +139,8 @@ CompareWindow::CompareWindow(std::shared_ptr<job::JobSession> session, MappingUs
     job::AddUndoActions(*session_, *this);
     platform::WindowPlacement::Keep(this, QStringLiteral("Compare"));
     platform::AddCloseKeys(*this);
+    // A window of its own to a screen reader, not a part of one.
+    platform::VisibleChildrenAccessible::UseFor(staticMetaObject, QAccessible::Window);
     Refresh();
 }
 

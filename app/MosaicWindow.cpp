@@ -26,6 +26,7 @@
 #include "picture/qt/PictureFit.h"
 #include "platform/qt/CloseKeys.h"
 #include "platform/qt/SpokenComboBox.h"
+#include "platform/qt/VisibleChildrenAccessible.h"
 #include "platform/qt/WindowPlacement.h"
 
 namespace tessarine {
@@ -189,6 +190,8 @@ MosaicWindow::MosaicWindow(const QImage& picture, QSize wholeSize, const QString
 
     platform::WindowPlacement::Keep(this, QStringLiteral("Mosaic"));
     platform::AddCloseKeys(*this);
+    // A window of its own to a screen reader, not a part of one.
+    platform::VisibleChildrenAccessible::UseFor(staticMetaObject, QAccessible::Window);
     UpdateMosaic();
 }
 

@@ -13,6 +13,7 @@
 #include "job/qt/UndoActions.h"
 #include "palette/Color.h"
 #include "platform/qt/CloseKeys.h"
+#include "platform/qt/VisibleChildrenAccessible.h"
 #include "platform/qt/WindowPlacement.h"
 
 namespace tessarine {
@@ -175,6 +176,8 @@ PalettesWindow::PalettesWindow(std::shared_ptr<job::JobSession> session, Replace
     showTable();
     platform::WindowPlacement::Keep(this, QStringLiteral("Palettes"));
     platform::AddCloseKeys(*this);
+    // A window of its own to a screen reader, not a part of one.
+    platform::VisibleChildrenAccessible::UseFor(staticMetaObject, QAccessible::Window);
 }
 
 PalettesWindow::~PalettesWindow() {

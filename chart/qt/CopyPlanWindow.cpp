@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "platform/qt/CloseKeys.h"
+#include "platform/qt/VisibleChildrenAccessible.h"
 #include "platform/qt/WindowPlacement.h"
 
 namespace tessarine::chart {
@@ -138,6 +139,8 @@ CopyPlanWindow::CopyPlanWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     resize(760, 440);
     platform::WindowPlacement::Keep(this, QStringLiteral("CopyPlan"));
     platform::AddCloseKeys(*this);
+    // A window of its own to a screen reader, not a part of one.
+    platform::VisibleChildrenAccessible::UseFor(staticMetaObject, QAccessible::Window);
 
     connect(steps_, &QListWidget::currentRowChanged, this, [this] { showChosen(); });
     connect(steps_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {

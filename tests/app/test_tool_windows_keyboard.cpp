@@ -99,6 +99,8 @@ private slots:
             for (const QKeySequence& key :
                  {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
                 QPointer<QWidget> window = shownAndActive(tool.open(session));
+                QCOMPARE(QAccessible::queryAccessibleInterface(window)->role(),
+                         QAccessible::Window);
                 QWidget* focused = QApplication::focusWidget();
                 QTest::keySequence(focused != nullptr ? focused : window.data(), key);
                 QVERIFY2(!window->isVisible(),
