@@ -72,6 +72,7 @@ MosaicWindow::MosaicWindow(const QImage& picture, QSize wholeSize, const QString
 
     selector = new PictureSelector(this);
     selector->setObjectName(QStringLiteral("mosaicPicture"));
+    selector->setAccessibleName(QStringLiteral("Picture for the mosaic"));
     selector->SetBoxShape(boxOf(FirstSize));
     selector->SetPicture(picture_);
     auto* about = new QLabel(QStringLiteral("%1, %2 x %3 pixels")
@@ -82,7 +83,9 @@ MosaicWindow::MosaicWindow(const QImage& picture, QSize wholeSize, const QString
     about->setTextFormat(Qt::PlainText);
 
     spnColumns = sideBox("spnColumns", FirstSize.columns, this);
+    spnColumns->setAccessibleName(QStringLiteral("Tiles across"));
     spnRows = sideBox("spnRows", FirstSize.rows, this);
+    spnRows->setAccessibleName(QStringLiteral("Tiles down"));
     auto* sizeRow = new QHBoxLayout;
     sizeRow->addWidget(spnColumns);
     sizeRow->addWidget(new QLabel(QStringLiteral("across by"), this));
@@ -126,7 +129,8 @@ MosaicWindow::MosaicWindow(const QImage& picture, QSize wholeSize, const QString
     }
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("&Tiles:"), sizeRow);
+    // Alt+T is Fit's.
+    form->addRow(QStringLiteral("Ti&les:"), sizeRow);
     form->addRow(QStringLiteral("&Palettes:"), cmbRule);
     form->addRow(QStringLiteral("&Mapping:"), cmbMethod);
     form->addRow(QStringLiteral("M&easure:"), cmbMetric);
@@ -134,6 +138,7 @@ MosaicWindow::MosaicWindow(const QImage& picture, QSize wholeSize, const QString
 
     preview = new MosaicPreview(this);
     preview->setObjectName(QStringLiteral("mosaicPreview"));
+    preview->setAccessibleName(QStringLiteral("Mosaic tiles"));
     preview->setToolTip(QStringLiteral("Click a tile to open its chart"));
     lblSummary = new QLabel(this);
     lblSummary->setObjectName(QStringLiteral("lblSummary"));

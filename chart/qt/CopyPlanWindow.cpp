@@ -112,9 +112,11 @@ CopyPlanWindow::CopyPlanWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     summary_->setWordWrap(true);
     summary_->setTextFormat(Qt::PlainText);
     steps_ = new QListWidget(this);
+    steps_->setAccessibleName(QStringLiteral("Colours in the order of copying"));
     steps_->setSelectionMode(QAbstractItemView::SingleSelection);
     steps_->setIconSize(QSize(SwatchPixels, SwatchPixels));
     runs_ = new QPlainTextEdit(this);
+    runs_->setAccessibleName(QStringLiteral("Runs of the chosen colour"));
     runs_->setReadOnly(true);
     grid_ = new CopyPlanGrid(this);
 

@@ -3,9 +3,12 @@
 // button, names every stop and comes back.
 #include <functional>
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QHash>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -136,6 +139,47 @@ private slots:
                              (!labels.isEmpty() &&
                               !labels.front().first->text(QAccessible::Name).isEmpty()),
                          qPrintable(QStringLiteral("%1 %2").arg(tool.name, list->currentText())));
+            }
+            closeAndDelete(window);
+        }
+    }
+
+    // Tab goes round every tool window and back, through named stops only, and no two
+    // controls of a window share an Alt letter.
+    void everyStopIsNamedAndEveryAltLetterIsOne() {
+        const auto session = testing::MappedSession();
+        for (const Tool& tool : tools()) {
+            QWidget* window = shownAndActive(tool.open(session));
+            QWidget* start = QApplication::focusWidget();
+            QVERIFY2(start != nullptr, tool.name);
+            const QList<QWidget*> stops = walk(start, Qt::Key_Tab);
+            QVERIFY2(stops.last() == start, tool.name);
+            for (QWidget* stop : stops) {
+                QVERIFY2(
+                    !QAccessible::queryAccessibleInterface(stop)->text(QAccessible::Name).isEmpty(),
+                    qPrintable(
+                        QStringLiteral("%1: %2").arg(tool.name, stop->metaObject()->className())));
+            }
+            QHash<QKeySequence, QString> letters;
+            const auto letterOf = [&](const QString& text) {
+                const QKeySequence letter = QKeySequence::mnemonic(text);
+                if (letter.isEmpty()) {
+                    return;
+                }
+                QVERIFY2(!letters.contains(letter),
+                         qPrintable(QStringLiteral("%1: %2 and %3")
+                                        .arg(tool.name, letters.value(letter), text)));
+                letters.insert(letter, text);
+            };
+            for (const QLabel* label : window->findChildren<QLabel*>()) {
+                if (label->buddy() != nullptr && label->isVisibleTo(window)) {
+                    letterOf(label->text());
+                }
+            }
+            for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+                if (button->isVisibleTo(window)) {
+                    letterOf(button->text());
+                }
             }
             closeAndDelete(window);
         }
