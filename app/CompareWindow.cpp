@@ -28,7 +28,11 @@
 #include "job/qt/UndoActions.h"
 #include "palette/PaletteWorkers.h"
 #include "palette/Recommendation.h"
+#include "platform/qt/CloseKeys.h"
 #include "platform/qt/PictureBox.h"
+#include "platform/qt/SpokenComboBox.h"
+#include "platform/qt/VisibleChildrenAccessible.h"
+#include "platform/qt/WindowPlacement.h"
 
 namespace tessarine {
 
@@ -134,6 +138,10 @@ CompareWindow::CompareWindow(std::shared_ptr<job::JobSession> session, MappingUs
     createControls();
     // The job's undo and redo work from this window too.
     job::AddUndoActions(*session_, *this);
+    platform::WindowPlacement::Keep(this, QStringLiteral("Compare"));
+    platform::AddCloseKeys(*this);
+    // A window of its own to a screen reader, not a part of one.
+    platform::VisibleChildrenAccessible::UseFor(staticMetaObject, QAccessible::Window);
     Refresh();
     // The window shows the job's picture over the job's palettes: a new picture or new
     // colours, from any window or by undo, are mapped again once the news has settled.
@@ -150,11 +158,16 @@ CompareWindow::CompareWindow(std::shared_ptr<job::JobSession> session, MappingUs
 }
 
 void CompareWindow::showEvent(QShowEvent* event) {
-    // Sized once, when first shown: by then the style and the fonts have set every
-    // control's size, and the screen the window is on is known.
+    // Sized once, when first shown, unless it comes back at the size it was left: by then
+    // the style and the fonts have set every control's size, and the screen the window is
+    // on is known.
     if (!sized_) {
         sized_ = true;
-        fitToScreen();
+        platform::WindowPlacement* placement = platform::WindowPlacement::Of(this);
+        if (!placement->Restored()) {
+            fitToScreen();
+            placement->KeepOnScreen();
+        }
     }
     QWidget::showEvent(event);
 }
@@ -171,7 +184,7 @@ void CompareWindow::createControls() {
     auto* layout = new QVBoxLayout(this);
 
     auto* choices = new QHBoxLayout;
-    mappingList_ = new QComboBox(this);
+    mappingList_ = new platform::SpokenComboBox(this);
     mappingList_->setObjectName(QStringLiteral("cmbMapping"));
     mappingList_->setAccessibleName(QStringLiteral("Mapping"));
     for (Method method : Methods) {
@@ -180,7 +193,7 @@ void CompareWindow::createControls() {
         mappingList_->setItemData(mappingList_->count() - 1, QString::fromUtf8(name.explained),
                                   Qt::ToolTipRole);
     }
-    measureList_ = new QComboBox(this);
+    measureList_ = new platform::SpokenComboBox(this);
     measureList_->setObjectName(QStringLiteral("cmbMeasure"));
     measureList_->setAccessibleName(QStringLiteral("Measure"));
     for (Metric metric : Metrics) {
@@ -251,6 +264,8 @@ void CompareWindow::createControls() {
     bestTable_->setAccessibleName(QStringLiteral("Best palette and score of every mapping"));
     bestTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     bestTable_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab leaves the table; the arrows move in it.
+    bestTable_->setTabKeyNavigation(false);
     for (std::size_t m = 0; m < Methods.size(); ++m) {
         const PlainName name = plainName(Methods[m]);
         auto* header = new QTableWidgetItem(QString::fromUtf8(name.shown));
@@ -259,9 +274,10 @@ void CompareWindow::createControls() {
     }
     for (std::size_t m = 0; m < Metrics.size(); ++m) {
         const PlainName name = plainName(Metrics[m]);
-        // Two lines at most, so that the table leaves room for the results beside it.
+        // A word a line, so that the table leaves room for four results beside it on a
+        // screen 1366 pixels wide, their tidied figures included.
         auto* header = new QTableWidgetItem(
-            QString::fromUtf8(name.shown).replace(QStringLiteral(", "), QStringLiteral(",\n")));
+            QString::fromUtf8(name.shown).replace(QLatin1Char(' '), QLatin1Char('\n')));
         header->setToolTip(QString::fromUtf8(name.explained));
         bestTable_->setHorizontalHeaderItem(static_cast<int>(m), header);
     }
@@ -325,6 +341,8 @@ void CompareWindow::createControls() {
     body->addLayout(tiles);
     scroller_ = new QScrollArea(this);
     scroller_->setObjectName(QStringLiteral("compareScroller"));
+    // A stop of its own, for scrolling the results by the keyboard.
+    scroller_->setAccessibleName(QStringLiteral("Results, best first"));
     scroller_->setWidget(content);
     scroller_->setWidgetResizable(true);
     scroller_->setFrameShape(QFrame::NoFrame);
@@ -569,7 +587,15 @@ void CompareWindow::showChosen() {
     const auto row = std::distance(Methods.begin(), std::ranges::find(Methods, request.method));
     const auto column = std::distance(Metrics.begin(), std::ranges::find(Metrics, request.metric));
     const QSignalBlocker blocker(bestTable_);
-    bestTable_->setCurrentCell(static_cast<int>(row), static_cast<int>(column));
+    const QModelIndex chosen =
+        bestTable_->model()->index(static_cast<int>(row), static_cast<int>(column));
+    if (bestTable_->hasFocus()) {
+        bestTable_->setCurrentIndex(chosen);
+    } else {
+        // Only selected: the current cell of a table moves a screen reader's focus to it,
+        // away from the list the choice was made in.
+        bestTable_->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
+    }
 }
 
 const palette::MappingResult& CompareWindow::Result() const {

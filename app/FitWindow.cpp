@@ -17,6 +17,7 @@
 #include "app/PictureSelector.h"
 #include "picture/qt/PictureFit.h"
 #include "platform/qt/VisibleChildrenAccessible.h"
+#include "platform/qt/WindowPlacement.h"
 
 namespace tessarine {
 
@@ -129,6 +130,7 @@ FitWindow::FitWindow(const QImage& picture, QSize wholeSize, const QString& name
 
     connect(selector_, &PictureSelector::selectionChanged, this, &FitWindow::UpdateResult);
     selector_->setFocus();
+    platform::WindowPlacement::Keep(this, QStringLiteral("Fit"));
     UpdateResult();
 }
 

@@ -24,6 +24,10 @@
 #include "app/PictureSelector.h"
 #include "chart/qt/PageMemory.h"
 #include "picture/qt/PictureFit.h"
+#include "platform/qt/CloseKeys.h"
+#include "platform/qt/SpokenComboBox.h"
+#include "platform/qt/VisibleChildrenAccessible.h"
+#include "platform/qt/WindowPlacement.h"
 
 namespace tessarine {
 
@@ -68,6 +72,7 @@ MosaicWindow::MosaicWindow(const QImage& picture, QSize wholeSize, const QString
 
     selector = new PictureSelector(this);
     selector->setObjectName(QStringLiteral("mosaicPicture"));
+    selector->setAccessibleName(QStringLiteral("Picture for the mosaic"));
     selector->SetBoxShape(boxOf(FirstSize));
     selector->SetPicture(picture_);
     auto* about = new QLabel(QStringLiteral("%1, %2 x %3 pixels")
@@ -78,7 +83,9 @@ MosaicWindow::MosaicWindow(const QImage& picture, QSize wholeSize, const QString
     about->setTextFormat(Qt::PlainText);
 
     spnColumns = sideBox("spnColumns", FirstSize.columns, this);
+    spnColumns->setAccessibleName(QStringLiteral("Tiles across"));
     spnRows = sideBox("spnRows", FirstSize.rows, this);
+    spnRows->setAccessibleName(QStringLiteral("Tiles down"));
     auto* sizeRow = new QHBoxLayout;
     sizeRow->addWidget(spnColumns);
     sizeRow->addWidget(new QLabel(QStringLiteral("across by"), this));
@@ -102,19 +109,19 @@ MosaicWindow::MosaicWindow(const QImage& picture, QSize wholeSize, const QString
     }
     modes_->button(static_cast<int>(mode_))->setChecked(true);
 
-    cmbRule = new QComboBox(this);
+    cmbRule = new platform::SpokenComboBox(this);
     cmbRule->setObjectName(QStringLiteral("cmbRule"));
     cmbRule->addItem(QStringLiteral("Each tile its own best palette"),
                      static_cast<int>(chart::TilePaletteRule::Each));
     cmbRule->addItem(QStringLiteral("One palette for all tiles"),
                      static_cast<int>(chart::TilePaletteRule::Same));
-    cmbMethod = new QComboBox(this);
+    cmbMethod = new platform::SpokenComboBox(this);
     cmbMethod->setObjectName(QStringLiteral("cmbMethod"));
     for (const Method method : Methods) {
         cmbMethod->addItem(QString::fromStdString(palette::MethodName(method)),
                            static_cast<int>(method));
     }
-    cmbMetric = new QComboBox(this);
+    cmbMetric = new platform::SpokenComboBox(this);
     cmbMetric->setObjectName(QStringLiteral("cmbMetric"));
     for (const Metric metric : Metrics) {
         cmbMetric->addItem(QString::fromStdString(palette::MetricName(metric)),
@@ -122,7 +129,8 @@ MosaicWindow::MosaicWindow(const QImage& picture, QSize wholeSize, const QString
     }
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("&Tiles:"), sizeRow);
+    // Alt+T is Fit's.
+    form->addRow(QStringLiteral("Ti&les:"), sizeRow);
     form->addRow(QStringLiteral("&Palettes:"), cmbRule);
     form->addRow(QStringLiteral("&Mapping:"), cmbMethod);
     form->addRow(QStringLiteral("M&easure:"), cmbMetric);
@@ -130,6 +138,7 @@ MosaicWindow::MosaicWindow(const QImage& picture, QSize wholeSize, const QString
 
     preview = new MosaicPreview(this);
     preview->setObjectName(QStringLiteral("mosaicPreview"));
+    preview->setAccessibleName(QStringLiteral("Mosaic tiles"));
     preview->setToolTip(QStringLiteral("Click a tile to open its chart"));
     lblSummary = new QLabel(this);
     lblSummary->setObjectName(QStringLiteral("lblSummary"));
@@ -140,7 +149,7 @@ MosaicWindow::MosaicWindow(const QImage& picture, QSize wholeSize, const QString
 
     cmdSavePdf = new QPushButton(QStringLiteral("Save as P&DF..."), this);
     cmdSavePdf->setObjectName(QStringLiteral("cmdSavePdf"));
-    cmbFileFormat = new QComboBox(this);
+    cmbFileFormat = new platform::SpokenComboBox(this);
     cmbFileFormat->setObjectName(QStringLiteral("cmbFileFormat"));
     cmbFileFormat->addItem(QStringLiteral("PNG"), static_cast<int>(chart::ChartFormat::Png));
     cmbFileFormat->addItem(QStringLiteral("SVG"), static_cast<int>(chart::ChartFormat::Svg));
@@ -184,6 +193,10 @@ MosaicWindow::MosaicWindow(const QImage& picture, QSize wholeSize, const QString
     connect(cmdSaveFiles, &QPushButton::clicked, this, &MosaicWindow::SaveFiles);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 
+    platform::WindowPlacement::Keep(this, QStringLiteral("Mosaic"));
+    platform::AddCloseKeys(*this);
+    // A window of its own to a screen reader, not a part of one.
+    platform::VisibleChildrenAccessible::UseFor(staticMetaObject, QAccessible::Window);
     UpdateMosaic();
 }
 

@@ -12,6 +12,9 @@
 #include "app/PaletteFileCommands.h"
 #include "job/qt/UndoActions.h"
 #include "palette/Color.h"
+#include "platform/qt/CloseKeys.h"
+#include "platform/qt/VisibleChildrenAccessible.h"
+#include "platform/qt/WindowPlacement.h"
 
 namespace tessarine {
 
@@ -89,6 +92,8 @@ PalettesWindow::PalettesWindow(std::shared_ptr<job::JobSession> session, Replace
     tblPalettes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblPalettes->setSelectionMode(QAbstractItemView::SingleSelection);
     tblPalettes->setSelectionBehavior(QAbstractItemView::SelectItems);
+    // Tab leaves the table; the arrows move in it.
+    tblPalettes->setTabKeyNavigation(false);
     tblPalettes->setItemDelegate(new SwatchDelegate(tblPalettes));
     QStringList rows;
     QStringList columns;
@@ -169,6 +174,10 @@ PalettesWindow::PalettesWindow(std::shared_ptr<job::JobSession> session, Replace
     });
     SetCurrent(1, 1);
     showTable();
+    platform::WindowPlacement::Keep(this, QStringLiteral("Palettes"));
+    platform::AddCloseKeys(*this);
+    // A window of its own to a screen reader, not a part of one.
+    platform::VisibleChildrenAccessible::UseFor(staticMetaObject, QAccessible::Window);
 }
 
 PalettesWindow::~PalettesWindow() {

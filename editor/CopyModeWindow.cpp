@@ -1,18 +1,18 @@
 #include "editor/CopyModeWindow.h"
 
 #include <algorithm>
+#include <array>
 
 #include <QAccessible>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
-#include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -20,9 +20,14 @@
 #include "editor/ChartGridView.h"
 #include "editor/ChartScrollArea.h"
 #include "editor/ChartWindowList.h"
+#include "editor/RunLine.h"
 #include "job/JobCommands.h"
 #include "job/qt/UndoActions.h"
+#include "platform/qt/CloseKeys.h"
+#include "platform/qt/FocusFrame.h"
 #include "platform/qt/QtColors.h"
+#include "platform/qt/SpokenComboBox.h"
+#include "platform/qt/WindowPlacement.h"
 
 namespace tessarine::editor {
 
@@ -32,12 +37,14 @@ namespace {
 constexpr int DimmedAlpha = 170;
 constexpr int OutlineWidth = 3;
 constexpr int SwatchSide = 48;
+// Compact keeps the run line and the progress, at least this wide.
+constexpr int CompactWidth = 420;
+// Room either side of a label in the tool bar.
+constexpr int LabelSpace = 4;
 
-// Tells a screen reader that what a label says has changed.
+// Tells a screen reader that what a label says has changed (the widget sends the event).
 void announce(QLabel* label) {
     label->setAccessibleName(label->text());
-    QAccessibleEvent event(label, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&event);
 }
 
 } // namespace
@@ -52,11 +59,10 @@ CopyModeWindow::CopyModeWindow(std::shared_ptr<job::JobSession> session, int pal
     observer_ =
         session_->Current().Observe([this](const job::Change& change) { showJobChange(change); });
     rebuildRoute();
-    // Fitted to the screen: as large as the available area allows, within reason.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QSize available = screen->availableSize();
-        resize(std::min(available.width(), 900), std::min(available.height(), 860));
-    }
+    // As large as the screen's available area allows, within reason.
+    resize(900, 860);
+    platform::WindowPlacement::Keep(this, QStringLiteral("CopyMode"));
+    platform::AddCloseKeys(*this);
 }
 
 CopyModeWindow::~CopyModeWindow() {
@@ -79,9 +85,10 @@ void CopyModeWindow::createControls() {
     scroll_ = new ChartScrollArea;
     grid_ = &scroll_->Grid();
     grid_->setObjectName(QStringLiteral("CopyGrid"));
-    // The keys are the window's, not the grid's.
+    // The keys are the window's, not the grid's; the grid follows the current run.
     grid_->setFocusPolicy(Qt::NoFocus);
     scroll_->setFocusProxy(nullptr);
+    scroll_->setFocusPolicy(Qt::NoFocus);
     grid_->SetMarkPainter([this](QPainter& painter, const QRect& area, Cell cell) {
         paintMarks(painter, area, cell.Index());
     });
@@ -92,13 +99,15 @@ void CopyModeWindow::createControls() {
                 }
             });
 
-    runLine_ = new QLabel;
+    runLine_ = new RunLine;
     runLine_->setObjectName(QStringLiteral("RunLine"));
     QFont large = runLine_->font();
     large.setPointSizeF(large.pointSizeF() * 1.4);
     large.setBold(true);
     runLine_->setFont(large);
     runLine_->setWordWrap(true);
+    // The run line is where the focus rests: a screen reader reads it as it changes.
+    runLine_->installEventFilter(this);
     swatch_ = new QLabel;
     swatch_->setFixedSize(SwatchSide, SwatchSide);
     swatch_->setAccessibleName(tr("Current colour"));
@@ -108,17 +117,14 @@ void CopyModeWindow::createControls() {
     bar_->setRange(0, chart::GridCells);
     bar_->setAccessibleName(tr("Cells done"));
 
-    orderBox_ = new QComboBox;
-    // The keys are the window's: a list takes the focus only when clicked.
-    orderBox_->setFocusPolicy(Qt::ClickFocus);
+    orderBox_ = new platform::SpokenComboBox;
     orderBox_->setAccessibleName(tr("Order"));
     orderBox_->addItem(tr("By colour (the copy plan)"));
     orderBox_->addItem(tr("Row by row (reading order)"));
     connect(orderBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
         SetOrder(index == 0 ? job::CopyOrder::ByColour : job::CopyOrder::ReadingOrder);
     });
-    layeringBox_ = new QComboBox;
-    layeringBox_->setFocusPolicy(Qt::ClickFocus);
+    layeringBox_ = new platform::SpokenComboBox;
     layeringBox_->setAccessibleName(tr("Plan"));
     layeringBox_->addItem(tr("Layered: fill first, then paint over"));
     layeringBox_->addItem(tr("Cells only: never paint over (pens)"));
@@ -128,9 +134,18 @@ void CopyModeWindow::createControls() {
 
     auto* toolBar = addToolBar(tr("Copy Mode"));
     toolBar->setObjectName(QStringLiteral("CopyModeTools"));
-    toolBar->addWidget(orderBox_);
-    toolBar->addWidget(layeringBox_);
+    // A tool bar's widget shows and hides through its action.
+    const auto labelled = [this, toolBar](const QString& caption, QComboBox* list) {
+        auto* label = new QLabel(caption);
+        label->setBuddy(list);
+        label->setContentsMargins(LabelSpace, 0, LabelSpace, 0);
+        return std::pair{toolBar->addWidget(label), toolBar->addWidget(list)};
+    };
+    const auto [orderLabelShown, orderShown] = labelled(tr("&Order:"), orderBox_);
+    const auto [layeringLabelShown, layeringShown] = labelled(tr("P&lan:"), layeringBox_);
     stayOnTop_ = toolBar->addAction(tr("Stay on &Top"));
+    // A tool bar button takes its Alt letter from the action's icon text.
+    stayOnTop_->setIconText(stayOnTop_->text());
     stayOnTop_->setCheckable(true);
     connect(stayOnTop_, &QAction::toggled, this, [this](bool on) {
         const bool shown = isVisible();
@@ -140,15 +155,45 @@ void CopyModeWindow::createControls() {
         }
     });
     compact_ = toolBar->addAction(tr("&Compact"));
+    compact_->setIconText(compact_->text());
     compact_->setCheckable(true);
-    connect(compact_, &QAction::toggled, this, [this](bool on) {
-        scroll_->setVisible(!on);
-        orderBox_->setVisible(!on);
-        layeringBox_->setVisible(!on);
+    // Tool bar buttons take no focus of their own; these are reached by Tab too.
+    for (QAction* choice : {stayOnTop_, compact_}) {
+        toolBar->widgetForAction(choice)->setFocusPolicy(Qt::TabFocus);
+    }
+    const std::array<QAction*, 4> lists = {orderLabelShown, orderShown, layeringLabelShown,
+                                           layeringShown};
+    connect(compact_, &QAction::toggled, this, [this, lists](bool on) {
         if (on) {
-            resize(minimumSizeHint().expandedTo(QSize(420, 0)));
+            sizeBeforeCompact_ = size();
+        }
+        scroll_->setVisible(!on);
+        for (QAction* shown : lists) {
+            shown->setVisible(!on);
+        }
+        if (on) {
+            resize(minimumSizeHint().expandedTo(QSize(CompactWidth, 0)));
+        } else if (sizeBeforeCompact_.isValid()) {
+            resize(sizeBeforeCompact_);
         }
     });
+
+    // The keys that follow the chart act wherever the focus is in the window, the order
+    // and plan lists and the tool bar's buttons included.
+    const std::pair<Qt::Key, void (CopyModeWindow::*)()> steps[] = {
+        {Qt::Key_Space, &CopyModeWindow::MarkCurrentRun},
+        {Qt::Key_Backspace, &CopyModeWindow::TakeBackLastMark},
+        {Qt::Key_Right, &CopyModeWindow::NextRun},
+        {Qt::Key_Left, &CopyModeWindow::PreviousRun},
+        {Qt::Key_N, &CopyModeWindow::NextColour},
+        {Qt::Key_P, &CopyModeWindow::PreviousColour},
+    };
+    for (const auto& [key, step] : steps) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setAutoRepeat(key == Qt::Key_Left || key == Qt::Key_Right);
+        connect(shortcut, &QShortcut::activated, this, step);
+    }
 
     auto* status = new QHBoxLayout;
     status->addWidget(swatch_);
@@ -162,7 +207,17 @@ void CopyModeWindow::createControls() {
     layout->addLayout(counts);
     layout->addWidget(scroll_, 1);
     setCentralWidget(central);
-    setFocusPolicy(Qt::StrongFocus);
+    runFocus_ = new platform::FocusFrame(runLine_);
+    runLine_->setFocus();
+}
+
+bool CopyModeWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == runLine_ && event->type() == QEvent::FocusIn) {
+        runFocus_->ShowAround();
+    } else if (watched == runLine_ && event->type() == QEvent::FocusOut) {
+        runFocus_->hide();
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CopyModeWindow::showJobChange(const job::Change& change) {
@@ -204,7 +259,6 @@ void CopyModeWindow::SetOrder(job::CopyOrder order) {
     const QSignalBlocker blocker(orderBox_);
     orderBox_->setCurrentIndex(order == job::CopyOrder::ByColour ? 0 : 1);
     rebuildRoute();
-    setFocus();
 }
 
 void CopyModeWindow::SetLayering(job::Layering layering) {
@@ -212,7 +266,6 @@ void CopyModeWindow::SetLayering(job::Layering layering) {
     const QSignalBlocker blocker(layeringBox_);
     layeringBox_->setCurrentIndex(layering == job::Layering::Layered ? 0 : 1);
     rebuildRoute();
-    setFocus();
 }
 
 void CopyModeWindow::moveTo(std::size_t run) {
@@ -225,6 +278,11 @@ void CopyModeWindow::moveTo(std::size_t run) {
                 inRun_[static_cast<std::size_t>((shown.row - 1) * chart::GridSide + column - 1)] =
                     true;
             }
+            // A chart zoomed larger than the window scrolls to the run.
+            const QRect cells = grid_->CellRect({shown.row, shown.first})
+                                    .united(grid_->CellRect({shown.row, shown.last}));
+            scroll_->ensureVisible(cells.center().x(), cells.center().y(), cells.width() / 2,
+                                   cells.height() / 2);
         }
     }
     grid_->update();
@@ -245,8 +303,7 @@ void CopyModeWindow::showPosition() {
     if (!session_->Current().Charts().has_value()) {
         return;
     }
-    runLine_->setText(RunText());
-    announce(runLine_);
+    runLine_->ShowRun(RunText(), static_cast<int>(current_), static_cast<int>(route_.size()));
     const int number = current_ < route_.size() ? route_[current_].number : 0;
     QPixmap colour(SwatchSide, SwatchSide);
     colour.fill(number > 0 ? platform::ToQColor(document().ColorOf(number))
@@ -368,25 +425,9 @@ void CopyModeWindow::ToggleCell(int row, int column) {
 
 void CopyModeWindow::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-    case Qt::Key_Space:
     case Qt::Key_Return:
     case Qt::Key_Enter:
         MarkCurrentRun();
-        break;
-    case Qt::Key_Backspace:
-        TakeBackLastMark();
-        break;
-    case Qt::Key_Right:
-        NextRun();
-        break;
-    case Qt::Key_Left:
-        PreviousRun();
-        break;
-    case Qt::Key_N:
-        NextColour();
-        break;
-    case Qt::Key_P:
-        PreviousColour();
         break;
     case Qt::Key_Plus:
     case Qt::Key_Equal:
@@ -408,6 +449,14 @@ void CopyModeWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     event->accept();
+}
+
+void CopyModeWindow::closeEvent(QCloseEvent* event) {
+    // Compact is not kept from one opening to the next: the window is left at its full size.
+    if (compact_->isChecked()) {
+        compact_->setChecked(false);
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void CopyModeWindow::paintMarks(QPainter& painter, const QRect& area, int cell) const {

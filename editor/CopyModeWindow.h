@@ -14,6 +14,10 @@ class QLabel;
 class QProgressBar;
 class QScrollArea;
 
+namespace tessarine::platform {
+class FocusFrame;
+} // namespace tessarine::platform
+
 namespace tessarine::editor {
 
 class ChartGridView;
@@ -64,6 +68,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createControls();
@@ -89,7 +95,8 @@ private:
 
     ChartGridView* grid_ = nullptr;
     class ChartScrollArea* scroll_ = nullptr;
-    QLabel* runLine_ = nullptr;
+    class RunLine* runLine_ = nullptr;
+    platform::FocusFrame* runFocus_ = nullptr;
     QLabel* swatch_ = nullptr;
     QLabel* progress_ = nullptr;
     QProgressBar* bar_ = nullptr;
@@ -97,6 +104,8 @@ private:
     QComboBox* layeringBox_ = nullptr;
     QAction* stayOnTop_ = nullptr;
     QAction* compact_ = nullptr;
+    // The window's size when Compact was chosen, to come back to after it.
+    QSize sizeBeforeCompact_;
 };
 
 } // namespace tessarine::editor

@@ -25,6 +25,7 @@
 #include "editor/ChartWindowList.h"
 #include "job/qt/UndoActions.h"
 #include "platform/qt/QtColors.h"
+#include "platform/qt/WindowPlacement.h"
 
 namespace tessarine::editor {
 
@@ -119,6 +120,7 @@ EditChartWindow::EditChartWindow(std::shared_ptr<job::JobSession> session, int p
         session_->Current().Observe([this](const job::Change& change) { showJobChange(change); });
     showChart();
     resize(1000, 760);
+    platform::WindowPlacement::Keep(this, QStringLiteral("EditChart"));
     grid_->setFocus();
 }
 

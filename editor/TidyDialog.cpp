@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "editor/ChartGridView.h"
+#include "platform/qt/WindowPlacement.h"
 
 namespace tessarine::editor {
 
@@ -83,9 +84,14 @@ TidyDialog::TidyDialog(const chart::CellNumbers& numbers, const palette::SourceP
     layout->addWidget(preview_, 0, Qt::AlignHCenter);
     layout->addWidget(figures_);
     layout->addWidget(buttons);
+    // The preview has a fixed size, and so has the dialog around it: the size its layout
+    // asks for, the explanation wrapped at that width, so that nothing is ever squeezed
+    // over the preview.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(budget_, &QDoubleSpinBox::valueChanged, this, &TidyDialog::tidyAgain);
     tidyAgain();
+    platform::WindowPlacement::Keep(this, QStringLiteral("Tidy"));
 }
 
 double TidyDialog::Budget() const {

@@ -130,6 +130,14 @@ public:
     [[nodiscard]] int childCount() const override { return 0; }
     [[nodiscard]] int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     [[nodiscard]] QAccessible::Role role() const override { return QAccessible::Cell; }
+    // The keyboard's cursor is on one cell, which has the focus while the window has it.
+    [[nodiscard]] QAccessible::State state() const override {
+        QAccessible::State state = WindowPart::state();
+        state.focusable = true;
+        state.focused = !window_.isNull() && window_->hasFocus() &&
+                        window_->CursorCell() == Side * row_ + column_;
+        return state;
+    }
     [[nodiscard]] QString text(QAccessible::Text t) const override {
         if (window_.isNull()) {
             return {};
@@ -420,6 +428,15 @@ QAccessibleInterface* TemplateAccessible::part(Part which) const {
 
 int TemplateAccessible::childCount() const {
     return PartCount;
+}
+
+QAccessibleInterface* TemplateAccessible::focusChild() const {
+    const auto* window = static_cast<frmTemplate*>(widget());
+    if (!window->hasFocus() || !chartBuilt(*window)) {
+        return nullptr;
+    }
+    return part(Chart)->tableInterface()->cellAt(window->CursorCell() / Side,
+                                                 window->CursorCell() % Side);
 }
 
 QAccessibleInterface* TemplateAccessible::child(int index) const {

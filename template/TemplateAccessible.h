@@ -20,6 +20,8 @@ public:
     [[nodiscard]] QAccessibleInterface* child(int index) const override;
     [[nodiscard]] int indexOfChild(const QAccessibleInterface* child) const override;
     [[nodiscard]] QAccessibleInterface* childAt(int x, int y) const override;
+    // The chart's cell under the keyboard's cursor, while the window has the focus.
+    [[nodiscard]] QAccessibleInterface* focusChild() const override;
 
     // The order of the parts among the window's children.
     enum Part { Chart, Legend, Caption, PartCount };

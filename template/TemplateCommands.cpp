@@ -16,6 +16,7 @@
 #include "chart/qt/ChartPrinting.h"
 #include "chart/qt/CopyPlanWindow.h"
 #include "dialogs/qt/QtFileDialog.h"
+#include "platform/qt/WindowPlacement.h"
 
 namespace tessarine::templates {
 namespace {
@@ -312,6 +313,7 @@ void TemplateCommands::PreviewChart() {
     }
     previewDialog_ = chart::MakeChartPreview(&window_, Outgoing(), Marks());
     previewDialog_->resize(760, 900);
+    platform::WindowPlacement::Keep(previewDialog_, QStringLiteral("PrintPreview"));
     previewDialog_->open();
 }
 

@@ -17,6 +17,7 @@
 #include "platform/SystemColors.h"
 #include "platform/Twips.h"
 #include "platform/qt/QtColors.h"
+#include "platform/qt/WindowPlacement.h"
 #include "template/TemplateAccessible.h"
 
 namespace tessarine {
@@ -114,6 +115,10 @@ frmTemplate::frmTemplate() : QWidget(nullptr) {
 
     InstallTemplateAccessibility();
     setUpKeyboard();
+    // The window's size is the chart's; only where it stands comes back, and moves to keep
+    // the window on the screen.
+    platform::WindowPlacement::Keep(this, QStringLiteral("DesignView"),
+                                    platform::WindowPlacement::Sizing::OwnSize);
 }
 
 frmTemplate* frmTemplate::Existing() {
@@ -173,6 +178,9 @@ void frmTemplate::applyOuterSize() {
     if (!scrolling_) {
         placeScrollBars();
         resize(chartSize_);
+        if (isVisible()) {
+            platform::WindowPlacement::Of(this)->KeepOnScreen();
+        }
         return;
     }
     if (horizontalBar_ == nullptr) {
@@ -209,6 +217,10 @@ void frmTemplate::applyOuterSize() {
 // The frame becomes known only once the window system has framed the shown window.
 void frmTemplate::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The window is its own focus, from the moment it is active.
+    if (focusWidget() == nullptr) {
+        setFocus(Qt::ActiveWindowFocusReason);
+    }
     if (frameGeometry().size() - geometry().size() != frameUsed_) {
         applyOuterSize();
     }
@@ -482,6 +494,7 @@ void frmTemplate::paintEvent(QPaintEvent* event) {
 
     paintLabel(painter, vertLine_, dirty);
     paintLabel(painter, horizLine_, dirty);
+    paintCursor(painter);
 }
 
 void frmTemplate::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -108,6 +108,11 @@ public:
     // The palette whose chart the window follows, 0 when none.
     [[nodiscard]] int FollowedPalette() const { return followedPalette_; }
 
+    // The keyboard's cursor on the chart: a cell from 0 to 1023, row by row, which the
+    // arrow keys move (frmTemplateKeyboard.cpp).
+    [[nodiscard]] int CursorCell() const { return cursorCell_; }
+    void MoveCursor(int row, int column);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -117,6 +122,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     [[nodiscard]] const TemplateLabel* find(templates::LabelId id) const;
@@ -131,8 +139,12 @@ private:
     void updateChartCache(qreal ratio);
     void applyOuterSize();
     void changed();
-    // Esc closes the window, for those who use the keyboard.
+    // Esc closes the window, for those who use the keyboard; the arrows move a cursor.
     void setUpKeyboard();
+    [[nodiscard]] bool chartShown() const;
+    void showCursorCell();
+    void tellCursor();
+    void paintCursor(class QPainter& painter) const;
     // The part of the window that shows the chart, and the chart position at its top left.
     [[nodiscard]] QRect chartViewport() const;
     [[nodiscard]] QPoint scrollOffset() const;
@@ -184,6 +196,10 @@ private:
         void operator()(class LabelStamps* stamps) const;
     };
     std::unique_ptr<class LabelStamps, StampsDeleter> stamps_;
+
+    int cursorCell_ = 0;
+    // Drawn once a key has moved it.
+    bool cursorShown_ = false;
 
     QFont baseFont_;
     QHash<float, QFont> fonts_;

@@ -11,6 +11,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/qt/CloseKeys.h"
+#include "platform/qt/VisibleChildrenAccessible.h"
+#include "platform/qt/WindowPlacement.h"
+
 namespace tessarine::chart {
 namespace {
 
@@ -108,9 +112,11 @@ CopyPlanWindow::CopyPlanWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     summary_->setWordWrap(true);
     summary_->setTextFormat(Qt::PlainText);
     steps_ = new QListWidget(this);
+    steps_->setAccessibleName(QStringLiteral("Colours in the order of copying"));
     steps_->setSelectionMode(QAbstractItemView::SingleSelection);
     steps_->setIconSize(QSize(SwatchPixels, SwatchPixels));
     runs_ = new QPlainTextEdit(this);
+    runs_->setAccessibleName(QStringLiteral("Runs of the chosen colour"));
     runs_->setReadOnly(true);
     grid_ = new CopyPlanGrid(this);
 
@@ -133,6 +139,10 @@ CopyPlanWindow::CopyPlanWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->addLayout(left);
     layout->addLayout(right, 1);
     resize(760, 440);
+    platform::WindowPlacement::Keep(this, QStringLiteral("CopyPlan"));
+    platform::AddCloseKeys(*this);
+    // A window of its own to a screen reader, not a part of one.
+    platform::VisibleChildrenAccessible::UseFor(staticMetaObject, QAccessible::Window);
 
     connect(steps_, &QListWidget::currentRowChanged, this, [this] { showChosen(); });
     connect(steps_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {

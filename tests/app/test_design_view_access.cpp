@@ -1,7 +1,10 @@
 // What a screen reader finds in the "Design View" once a preview has been charted: the
 // chart as a table of 32 x 32 cells, the legend as a list and the caption.
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
@@ -9,6 +12,7 @@
 #include "app/frmMain.h"
 #include "platform/qt/PictureBox.h"
 #include "template/TemplateAccessible.h"
+#include "template/TemplateCommands.h"
 #include "template/frmTemplate.h"
 #include "tests/support/DesignView.h"
 
@@ -121,6 +125,89 @@ private slots:
         // A point on a cell finds that cell.
         const QPoint middle = cells->cellAt(3, 7)->rect().center();
         QCOMPARE(view->childAt(middle.x(), middle.y()), cells->cellAt(3, 7));
+    }
+
+    // The Design View takes the focus, with a cursor on one cell of its chart that the
+    // arrow keys move; that cell has the focus for a screen reader and reads on its own.
+    // The cursor shows only once a key has moved it.
+    void theChartIsReadCellByCellFromTheKeyboard() {
+        frmMain window;
+        window.show();
+        frmTemplate& chart = chartOf(window, 5);
+        chart.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&chart));
+        QTRY_COMPARE(QApplication::focusWidget(), &chart);
+        const QImage untouched = chart.grab().toImage();
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(&chart);
+        QAccessibleTableInterface* cells = view->child(TemplateAccessible::Chart)->tableInterface();
+        struct Step {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            int row;
+            int column;
+        };
+        const Step steps[] = {
+            {Qt::Key_Right, {}, 0, 1},
+            {Qt::Key_Down, {}, 1, 1},
+            {Qt::Key_Left, {}, 1, 0},
+            {Qt::Key_Left, {}, 1, 0},
+            {Qt::Key_Up, {}, 0, 0},
+            {Qt::Key_Up, {}, 0, 0},
+            {Qt::Key_End, {}, 0, 31},
+            {Qt::Key_End, Qt::ControlModifier, 31, 31},
+            {Qt::Key_Down, {}, 31, 31},
+            {Qt::Key_Home, {}, 31, 0},
+            {Qt::Key_Home, Qt::ControlModifier, 0, 0},
+        };
+        for (const Step& step : steps) {
+            QTest::keyClick(&chart, step.key, step.modifiers);
+            QCOMPARE(chart.CursorCell(), step.row * 32 + step.column);
+            QAccessibleInterface* focused = view->focusChild();
+            QCOMPARE(focused, cells->cellAt(step.row, step.column));
+            QVERIFY(focused->state().focusable && focused->state().focused);
+            const QString name = focused->text(QAccessible::Name);
+            QVERIFY2(name.startsWith(QStringLiteral("row %1, column %2: colour ")
+                                         .arg(step.row + 1)
+                                         .arg(step.column + 1)),
+                     qPrintable(name));
+            QAccessibleInterface* other = cells->cellAt(step.row, (step.column + 1) % 32);
+            QVERIFY(!other->state().focused);
+        }
+        // Only the cell under the cursor looks different.
+        const QImage moved = chart.grab().toImage();
+        QVERIFY(moved != untouched);
+        const TemplateLabel& first = chart.Label(templates::LabelId::Cell(1));
+        const QRect around = QRectF(first.left, first.top, first.width, first.height)
+                                 .toAlignedRect()
+                                 .adjusted(-2, -2, 2, 2);
+        for (int y = 0; y < moved.height(); ++y) {
+            for (int x = 0; x < moved.width(); ++x) {
+                if (!around.contains(x, y) && moved.pixel(x, y) != untouched.pixel(x, y)) {
+                    QFAIL(qPrintable(QStringLiteral("changed at %1, %2").arg(x).arg(y)));
+                }
+            }
+        }
+    }
+
+    // The Menu key opens the window's menu every time, also after one of its commands was
+    // chosen: the window keeps the focus, where the key is sent.
+    void theMenuKeyOpensTheMenuEveryTime() {
+        frmMain window;
+        window.show();
+        frmTemplate& chart = chartOf(window, 5);
+        chart.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&chart));
+        QMenu* menu = chart.Commands().Menu();
+        for (int round = 0; round < 3; ++round) {
+            QTRY_COMPARE(QApplication::focusWidget(), &chart);
+            QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                  chart.mapToGlobal(QPoint(5, 5)));
+            QCoreApplication::sendEvent(chart.windowHandle(), &key);
+            QTRY_VERIFY(menu->isVisible());
+            menu->setActiveAction(chart.Commands().MarkCopiedAction());
+            QTest::keyClick(menu, Qt::Key_Return);
+            QTRY_VERIFY(!menu->isVisible());
+        }
     }
 
     void aRebuildIsReadAfresh() {

@@ -2,10 +2,15 @@
 // marks kept as the job's progress and shared with the Copy Plan window's ticks.
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include "app/frmMain.h"
@@ -33,6 +38,10 @@ CopyModeWindow* openCopyMode(frmMain& window) {
     QTest::mouseClick(window.cmdClosest, Qt::LeftButton);
     CopyModeWindow* copy = CopyModeWindow::Open(window.SharedSession(), Palette);
     copy->setAttribute(Qt::WA_DeleteOnClose, false);
+    // The keys are the active window's.
+    if (!QTest::qWaitForWindowActive(copy)) {
+        qFatal("Copy Mode did not become the active window");
+    }
     return copy;
 }
 
@@ -42,6 +51,11 @@ class CopyModeTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Each test opens its windows where they open the first time.
+    void init() {
+        QSettings(QStringLiteral("tessarine"), QStringLiteral("tessarine"))
+            .remove(QStringLiteral("windows"));
+    }
     void cleanup() { testing::CloseDesignView(); }
 
     void marksRunsAndCellsAndTakesThemBack() {
@@ -105,6 +119,166 @@ private slots:
         QCOMPARE(route[nextColour - 1].number, route[0].number);
         QTest::keyClick(copy.get(), Qt::Key_P);
         QCOMPARE(copy->CurrentRun(), std::size_t{0});
+    }
+
+    // The keys that follow the chart act wherever the focus is in the window: on the lists
+    // and on the tool bar's buttons too, and leave those controls as they were.
+    void keysActWhereverTheFocusIs() {
+        auto window = testing::ShownMainWindow();
+        std::unique_ptr<CopyModeWindow> copy(openCopyMode(*window));
+        copy->SetLayering(job::Layering::CellsOnly);
+        const std::vector<job::CopyRun>& route = copy->Route();
+        auto* tools = copy->findChild<QToolBar*>(QStringLiteral("CopyModeTools"));
+        std::vector<QWidget*> stops = {copy->findChild<QLabel*>(QStringLiteral("RunLine")),
+                                       tools->widgetForAction(copy->StayOnTopAction()),
+                                       tools->widgetForAction(copy->CompactAction())};
+        for (QComboBox* list : copy->findChildren<QComboBox*>()) {
+            stops.push_back(list);
+        }
+        for (QWidget* stop : stops) {
+            stop->setFocus();
+            QCOMPARE(QApplication::focusWidget(), stop);
+            const auto* list = qobject_cast<QComboBox*>(stop);
+            const int chosen = list != nullptr ? list->currentIndex() : -1;
+            QTest::keyClick(stop, Qt::Key_Right);
+            QCOMPARE(copy->CurrentRun(), std::size_t{1});
+            QTest::keyClick(stop, Qt::Key_Left);
+            QCOMPARE(copy->CurrentRun(), std::size_t{0});
+            QTest::keyClick(stop, Qt::Key_N);
+            QVERIFY(route[copy->CurrentRun()].number != route[0].number);
+            QTest::keyClick(stop, Qt::Key_P);
+            QCOMPARE(copy->CurrentRun(), std::size_t{0});
+            QTest::keyClick(stop, Qt::Key_Space);
+            QCOMPARE(doneCount(*window), route[0].cells.size());
+            QTest::keyClick(stop, Qt::Key_Backspace);
+            QCOMPARE(doneCount(*window), std::size_t{0});
+            QCOMPARE(QApplication::focusWidget(), stop);
+            if (list != nullptr) {
+                QCOMPARE(list->currentIndex(), chosen);
+            }
+            QVERIFY(!copy->StayOnTopAction()->isChecked());
+            QVERIFY(!copy->CompactAction()->isChecked());
+        }
+    }
+
+    // Compact keeps the run line, the progress and the tool bar's buttons; leaving it
+    // brings back the size from before.
+    void leavingCompactBringsBackTheSizeFromBefore() {
+        auto window = testing::ShownMainWindow();
+        std::unique_ptr<CopyModeWindow> copy(openCopyMode(*window));
+        const QSize before(700, 560);
+        copy->resize(before);
+        QTRY_COMPARE(copy->size(), before);
+        copy->CompactAction()->setChecked(true);
+        QTRY_VERIFY(copy->height() < before.height());
+        QVERIFY(!copy->Grid().isVisible());
+        QVERIFY(copy->findChild<QLabel*>(QStringLiteral("RunLine"))->isVisible());
+        auto* tools = copy->findChild<QToolBar*>(QStringLiteral("CopyModeTools"));
+        QVERIFY(tools->widgetForAction(copy->CompactAction())->isVisible());
+        for (QComboBox* list : copy->findChildren<QComboBox*>()) {
+            QVERIFY(!list->isVisible());
+        }
+        copy->CompactAction()->setChecked(false);
+        QTRY_COMPARE(copy->size(), before);
+        QVERIFY(copy->Grid().isVisible());
+
+        // Closed in Compact, it opens again at its full size, not compact.
+        copy->CompactAction()->setChecked(true);
+        QTRY_VERIFY(copy->height() < before.height());
+        copy->close();
+        copy.reset();
+        std::unique_ptr<CopyModeWindow> again(openCopyMode(*window));
+        QVERIFY(!again->CompactAction()->isChecked());
+        QCOMPARE(again->size(), before);
+    }
+
+    // A screen reader hears Copy Mode: the focus rests on the run line, named by what it
+    // says, and every move, mark and unmark renames it with the new line; the run shown is
+    // an item of the line that has the focus, a new one for each run, which readers speak.
+    void theRunLineIsNamedAnewAtEveryStep() {
+        auto window = testing::ShownMainWindow();
+        std::unique_ptr<CopyModeWindow> copy(openCopyMode(*window));
+        auto* line = copy->findChild<QLabel*>(QStringLiteral("RunLine"));
+        QTRY_COMPARE(QApplication::focusWidget(), line);
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(line);
+        QCOMPARE(read->text(QAccessible::Name), copy->RunText());
+        QVERIFY(read->state().focusable && read->state().focused);
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Right, Qt::Key_Left, Qt::Key_Backspace,
+                                  Qt::Key_N, Qt::Key_P}) {
+            const QString before = copy->RunText();
+            QTest::keyClick(line, key);
+            QVERIFY(copy->RunText() != before);
+            QCOMPARE(read->text(QAccessible::Name), copy->RunText());
+            QCOMPARE(QApplication::focusWidget(), line);
+            QAccessibleInterface* run = read->focusChild();
+            QVERIFY(run != nullptr);
+            QCOMPARE(run, read->child(static_cast<int>(copy->CurrentRun())));
+            QCOMPARE(run->text(QAccessible::Name), copy->RunText());
+            QVERIFY(run->state().focused);
+            QCOMPARE(read->childCount(), static_cast<int>(copy->Route().size()));
+        }
+        // A cell marked by a click changes what is left of its colour.
+        const QString before = copy->RunText();
+        const editor::Cell cell = editor::Cell::At(copy->Route()[copy->CurrentRun()].cells.front());
+        QTest::mouseClick(&copy->Grid(), Qt::LeftButton, {}, copy->Grid().CellRect(cell).center());
+        QVERIFY(copy->RunText() != before);
+        QCOMPARE(read->text(QAccessible::Name), copy->RunText());
+    }
+
+    // Tab goes round the run line, the two lists and the two buttons, each named, and
+    // Shift+Tab goes back the same way; the Alt letters work the buttons, and Escape and
+    // Ctrl+W close the window.
+    void everyChoiceIsReachedByTheKeyboard() {
+        auto window = testing::ShownMainWindow();
+        std::unique_ptr<CopyModeWindow> copy(openCopyMode(*window));
+        auto* line = copy->findChild<QLabel*>(QStringLiteral("RunLine"));
+        auto* tools = copy->findChild<QToolBar*>(QStringLiteral("CopyModeTools"));
+        QTRY_COMPARE(QApplication::focusWidget(), line);
+        QList<QWidget*> forward;
+        QWidget* at = line;
+        do {
+            QTest::keyClick(at, Qt::Key_Tab);
+            at = QApplication::focusWidget();
+            forward << at;
+        } while (at != line && forward.size() < 10);
+        QCOMPARE(forward.last(), line);
+        QList<QWidget*> expected = {tools->widgetForAction(copy->StayOnTopAction()),
+                                    tools->widgetForAction(copy->CompactAction())};
+        for (QComboBox* list : copy->findChildren<QComboBox*>()) {
+            expected << list;
+        }
+        QCOMPARE(forward.size(), expected.size() + 1);
+        for (QWidget* stop : forward) {
+            QVERIFY(stop == line || expected.contains(stop));
+            QVERIFY2(
+                !QAccessible::queryAccessibleInterface(stop)->text(QAccessible::Name).isEmpty(),
+                stop->metaObject()->className());
+        }
+        QList<QWidget*> backward;
+        do {
+            QTest::keyClick(at, Qt::Key_Backtab);
+            at = QApplication::focusWidget();
+            backward.prepend(at);
+        } while (at != line && backward.size() < 10);
+        QCOMPARE(backward, QList<QWidget*>({line}) + forward.mid(0, forward.size() - 1));
+
+        QTest::keyClick(line, Qt::Key_C, Qt::AltModifier);
+        QTRY_VERIFY(copy->CompactAction()->isChecked());
+        QTest::keyClick(copy->window(), Qt::Key_C, Qt::AltModifier);
+        QTRY_VERIFY(!copy->CompactAction()->isChecked());
+        QCOMPARE(QKeySequence::mnemonic(
+                     qobject_cast<QToolButton*>(tools->widgetForAction(copy->StayOnTopAction()))
+                         ->text()),
+                 QKeySequence(Qt::ALT | Qt::Key_T));
+
+        for (const QKeySequence& close :
+             {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+            QVERIFY(QTest::qWaitForWindowActive(copy.get()));
+            QTest::keySequence(copy.get(), close);
+            QVERIFY(!copy->isVisible());
+            copy->show();
+            copy->activateWindow();
+        }
     }
 
     void readingOrderGoesAlongTheRows() {

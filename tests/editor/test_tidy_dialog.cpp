@@ -84,6 +84,30 @@ private slots:
                  qPrintable(figures->text()));
     }
 
+    // Nothing in the dialog is laid over the preview, at the size it opens with nor when
+    // something smaller is asked of it.
+    void nothingCoversThePreview() {
+        const Sample chart = sample();
+        editor::TidyDialog dialog(chart.numbers, chart.source, greys());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (const QSize asked : {QSize(), QSize(300, 300)}) {
+            if (asked.isValid()) {
+                dialog.resize(asked);
+                QCoreApplication::processEvents();
+            }
+            const QRect preview = dialog.Preview()->geometry();
+            QVERIFY(dialog.rect().contains(preview));
+            for (const QWidget* other :
+                 dialog.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (other != dialog.Preview() && other->isVisible()) {
+                    QVERIFY2(!other->geometry().intersects(preview),
+                             qPrintable(other->metaObject()->className()));
+                }
+            }
+        }
+    }
+
     void editChartTidiesInOneUndoStep() {
         auto window = testing::ShownMainWindow();
         QTest::mouseClick(window->cmdClosest, Qt::LeftButton);
