@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "app/FitWindow.h"
+#include "app/JobOwner.h"
 #include "app/frmMain.h"
 #include "editor/CopyModeWindow.h"
 #include "editor/EditChartWindow.h"
@@ -40,11 +41,11 @@ int main(int argc, char** argv) {
             QTimer::singleShot(6000, copy, [copy] { copy->CompactAction()->setChecked(false); });
         }
     } else if (shown == QStringLiteral("compare")) {
-        window->OpenCompareWindow();
+        window->Owner().OpenCompareWindow();
     } else if (shown == QStringLiteral("mosaic")) {
         window->OpenMosaicWindow();
     } else if (shown == QStringLiteral("palettes")) {
-        window->OpenPalettesWindow(Palette);
+        window->Owner().OpenPalettesWindow(Palette);
     } else if (shown == QStringLiteral("plan") || shown == QStringLiteral("design")) {
         window->picTureD_Click(Palette);
         if (shown == QStringLiteral("plan")) {
