@@ -315,10 +315,14 @@ int RunBatch(const RunSettings& settings, const JobContext& sharedContext, std::
     }
     const QByteArray options = OutputOptionsKey(settings, sharedContext.palettes);
     const std::int64_t pageBytes = ChartPageBytes(settings);
-    const int pagesAtOnce = pageBytes > 0 ? static_cast<int>(std::clamp<std::int64_t>(
-                                                BatchMemoryBytes / pageBytes, 1, MaximumPages))
-                                          : MaximumPages;
-    const ThreadShares shares = ShareThreads(settings.jobs, total, BatchCores(), pagesAtOnce);
+    const int pagesAtOnce = pageBytes > 0
+                                ? static_cast<int>(std::clamp<std::int64_t>(
+                                      sharedContext.memoryBytes / pageBytes, 1, MaximumPages))
+                                : MaximumPages;
+    // Under a limit on the address space every thread's stack and allocator arena counts
+    // against it: the batch runs on one thread, as on one core.
+    const int cores = sharedContext.addressSpaceLimited ? 1 : BatchCores();
+    const ThreadShares shares = ShareThreads(settings.jobs, total, cores, pagesAtOnce);
     const auto jobs = static_cast<std::size_t>(shares.jobThreads);
     BatchQueue queue(total, std::max(LeastLookAhead, LookAheadPerJob * jobs));
     MemoryBudget memory(sharedContext.memoryBytes);
