@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QStringList>
 
 #include "palette/PaletteFiles.h"
@@ -68,16 +67,13 @@ bool ExportPalettesTo(QWidget* parent, const palette::PaletteTable& table, const
                          .arg(QFileInfo(path).fileName()));
         return false;
     }
-    const std::string bytes = palette::WritePaletteTable(table, *format);
     // Written whole or not at all: a file of the name stays as it was until the new one
-    // is complete.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-            static_cast<qint64>(bytes.size()) ||
-        !file.commit()) {
+    // is complete and on the disk, and a full disk is said as the system says it.
+    if (const auto written =
+            palette::WritePaletteFile(QFile::encodeName(path).toStdString(), table, *format);
+        !written) {
         tell(parent, QObject::tr("%1 could not be written: %2.")
-                         .arg(QFileInfo(path).fileName(), file.errorString()));
+                         .arg(QFileInfo(path).fileName(), QString::fromStdString(written.error())));
         return false;
     }
     return true;
