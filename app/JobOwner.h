@@ -137,6 +137,11 @@ public:
     std::function<UnsavedChoice(const QString& text)> on_unsavedQuestion;
     std::function<bool(const QString& text)> on_recoveryQuestion;
     std::function<bool(const QString& text)> on_question;
+    // A project open in another Tessarine: open a copy of it, or nothing.
+    std::function<bool(const QString& text)> on_openCopyQuestion;
+    // A project file written elsewhere since: replace it, save under another name, or not.
+    enum class ChangedFileChoice { Replace, SaveAs, Cancel };
+    std::function<ChangedFileChoice(const QString& text)> on_changedFileQuestion;
     enum class ProjectDialog { Open, Save };
     std::function<QString(ProjectDialog dialog)> on_projectPath;
     // Where messages go: a message box unless a test reads them.

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
@@ -129,6 +130,35 @@ bool JobOwner::SaveProject() {
     if (project_->Path().isEmpty()) {
         return SaveProjectAs();
     }
+    if (project_->ChangedOnDisk()) {
+        // Another program or instance wrote the file since: never replaced without asking.
+        const QString text =
+            tr("\"%1\" has been changed by another program since this job was saved or opened. "
+               "Replace it with this job?")
+                .arg(QFileInfo(project_->Path()).fileName());
+        ChangedFileChoice choice = ChangedFileChoice::Cancel;
+        if (on_changedFileQuestion) {
+            choice = on_changedFileQuestion(text);
+        } else {
+            QMessageBox box(QMessageBox::Warning, tr("Tessarine"), text, QMessageBox::NoButton,
+                            dialogParent());
+            box.setTextFormat(Qt::PlainText);
+            QPushButton* replace = box.addButton(tr("&Replace"), QMessageBox::DestructiveRole);
+            QPushButton* saveAs = box.addButton(tr("Save &As..."), QMessageBox::AcceptRole);
+            box.addButton(QMessageBox::Cancel);
+            box.setDefaultButton(saveAs);
+            box.exec();
+            choice = box.clickedButton() == replace  ? ChangedFileChoice::Replace
+                     : box.clickedButton() == saveAs ? ChangedFileChoice::SaveAs
+                                                     : ChangedFileChoice::Cancel;
+        }
+        if (choice == ChangedFileChoice::Cancel) {
+            return false;
+        }
+        if (choice == ChangedFileChoice::SaveAs) {
+            return SaveProjectAs();
+        }
+    }
     if (autosave_ != nullptr) {
         // What the autosave writes is of no use once the project is saved; its last write
         // must not land after the save and bring the file back.
@@ -171,7 +201,28 @@ bool JobOwner::OpenProject(const QString& path) {
     if (!mayLoseWork(unsavedText())) {
         return false;
     }
-    const QString problem = project_->Open(path);
+    bool copy = false;
+    if (project_->OpenElsewhere(path)) {
+        const QString text = tr("\"%1\" is open in another Tessarine. Open a copy of it? Saving "
+                                "the copy asks for a name of its own.")
+                                 .arg(QFileInfo(path).fileName());
+        if (on_openCopyQuestion) {
+            copy = on_openCopyQuestion(text);
+        } else {
+            QMessageBox box(QMessageBox::Question, tr("Tessarine"), text, QMessageBox::NoButton,
+                            dialogParent());
+            box.setTextFormat(Qt::PlainText);
+            QPushButton* open = box.addButton(tr("Open a &Copy"), QMessageBox::AcceptRole);
+            box.addButton(QMessageBox::Cancel);
+            box.setDefaultButton(open);
+            box.exec();
+            copy = box.clickedButton() == open;
+        }
+        if (!copy) {
+            return false;
+        }
+    }
+    const QString problem = copy ? project_->OpenCopy(path) : project_->Open(path);
     if (!problem.isEmpty()) {
         tellUser(problem);
         return false;
@@ -231,6 +282,17 @@ bool JobOwner::mayLoseWork(const QString& text) {
 
 void JobOwner::KeepAutosave(const QString& folder) {
     autosave_ = std::make_unique<job::Autosave>(*project_, folder);
+    // Said once, plainly: the work is then kept only by saving it.
+    const auto tellProblem = [this](const QString& reason) {
+        tellUser(tr("Tessarine cannot keep a copy of unsaved work (%1). Save the project to "
+                    "keep it.")
+                     .arg(reason));
+    };
+    if (!autosave_->Active()) {
+        tellProblem(autosave_->Problem());
+        return;
+    }
+    connect(autosave_.get(), &job::Autosave::cannotWrite, this, tellProblem);
 }
 
 void JobOwner::OfferRecovery(const QString& folder) {
@@ -240,8 +302,12 @@ void JobOwner::OfferRecovery(const QString& folder) {
     }
     const job::ProjectReading reading = job::ReadProjectFile(leftover->path);
     if (!reading.project.has_value()) {
-        // A file cut short by the crash holds nothing to offer.
-        job::Autosave::Discard(*leftover);
+        // A file cut short by the crash, or written by a newer Tessarine: nothing this one
+        // can offer, but not to be thrown away either.
+        const QString kept = job::Autosave::KeepAside(*leftover);
+        tellUser(tr("The unsaved work from %1 cannot be recovered: %2\n\nIt is kept as %3.")
+                     .arg(QLocale().toString(leftover->written, QLocale::ShortFormat),
+                          reading.problem, QDir::toNativeSeparators(kept)));
         return;
     }
     const QString text = tr("Recover the unsaved work from %1?")

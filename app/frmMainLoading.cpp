@@ -2,6 +2,7 @@
 // picture file and makes it the new source picture.
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPainter>
 
@@ -125,7 +126,10 @@ bool frmMain::LoadSourcePictureFile(const QString& path) {
     picTureD(0)->SetPicture(shown);
     job::SourcePicture source;
     source.pixels = sourcePixelsOf(shown, picTureD(0)->BackColor());
-    source.originalPath = picture::BytesFromName(path).toStdString();
+    // Kept absolute, so that a project names the file wherever it is opened from.
+    source.originalPath =
+        path.isEmpty() ? std::string()
+                       : picture::BytesFromName(QFileInfo(path).absoluteFilePath()).toStdString();
     source.originalWidth = loaded.size.width();
     source.originalHeight = loaded.size.height();
     storeSource(std::move(source), "Load Picture");

@@ -160,7 +160,10 @@ bool frmMain::fitIntoSource(const QImage& decoded, QSize wholeSize, const QStrin
     picTureD(0)->SetPicture(window.Result());
     job::SourcePicture source;
     source.pixels = palette::ReadSourcePixels(*picTureD(0));
-    source.originalPath = picture::BytesFromName(path).toStdString();
+    // Kept absolute, so that a project names the file wherever it is opened from.
+    source.originalPath =
+        path.isEmpty() ? std::string()
+                       : picture::BytesFromName(QFileInfo(path).absoluteFilePath()).toStdString();
     source.originalWidth = wholeSize.width();
     source.originalHeight = wholeSize.height();
     // The square in the whole picture's pixels, whatever size the window worked at.

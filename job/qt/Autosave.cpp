@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRandomGenerator>
-#include <QSaveFile>
+
+#include "platform/FileCommit.h"
 
 namespace tessarine::job {
 
@@ -14,6 +16,10 @@ namespace {
 constexpr const char* FilePrefix = "autosave-";
 constexpr const char* FileSuffix = ".tessarine";
 constexpr const char* LockSuffix = ".lock";
+// The name an autosave that cannot be read is kept under, out of the way of the next starts.
+constexpr const char* UnreadablePrefix = "unreadable-";
+// A lock file is written in one go; one that says no process after this long never will.
+constexpr qint64 GarbageLockSeconds = 10;
 
 QString lockPathOf(const QString& autosavePath) {
     return autosavePath.chopped(static_cast<qsizetype>(qstrlen(FileSuffix))) +
@@ -29,7 +35,8 @@ Autosave::Autosave(ProjectSession& project, QString folder, std::chrono::millise
     timer_.setInterval(delay);
     connect(&timer_, &QTimer::timeout, this, &Autosave::WriteNow);
 
-    if (!QDir().mkpath(folder_)) {
+    if (!QDir().mkpath(folder_) || !QFileInfo(folder_).isDir()) {
+        problem_ = QStringLiteral("the folder %1 cannot be made").arg(folder_);
         return;
     }
     // The process number keeps names apart between running instances; the random part keeps
@@ -44,6 +51,10 @@ Autosave::Autosave(ProjectSession& project, QString folder, std::chrono::millise
     lock->setStaleLockTime(0);
     if (lock->tryLock(0)) {
         lock_ = std::move(lock);
+    } else {
+        problem_ = lock->error() == QLockFile::PermissionError
+                       ? QStringLiteral("the folder %1 cannot be written to").arg(folder_)
+                       : QStringLiteral("no lock could be taken in %1").arg(folder_);
     }
     connect(&project_.Session(), &JobSession::changed, this, &Autosave::schedule);
     connect(&project_, &ProjectSession::stateChanged, this, &Autosave::schedule);
@@ -103,7 +114,7 @@ void Autosave::WriteNow() {
         project_.AddKnownOriginal(*project);
     }
     written_ = true;
-    writer_.start([path, project, known, cache = originalRead_] {
+    writer_.start([path, project, known, cache = originalRead_, self = QPointer<Autosave>(this)] {
         if (!known && !project->job.source.originalPath.empty()) {
             const QString original =
                 QFile::decodeName(QByteArray::fromStdString(project->job.source.originalPath));
@@ -120,11 +131,26 @@ void Autosave::WriteNow() {
             project->originalSha256 = cache->sha256;
         }
         const QByteArray bytes = ProjectBytes(*project);
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()) {
-            file.commit();
+        if (const auto written = platform::CommitFile(
+                QFile::encodeName(path).toStdString(),
+                std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+            !written) {
+            // Said on the autosave's own thread, once.
+            QMetaObject::invokeMethod(self,
+                                      [self, reason = QString::fromStdString(written.error())] {
+                                          self->tellProblem(reason);
+                                      });
         }
     });
+}
+
+void Autosave::tellProblem(const QString& reason) {
+    if (problemTold_) {
+        return;
+    }
+    problemTold_ = true;
+    problem_ = reason;
+    emit cannotWrite(reason);
 }
 
 void Autosave::KeepForNextStart() {
@@ -139,6 +165,21 @@ void Autosave::Wait() {
 
 std::optional<Autosave::Leftover> Autosave::FindLeftover(const QString& folder) {
     const QDir dir(folder);
+    // A lock that says no process (empty or garbage, as a crash while it was written leaves
+    // it) holds nothing; once it is older than any lock being written, it goes, and the
+    // autosave it held can be offered.
+    for (const QFileInfo& lockFile : dir.entryInfoList(
+             {QLatin1String(FilePrefix) + QLatin1Char('*') + QLatin1String(LockSuffix)},
+             QDir::Files)) {
+        QLockFile lock(lockFile.filePath());
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        if (!lock.getLockInfo(&pid, &host, &application) &&
+            lockFile.lastModified().secsTo(QDateTime::currentDateTime()) >= GarbageLockSeconds) {
+            QFile::remove(lockFile.filePath());
+        }
+    }
     // An instance that ended before its first write leaves only its lock: nothing to offer,
     // and nothing to keep.
     for (const QFileInfo& lockFile : dir.entryInfoList(
@@ -168,6 +209,17 @@ std::optional<Autosave::Leftover> Autosave::FindLeftover(const QString& folder) 
         }
     }
     return std::nullopt;
+}
+
+QString Autosave::KeepAside(Leftover& leftover) {
+    const QFileInfo file(leftover.path);
+    const QString aside = file.dir().filePath(QLatin1String(UnreadablePrefix) + file.fileName());
+    QFile::remove(aside);
+    const QString kept = QFile::rename(leftover.path, aside) ? aside : leftover.path;
+    if (leftover.lock != nullptr) {
+        leftover.lock->unlock();
+    }
+    return kept;
 }
 
 void Autosave::Discard(Leftover& leftover) {

@@ -40,6 +40,9 @@ public:
     [[nodiscard]] const QString& FilePath() const { return filePath_; }
     // Whether the lock was taken; without it nothing is written.
     [[nodiscard]] bool Active() const { return lock_ != nullptr; }
+    // Why the autosave keeps no copy, or could not write the last one ("the folder ... cannot
+    // be made", "No space left on device"); empty while all is well.
+    [[nodiscard]] const QString& Problem() const { return problem_; }
 
     // Writes at once what the job holds (or removes the file when nothing is unsaved).
     void WriteNow();
@@ -61,9 +64,17 @@ public:
     [[nodiscard]] static std::optional<Leftover> FindLeftover(const QString& folder);
     // Removes the file and its lock.
     static void Discard(Leftover& leftover);
+    // Keeps a file that cannot be read under another name beside it, where no start offers
+    // it again, and frees its lock. Returns where it is now.
+    static QString KeepAside(Leftover& leftover);
+
+signals:
+    // A copy could not be written, and why; told once.
+    void cannotWrite(const QString& reason);
 
 private:
     void schedule();
+    void tellProblem(const QString& reason);
 
     ProjectSession& project_;
     QString folder_;
@@ -73,6 +84,8 @@ private:
     QThreadPool writer_;
     bool written_ = false;
     bool keepForNextStart_ = false;
+    QString problem_;
+    bool problemTold_ = false;
     // The original picture's bytes last read for an autosave, touched only by the writing
     // thread: a file unchanged since is not read again every few seconds.
     struct OriginalRead {

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include "job/ProjectLimits.h"
 
 namespace tessarine::job {
 
@@ -71,10 +76,82 @@ QByteArray ProjectSession::OriginalForFit() const {
     return onDisk.originalSha256 == originalSha256_ ? QByteArray() : originalBytes_;
 }
 
+namespace {
+
+// The lock of a project file: a hidden file beside it, as editors keep them.
+QString lockPathOf(const QString& path) {
+    const QFileInfo file(path);
+    return file.dir().filePath(QStringLiteral(".%1.lock").arg(file.fileName()));
+}
+
+QByteArray digestOf(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+void ProjectSession::takeFile(const QString& path, const QByteArray& bytes) {
+    fileDigest_ = digestOf(bytes);
+    const QString lockPath = lockPathOf(path);
+    if (fileLock_ != nullptr && fileLock_->isLocked() && path == path_) {
+        return;
+    }
+    fileLock_.reset();
+    auto lock = std::make_unique<QLockFile>(lockPath);
+    // Only the end of its process frees a lock, never its age.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        fileLock_ = std::move(lock);
+    }
+}
+
+bool ProjectSession::OpenElsewhere(const QString& path) const {
+    if (fileLock_ != nullptr && path == path_) {
+        return false;
+    }
+    QLockFile lock(lockPathOf(path));
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0)) {
+        lock.unlock();
+        return false;
+    }
+    return lock.error() == QLockFile::LockFailedError;
+}
+
+bool ProjectSession::ChangedOnDisk() const {
+    if (path_.isEmpty() || fileDigest_.isEmpty()) {
+        return false;
+    }
+    QFile file(path_);
+    if (!file.exists()) {
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        return true;
+    }
+    return digestOf(file.read(LargestProjectFile + 1)) != fileDigest_;
+}
+
+QString ProjectSession::OpenCopy(const QString& path) {
+    ProjectReading reading = ReadProjectFile(path);
+    if (!reading.project.has_value()) {
+        return reading.problem;
+    }
+    restore(*reading.project);
+    path_.clear();
+    fileLock_.reset();
+    fileDigest_.clear();
+    changed_ = true;
+    emit stateChanged();
+    return {};
+}
+
 QString ProjectSession::Save(const QString& path) {
     const Project project = CurrentProject();
-    QString problem = WriteProjectFile(path, ProjectBytes(project));
+    const QByteArray bytes = ProjectBytes(project);
+    QString problem = WriteProjectFile(path, bytes);
     if (problem.isEmpty()) {
+        takeFile(path, bytes);
         path_ = path;
         changed_ = false;
         originalPath_ = project.job.source.originalPath;
@@ -91,6 +168,9 @@ QString ProjectSession::Open(const QString& path) {
         return reading.problem;
     }
     restore(*reading.project);
+    QFile file(path);
+    takeFile(path,
+             file.open(QIODevice::ReadOnly) ? file.read(LargestProjectFile + 1) : QByteArray());
     path_ = path;
     changed_ = false;
     emit stateChanged();
@@ -102,6 +182,8 @@ void ProjectSession::Begin(JobState state) {
     start.job = std::move(state);
     restore(start);
     path_.clear();
+    fileLock_.reset();
+    fileDigest_.clear();
     if (changed_) {
         changed_ = false;
         emit stateChanged();
@@ -111,6 +193,14 @@ void ProjectSession::Begin(JobState state) {
 void ProjectSession::Recover(const Project& project) {
     restore(project);
     path_ = project.autosaveOf;
+    fileLock_.reset();
+    fileDigest_.clear();
+    if (!path_.isEmpty()) {
+        // The file as it is now is the one the recovered job replaces when it is saved.
+        QFile file(path_);
+        takeFile(path_,
+                 file.open(QIODevice::ReadOnly) ? file.read(LargestProjectFile + 1) : QByteArray());
+    }
     changed_ = true;
     emit stateChanged();
 }

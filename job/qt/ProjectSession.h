@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+
+#include <QLockFile>
 #include <QObject>
 #include <QString>
 
@@ -44,6 +47,14 @@ public:
 
     // Saves the job to the file; returns the problem, or empty on success.
     QString Save(const QString& path);
+    // Whether another running Tessarine (or another job of this one) has the project file
+    // open: it holds the file's lock.
+    [[nodiscard]] bool OpenElsewhere(const QString& path) const;
+    // Whether the project file is no longer what this job opened or saved there (another
+    // program or instance wrote it since). A file that has gone counts as unchanged.
+    [[nodiscard]] bool ChangedOnDisk() const;
+    // Opens the project in the file as a copy: the job has no file, and counts as changed.
+    QString OpenCopy(const QString& path);
     // Replaces the job with the project in the file in one step and clears the undo history;
     // returns the problem (nothing of the job changes then), or empty on success.
     QString Open(const QString& path);
@@ -63,9 +74,15 @@ signals:
 private:
     void restore(const Project& project);
 
+    // Holds the project file's lock while the job is the file's; records what the file
+    // held when the job last read or wrote it.
+    void takeFile(const QString& path, const QByteArray& bytes);
+
     JobSession& session_;
     int observer_ = 0;
     QString path_;
+    std::unique_ptr<QLockFile> fileLock_;
+    QByteArray fileDigest_;
     bool changed_ = false;
     bool restoring_ = false;
     // The original picture a project brought, kept for the path it belongs to.

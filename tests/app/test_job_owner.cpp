@@ -5,7 +5,9 @@
 
 #include <csignal>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
@@ -26,6 +28,7 @@
 #include "platform/qt/PictureBox.h"
 #include "template/frmTemplate.h"
 #include "tests/support/DesignView.h"
+#include "tests/support/SmallDisk.h"
 
 using namespace tessarine;
 
@@ -362,6 +365,166 @@ private slots:
         for (const auto& [shown, page] : cases) {
             delete shown;
         }
+    }
+
+    // A picture named relative to the folder the program started in is kept by its
+    // absolute path, so that a project finds it from anywhere.
+    void aPictureIsKeptByItsAbsolutePath() {
+        QTemporaryDir folder;
+        QImage picture(32, 32, QImage::Format_RGB32);
+        picture.fill(qRgb(10, 20, 30));
+        QVERIFY(picture.save(folder.filePath("near.png")));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder.path()));
+        auto window = std::make_unique<frmMain>();
+        const bool loaded = window->LoadSourcePictureFile("near.png");
+        QDir::setCurrent(before);
+        QVERIFY(loaded);
+        QCOMPARE(QString::fromStdString(window->Session().Current().Source().originalPath),
+                 QFileInfo(folder.filePath("near.png")).absoluteFilePath());
+    }
+
+    // An autosave this Tessarine cannot read is neither offered nor thrown away: it is kept
+    // aside and named; a lock that names no process is cleaned, and its autosave offered.
+    void leftoversThatCannotBeReadAreKeptAndGarbageLocksCleaned() {
+        QTemporaryDir state;
+        const QString unreadable = state.filePath("autosave-1-aaaaaaaa.tessarine");
+        QFile cut(unreadable);
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        cut.write(R"({"format":"tessarine-project","version":2})");
+        cut.close();
+        auto window = std::make_unique<frmMain>();
+        QStringList told;
+        window->Owner().on_message = [&](const QString& text) { told << text; };
+        int offered = 0;
+        window->Owner().on_recoveryQuestion = [&](const QString&) {
+            ++offered;
+            return false;
+        };
+        window->Owner().OfferRecovery(state.path());
+        QCOMPARE(offered, 0);
+        QCOMPARE(told.size(), 1);
+        const QString aside = state.filePath("unreadable-autosave-1-aaaaaaaa.tessarine");
+        QVERIFY2(told.constFirst().contains(aside), qPrintable(told.constFirst()));
+        QVERIFY(told.constFirst().contains("newer Tessarine"));
+        QVERIFY(QFile::exists(aside));
+        QVERIFY(!QFile::exists(unreadable));
+
+        // A readable autosave whose lock is garbage, old enough not to be one being written.
+        job::Project project;
+        QVERIFY(job::WriteProjectFile(state.filePath("autosave-2-bbbbbbbb.tessarine"),
+                                      job::ProjectBytes(project))
+                    .isEmpty());
+        const QString lock = state.filePath("autosave-2-bbbbbbbb.lock");
+        QFile garbage(lock);
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write("not a lock");
+        garbage.close();
+        QVERIFY(garbage.open(QIODevice::ReadWrite));
+        QVERIFY(garbage.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                    QFileDevice::FileModificationTime));
+        garbage.close();
+        window->Owner().OfferRecovery(state.path());
+        QCOMPARE(offered, 1);
+    }
+
+    void anAutosaveThatCannotWriteSaysSoOnce() {
+        QTemporaryDir folder;
+        const QString notAFolder = folder.filePath("state");
+        QFile file(notAFolder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        auto window = std::make_unique<frmMain>();
+        QStringList told;
+        window->Owner().on_message = [&](const QString& text) { told << text; };
+        window->Owner().KeepAutosave(notAFolder);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.constFirst().contains(notAFolder), qPrintable(told.constFirst()));
+        QVERIFY(!window->Owner().Autosaving()->Active());
+    }
+
+    void anAutosaveOnAFullDiskSaysSoOnce() {
+        QTemporaryDir folder;
+        const testing::SmallDisk disk(folder.path().toStdString());
+        if (!disk.Mounted()) {
+            QSKIP("a small file system to fill needs root");
+        }
+        auto window = std::make_unique<frmMain>();
+        QStringList told;
+        window->Owner().on_message = [&](const QString& text) { told << text; };
+        window->Owner().KeepAutosave(folder.path());
+        QVERIFY(told.isEmpty());
+        disk.Fill();
+        QTest::mouseClick(window->cmdClosest, Qt::LeftButton);
+        for (int write = 0; write < 3; ++write) {
+            editCell(window->Session(), 3, write);
+            window->Owner().Autosaving()->WriteNow();
+            window->Owner().Autosaving()->Wait();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.constFirst().contains("No space left on device"),
+                 qPrintable(told.constFirst()));
+        window.reset();
+    }
+
+    // A project open in another Tessarine is opened only as a copy; a file written elsewhere
+    // since it was opened is never replaced without asking.
+    void aProjectIsNeverTakenFromAnotherInstance() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("shared.tessarine");
+        auto first = std::make_unique<frmMain>();
+        first->Owner().on_projectPath = [&](JobOwner::ProjectDialog) { return path; };
+        QTest::mouseClick(first->cmdClosest, Qt::LeftButton);
+        QVERIFY(first->Owner().SaveProject());
+
+        auto second = std::make_unique<frmMain>();
+        QString asked;
+        bool copy = false;
+        second->Owner().on_openCopyQuestion = [&](const QString& text) {
+            asked = text;
+            return copy;
+        };
+        QVERIFY(!second->Owner().OpenProject(path));
+        QVERIFY(asked.contains("is open in another Tessarine"));
+        QVERIFY(!second->ColorChoice.has_value());
+        copy = true;
+        QVERIFY(second->Owner().OpenProject(path));
+        QVERIFY(second->Owner().Project().Path().isEmpty());
+        QVERIFY(second->Owner().Project().Changed());
+        QVERIFY(*second->ColorChoice == *first->ColorChoice);
+        // Once the first lets the file go, it opens as itself.
+        first.reset();
+        auto third = std::make_unique<frmMain>();
+        QVERIFY(third->Owner().OpenProject(path));
+        QCOMPARE(third->Owner().Project().Path(), path);
+
+        // Written by someone else since: asked, and Cancel leaves that file as it is.
+        job::Project other;
+        other.job.settings.cellSide = "21";
+        const QByteArray otherBytes = job::ProjectBytes(other);
+        QVERIFY(job::WriteProjectFile(path, otherBytes).isEmpty());
+        editCell(third->Session(), 1, 0);
+        int questions = 0;
+        auto choice = JobOwner::ChangedFileChoice::Cancel;
+        third->Owner().on_changedFileQuestion = [&](const QString&) {
+            ++questions;
+            return choice;
+        };
+        QVERIFY(!third->Owner().SaveProject());
+        QCOMPARE(questions, 1);
+        QFile onDisk(path);
+        QVERIFY(onDisk.open(QIODevice::ReadOnly));
+        QCOMPARE(onDisk.readAll(), otherBytes);
+        onDisk.close();
+        choice = JobOwner::ChangedFileChoice::Replace;
+        QVERIFY(third->Owner().SaveProject());
+        QVERIFY(job::ReadProjectFile(path).project->job.charts ==
+                third->Session().Current().Charts());
+        // Its own save is no change by someone else.
+        editCell(third->Session(), 1, 1);
+        QVERIFY(third->Owner().SaveProject());
+        QCOMPARE(questions, 2);
     }
 };
 

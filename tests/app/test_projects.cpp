@@ -82,16 +82,26 @@ private slots:
         QVERIFY(QFile::exists(path));
         QCOMPARE(JobOwner::RecentProjects(), QStringList{path});
 
+        // What the first window shows; it then ends, letting the project file go, as a
+        // program that is closed does.
+        const palette::ColorChoiceTable charts = *first->ColorChoice;
+        const QString sentence = first->lblBest->text();
+        std::vector<QImage> boxes;
+        for (int box = 0; box <= palette::PaletteCount; ++box) {
+            boxes.push_back(first->picTureD(box)->Surface());
+        }
+        first.reset();
+
         auto second = testing::ShownMainWindow();
         ApplyCommandLine(*second, ParseCommandLine({"tessarine", path}));
         QCOMPARE(second->Owner().Project().Path(), path);
         QCOMPARE(second->Session().UndoStack().count(), 0);
-        QVERIFY(*second->ColorChoice == *first->ColorChoice);
-        QCOMPARE(second->lblBest->text(), first->lblBest->text());
+        QVERIFY(*second->ColorChoice == charts);
+        QCOMPARE(second->lblBest->text(), sentence);
         QCOMPARE(second->txtCellSide->text(), QStringLiteral("15"));
         QVERIFY(second->chkQuarters->isChecked());
         for (int box = 0; box <= palette::PaletteCount; ++box) {
-            QCOMPARE(second->picTureD(box)->Surface(), first->picTureD(box)->Surface());
+            QCOMPARE(second->picTureD(box)->Surface(), boxes[static_cast<std::size_t>(box)]);
         }
         QCOMPARE(second->Session().Current().EditedPalettes(), std::vector<int>{5});
     }
