@@ -68,9 +68,9 @@ platform::Expected<void, QString> OutputJournal::Write(const QString& stem,
         bytes += *record.line;
     }
     const QString path = recordPath(stem);
-    if (const auto written = chart::CommitFile(path, bytes,
-                                               {.sync = platform::DiskSync::Deferred,
-                                                .link = platform::LinkAtName::Replace});
+    if (const auto written = chart::CommitFile(
+            path, bytes,
+            {.sync = platform::DiskSync::Deferred, .link = platform::LinkAtName::Replace});
         !written) {
         return platform::Unexpected(QStringLiteral("its journal record %1 cannot be written: %2")
                                         .arg(QDir::toNativeSeparators(path), written.error()));

@@ -8,13 +8,13 @@
 #include <QColorSpace>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -329,9 +329,9 @@ void TestChartProgramLimits::projectsKeepNamesThatAreNotUtf8() {
     QCOMPARE(run.exitCode, 0);
     const QString project = firstObject(run.output).value("project").toString();
     // The name's own part shows the byte as U+FFFD; the hash of the path keeps it apart.
-    const QRegularExpression named(QRegularExpression::escape(projects + u"/caf"_s +
-                                                              QChar::ReplacementCharacter) +
-                                   u"-[0-9a-f]{12}\\.tessarine"_s);
+    const QRegularExpression named(
+        QRegularExpression::escape(projects + u"/caf"_s + QChar::ReplacementCharacter) +
+        u"-[0-9a-f]{12}\\.tessarine"_s);
     QVERIFY2(named.match(project).hasMatch(), qPrintable(project));
 
     QFile file(project);
