@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -103,6 +104,9 @@ void JobOwner::Adopt(QWidget& window, Title title) {
     addProjectActions(window);
     addHelp(window);
     if (title == Title::Titled) {
+        // The windows of our own get a menu bar: the main window and the Design View keep
+        // their form.
+        addMenuBar(window);
         window.setProperty(OwnTitleProperty, window.windowTitle());
         // A window that changes its own title (Edit Chart names its chart) keeps the
         // project's name after it.
@@ -125,14 +129,63 @@ void JobOwner::addHelp(QWidget& window) {
     connect(handbook, &QAction::triggered, &window,
             [target = &window] { HelpWindow::Show(HelpWindow::PageFor(*target)); });
     window.addAction(handbook);
-    // A window with a menu bar of its own gets the Help menu at its end.
-    auto* main = qobject_cast<QMainWindow*>(&window);
-    if (main == nullptr || main->menuBar()->actions().isEmpty()) {
+}
+
+void JobOwner::addMenuBar(QWidget& window) {
+    // The window's own menu bar, or one made for it above its layout.
+    QMenuBar* bar = nullptr;
+    if (auto* main = qobject_cast<QMainWindow*>(&window)) {
+        bar = main->menuBar();
+    } else if (window.layout() != nullptr) {
+        bar = new QMenuBar(&window);
+        window.layout()->setMenuBar(bar);
+    } else {
         return;
     }
-    QMenu* help = main->menuBar()->addMenu(tr("&Help"));
+    bar->setObjectName(QStringLiteral("menuBar"));
+    // The window's own actions, so that each key has one action in the window.
+    const auto action = [&window](const char* name) {
+        return window.findChild<QAction*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+    };
+    QAction* firstOwn = bar->actions().isEmpty() ? nullptr : bar->actions().constFirst();
+    auto* file = new QMenu(tr("&File"), bar);
+    file->setObjectName(QStringLiteral("mnuFile"));
+    file->addAction(action("actOpenProject"));
+    QMenu* recent = file->addMenu(tr("Open &Recent"));
+    recent->setObjectName(QStringLiteral("mnuRecentProjects"));
+    // Made afresh each time it opens: another window may have saved a project since.
+    connect(recent, &QMenu::aboutToShow, recent, [this, recent] {
+        recent->clear();
+        const QStringList paths = RecentProjects();
+        for (const QString& path : paths) {
+            QAction* item = recent->addAction(
+                QStringLiteral("%1  (%2)").arg(QFileInfo(path).fileName(), QFileInfo(path).path()));
+            connect(item, &QAction::triggered, this, [this, path] { OpenProject(path); });
+        }
+        if (paths.isEmpty()) {
+            recent->addAction(tr("No projects yet"))->setEnabled(false);
+        }
+    });
+    file->addAction(action("actSaveProject"));
+    file->addAction(action("actSaveProjectAs"));
+    file->addSeparator();
+    file->addAction(tr("&Close"), &window, &QWidget::close);
+    bar->insertMenu(firstOwn, file);
+    // Undo and redo, where the window has them and no Edit menu of its own.
+    QAction* undo = action("actionUndo");
+    QAction* redo = action("actionRedo");
+    const bool hasEdit = std::ranges::any_of(
+        bar->actions(), [](const QAction* item) { return item->text() == tr("&Edit"); });
+    if (undo != nullptr && redo != nullptr && !hasEdit) {
+        auto* edit = new QMenu(tr("&Edit"), bar);
+        edit->setObjectName(QStringLiteral("mnuEdit"));
+        edit->addAction(undo);
+        edit->addAction(redo);
+        bar->insertMenu(firstOwn, edit);
+    }
+    QMenu* help = bar->addMenu(tr("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
-    help->addAction(handbook);
+    help->addAction(action("actHandbook"));
     AddHelpItems(*help);
 }
 

@@ -158,6 +158,7 @@ private:
     JobOwner();
     void addProjectActions(QWidget& window);
     void addHelp(QWidget& window);
+    void addMenuBar(QWidget& window);
     void showState();
     void showStateIn(QWidget& window);
     // Before the job is replaced or its last window closes: true when it may go on.

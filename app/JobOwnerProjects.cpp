@@ -39,18 +39,21 @@ QSettings programSettings() {
 } // namespace
 
 void JobOwner::addProjectActions(QWidget& window) {
-    const auto addKey = [this, &window](const QKeySequence& key, const char* name, auto slot) {
-        auto* action = new QAction(&window);
+    const auto addKey = [this, &window](const QKeySequence& key, const char* name, const char* text,
+                                        auto slot) {
+        auto* action = new QAction(tr(text), &window);
         action->setObjectName(QString::fromLatin1(name));
         action->setShortcut(key);
         action->setShortcutContext(Qt::WindowShortcut);
         connect(action, &QAction::triggered, this, slot);
         window.addAction(action);
     };
-    addKey(QKeySequence(Qt::CTRL | Qt::Key_S), "actSaveProject", [this] { SaveProject(); });
-    addKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), "actSaveProjectAs",
+    addKey(QKeySequence(Qt::CTRL | Qt::Key_S), "actSaveProject", SaveProjectCommand,
+           [this] { SaveProject(); });
+    addKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), "actSaveProjectAs", SaveProjectAsCommand,
            [this] { SaveProjectAs(); });
-    addKey(QKeySequence(Qt::CTRL | Qt::Key_O), "actOpenProject", [this] { OpenProjectChosen(); });
+    addKey(QKeySequence(Qt::CTRL | Qt::Key_O), "actOpenProject", OpenProjectCommand,
+           [this] { OpenProjectChosen(); });
 }
 
 void JobOwner::AddProjectItems(QMenu& menu) {

@@ -358,9 +358,29 @@ private slots:
         }
         QVERIFY(copyModePage);
         QCOMPARE(help->Search(QStringLiteral("no such words anywhere")), 0);
-        // The Edit Chart window's menu bar ends with Help.
-        auto* editor = editor::EditChartWindow::Existing(session, 5);
-        QCOMPARE(editor->menuBar()->actions().constLast()->text(), QStringLiteral("&Help"));
+        // The windows of our own have menu bars: File first, with the project commands
+        // whose keys the window has, and Help last; the main window and the Design View
+        // have none.
+        for (const auto& [shown, page] : cases) {
+            auto* bar = shown->findChild<QMenuBar*>();
+            if (shown == window || shown == frmTemplate::Existing()) {
+                QVERIFY2(bar == nullptr || bar->actions().isEmpty(), qPrintable(page));
+                continue;
+            }
+            QVERIFY2(bar != nullptr, qPrintable(page));
+            const QList<QAction*> menus = bar->actions();
+            QCOMPARE(menus.constFirst()->text(), QStringLiteral("&File"));
+            QCOMPARE(menus.constLast()->text(), QStringLiteral("&Help"));
+            QStringList file;
+            for (const QAction* item : menus.constFirst()->menu()->actions()) {
+                file << item->text();
+            }
+            QVERIFY2(file.contains("Save Project") && file.contains("Open Project..."),
+                     qPrintable(file.join(", ")));
+            const bool hasEdit = std::ranges::any_of(
+                menus, [](const QAction* menu) { return menu->text() == "&Edit"; });
+            QVERIFY2(hasEdit, qPrintable(page));
+        }
         delete help;
         for (const auto& [shown, page] : cases) {
             delete shown;
