@@ -310,6 +310,8 @@ void EditChartWindow::showJobChange(const job::Change& change) {
 void EditChartWindow::showChart() {
     stroke_.reset();
     previewed_.clear();
+    // Another mapping, or other colours: the figures of the chart before do not hold.
+    figures_.reset();
     const bool shown = hasChart();
     centralWidget()->setEnabled(shown);
     tools_->setEnabled(shown);

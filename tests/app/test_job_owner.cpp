@@ -19,6 +19,7 @@
 #include "app/HelpWindow.h"
 #include "app/JobOwner.h"
 #include "app/frmMain.h"
+#include "chart/ChartDocument.h"
 #include "editor/CopyModeWindow.h"
 #include "editor/EditChartWindow.h"
 #include "job/JobCommands.h"
@@ -385,6 +386,48 @@ private slots:
         for (const auto& [shown, page] : cases) {
             delete shown;
         }
+    }
+
+    // Edit Chart's colour counts and figures follow the chart whatever changes it: a palette
+    // mapped again, new colours, and their undo.
+    void editChartsCountsFollowEveryChange() {
+        auto window = std::make_unique<frmMain>();
+        JobOwner& owner = window->Owner();
+        owner.on_question = [](const QString&) { return true; };
+        QTest::mouseClick(window->cmdClosest, Qt::LeftButton);
+        owner.OpenEditChart(3);
+        job::JobSession& session = window->Session();
+        auto* editor = editor::EditChartWindow::Existing(session, 3);
+        QVERIFY(editor != nullptr);
+        const auto verifyCounts = [&] {
+            QCoreApplication::processEvents();
+            const chart::ChartDocument& chart = session.Current().Chart(3);
+            for (int k = 1; k <= palette::ColorsPerPalette; ++k) {
+                const auto count = std::ranges::count(chart.numbers, k);
+                const QString text = editor->Colours().item(k - 1)->text();
+                QVERIFY2(text.endsWith(count == 1 ? QStringLiteral("\t1 cell")
+                                                  : QStringLiteral("\t%1 cells").arg(count)),
+                         qPrintable(QStringLiteral("colour %1: %2").arg(k).arg(text)));
+            }
+        };
+        verifyCounts();
+        // Palette 3's colours turned round, then mapped again: other numbers.
+        palette::PaletteTable turned = session.Current().Palettes();
+        for (int k = 1; k <= palette::ColorsPerPalette; ++k) {
+            turned(3, k) = session.Current().Palettes()(3, palette::ColorsPerPalette + 1 - k);
+        }
+        QVERIFY(owner.ReplacePalettes(turned, "Change Colours"));
+        verifyCounts();
+        QVERIFY(owner.MapPaletteAgain(3));
+        verifyCounts();
+        session.UndoStack().undo();
+        verifyCounts();
+        session.UndoStack().undo();
+        verifyCounts();
+        session.UndoStack().redo();
+        session.UndoStack().redo();
+        verifyCounts();
+        delete editor;
     }
 
     // A picture named relative to the folder the program started in is kept by its
