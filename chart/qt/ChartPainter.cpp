@@ -169,7 +169,9 @@ void ChartPainter::PaintPage(QPainter& painter, int index) const {
     if (index <= 0) {
         PaintChart(painter);
     } else {
-        planPages(*painter.device()).Paint(painter, index - 1);
+        const CopyPlanPages& plan = planPages(*painter.device());
+        plan.Paint(painter, index - 1, firstPage_ + 1,
+                   documentPages_ > 0 ? documentPages_ : 1 + plan.Count());
     }
 }
 

@@ -96,6 +96,13 @@ public:
     [[nodiscard]] int PageCount(QPaintDevice& device) const;
     // Paints page `index` (0 = the chart) with the page's top left at the device's origin.
     void PaintPage(QPainter& painter, int index) const;
+    // Where the chart's pages stand in a document of more (a mosaic's): its chart is page
+    // `firstPage` of `documentPages`, which the copy plan's footers count. Alone, the
+    // chart is page 1 of its own pages.
+    void SetDocumentPages(int firstPage, int documentPages) {
+        firstPage_ = firstPage;
+        documentPages_ = documentPages;
+    }
     // The chart's page alone, on a white ground of its own, or straight onto a device that
     // is white already (an image filled with white, where the page's own white would
     // change no pixel and only cost a pass over every one of them).
@@ -113,6 +120,9 @@ private:
     QSizeF pagePoints_;
     mutable std::optional<CopyPlanPages> planPages_;
     mutable int planDpi_ = 0;
+    int firstPage_ = 1;
+    // 0: the chart's own pages are the whole document.
+    int documentPages_ = 0;
 };
 
 // Every page, one after the other, on a device that prints or writes pages (a PDF writer

@@ -103,7 +103,7 @@ CopyPlanPages::CopyPlanPages(const ChartDocument& document, const QSizeF& pagePo
     }
 }
 
-void CopyPlanPages::Paint(QPainter& painter, int index) const {
+void CopyPlanPages::Paint(QPainter& painter, int index, int firstPage, int documentPages) const {
     using PlanItem = Item;
     const DeviceUnits units(*painter.device());
     painter.fillRect(units(QRectF(QPointF(0, 0), pagePoints_)), Qt::white);
@@ -140,8 +140,9 @@ void CopyPlanPages::Paint(QPainter& painter, int index) const {
     painter.setFont(ChartFont(PlanTextPoints));
     const QRectF footer(MarginPoints, pagePoints.height() - MarginPoints - FooterHeight + 4,
                         pagePoints.width() - 2 * MarginPoints, FooterHeight);
-    painter.drawText(units(footer), Qt::AlignRight | Qt::AlignVCenter,
-                     QStringLiteral("Copy plan, page %1 of %2").arg(index + 1).arg(Count()));
+    painter.drawText(
+        units(footer), Qt::AlignRight | Qt::AlignVCenter,
+        QStringLiteral("Copy plan, page %1 of %2").arg(firstPage + index).arg(documentPages));
 }
 
 } // namespace tessarine::chart

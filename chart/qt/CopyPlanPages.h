@@ -24,7 +24,9 @@ public:
 
     [[nodiscard]] int Count() const { return static_cast<int>(pages_.size()); }
     // Paints page `index` (0 = the plan's first) with the page's top left at the origin.
-    void Paint(QPainter& painter, int index) const;
+    // Its footer counts the pages of the whole document: the plan's first page is page
+    // `firstPage` of `documentPages`.
+    void Paint(QPainter& painter, int index, int firstPage, int documentPages) const;
 
 private:
     struct Item {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -37,9 +39,8 @@ QString failure(const QString& path, const QString& reason) {
 }
 
 // A chart page and its copy plan after the pages already painted.
-bool paintTilePages(QPagedPaintDevice& device, QPainter& painter, const ChartDocument& tile,
-                    CellMarks marks, const QSizeF& pagePoints) {
-    const ChartPainter chartPainter(tile, marks, pagePoints);
+bool paintTilePages(QPagedPaintDevice& device, QPainter& painter,
+                    const ChartPainter& chartPainter) {
     const int pages = chartPainter.PageCount(device);
     for (int page = 0; page < pages; ++page) {
         if (!device.newPage()) {
@@ -292,9 +293,22 @@ platform::Expected<void, QString> WriteMosaicPdf(QIODevice& output, const Mosaic
         if (!painter.begin(&writer)) {
             return fail(QStringLiteral("the mosaic could not be drawn"));
         }
-        PaintMosaicOverview(painter, design, pagePoints);
+        // Every tile's pages are counted first, so that the footers count the whole
+        // document: the overview, then each tile's chart and copy plan.
+        std::vector<std::unique_ptr<ChartPainter>> tilePainters;
+        int documentPages = 1;
         for (const ChartDocument& tile : design.tiles) {
-            if (!paintTilePages(writer, painter, tile, marks, pagePoints)) {
+            tilePainters.push_back(std::make_unique<ChartPainter>(tile, marks, pagePoints));
+            documentPages += tilePainters.back()->PageCount(writer);
+        }
+        int nextPage = 2;
+        for (const std::unique_ptr<ChartPainter>& tilePainter : tilePainters) {
+            tilePainter->SetDocumentPages(nextPage, documentPages);
+            nextPage += tilePainter->PageCount(writer);
+        }
+        PaintMosaicOverview(painter, design, pagePoints);
+        for (const std::unique_ptr<ChartPainter>& tilePainter : tilePainters) {
+            if (!paintTilePages(writer, painter, *tilePainter)) {
                 painter.end();
                 return fail(QStringLiteral("the mosaic could not be drawn"));
             }

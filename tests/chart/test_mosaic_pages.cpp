@@ -136,9 +136,26 @@ void TestMosaicPages::pdfHoldsTheOverviewThenEveryTile() {
             WriteChartFile(tile, alone, {.format = ChartFormat::Pdf, .paper = PaperChoice::A4}));
         const QStringList own = pageTexts(alone);
         QVERIFY(own.size() >= 2); // the chart and its copy plan
+        // The same pages, but that their footers count the pages of the whole document:
+        // a tile's own PDF counts its own.
+        static const QRegularExpression footer(QStringLiteral(R"(Copy plan, page (\d+) of (\d+))"));
         for (int i = 0; i < own.size(); ++i) {
             QVERIFY(page + i < pages.size());
-            QCOMPARE(pages[page + i], own[i]);
+            QString inMosaic = pages[page + i];
+            QString alonePage = own[i];
+            if (i > 0) {
+                const QRegularExpressionMatch numbered = footer.match(inMosaic);
+                QVERIFY2(numbered.hasMatch(), qPrintable(inMosaic));
+                QCOMPARE(numbered.captured(1).toInt(), page + i + 1);
+                QCOMPARE(numbered.captured(2).toInt(), static_cast<int>(pages.size()));
+                const QRegularExpressionMatch ownNumbered = footer.match(alonePage);
+                QVERIFY(ownNumbered.hasMatch());
+                QCOMPARE(ownNumbered.captured(1).toInt(), i + 1);
+                QCOMPARE(ownNumbered.captured(2).toInt(), static_cast<int>(own.size()));
+                inMosaic.replace(footer, QString());
+                alonePage.replace(footer, QString());
+            }
+            QCOMPARE(inMosaic, alonePage);
         }
         QVERIFY(pages[page].contains(QString::fromStdString(tile.caption.pictureName)));
         page += static_cast<int>(own.size());
