@@ -81,6 +81,9 @@ QString Autosave::StateFolder() {
 }
 
 void Autosave::schedule() {
+    // A change after the end was announced (a logout that was cancelled) belongs to the
+    // running program again: a clean end then leaves nothing behind.
+    keepForNextStart_ = false;
     // The first change after a write starts the clock; later ones ride along, so that a
     // stream of changes is still written every delay.
     if (!timer_.isActive()) {
