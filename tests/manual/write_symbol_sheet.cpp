@@ -1,4 +1,4 @@
-// The symbol set as one picture, for the README: every shape in its order, plainest first,
+// The symbol set as one picture, for the Handbook: every shape in its order, plainest first,
 // with its name, drawn at print size on a white sheet.
 #include <QGuiApplication>
 #include <QImage>
