@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "cli/HelpText.h"
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -250,14 +252,22 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("Do not do again a picture whose outputs are all in place from a run "
                        "with the same options; its line is written from the journal in "
                        "the output folder."));
-    parser.addOptions({fitOption,      methodOption,       metricOption,      seedOption,
-                       paletteOption,  outOption,          saveProjectOption, remapOption,
-                       formatOption,   symbolsOption,      tidyOption,        brightnessOption,
-                       contrastOption, saturationOption,   gammaOption,       jobsOption,
-                       tilesOption,    tilePaletteOption,  quietOption,       verboseOption,
-                       palettesOption, writePalettesOption});
-    parser.addOptions(
-        {filesFromOption, nullOption, shardOption, overwriteOption, skipExistingOption});
+    // The options in the order --help lists them, after help and version.
+    const QList<QCommandLineOption> options{
+        fitOption,       methodOption,        metricOption,      seedOption,       paletteOption,
+        outOption,       saveProjectOption,   remapOption,       formatOption,     symbolsOption,
+        tidyOption,      brightnessOption,    contrastOption,    saturationOption, gammaOption,
+        jobsOption,      tilesOption,         tilePaletteOption, quietOption,      verboseOption,
+        palettesOption,  writePalettesOption, filesFromOption,   nullOption,       shardOption,
+        overwriteOption, skipExistingOption};
+    parser.addOptions(options);
+    const QList<QCommandLineOption> listed =
+        QList<QCommandLineOption>{
+            helpOption,
+            QCommandLineOption(QStringLiteral("help-all"),
+                               QStringLiteral("Displays help including Qt specific options.")),
+            versionOption} +
+        options;
     parser.addPositionalArgument(QStringLiteral("PICTURE"),
                                  QStringLiteral("The picture files, one or more; project files "
                                                 "(.tessarine) are charted as saved."),
@@ -270,7 +280,15 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     if (parser.isSet(helpOption)) {
         ParsedCommandLine parsed;
         parsed.outcome = ParsedCommandLine::Outcome::Help;
-        parsed.text = parser.helpText();
+        const QStringList given = QCoreApplication::arguments();
+        parsed.text = HelpText(
+            QStringLiteral("Usage: %1 [options] PICTURE...")
+                .arg(given.isEmpty() ? QStringLiteral("tessarine-chart") : given.constFirst()),
+            parser.applicationDescription(), listed,
+            {{QStringLiteral("PICTURE"),
+              QStringLiteral("The picture files, one or more; project files (.tessarine) are "
+                             "charted as saved.")}},
+            TerminalWidth());
         return parsed;
     }
     if (parser.isSet(versionOption)) {
