@@ -78,10 +78,6 @@ JobOwner::~JobOwner() {
     autosave_.reset();
 }
 
-void JobOwner::SetMainWindow(QWidget* window) {
-    mainWindow_ = window;
-}
-
 void JobOwner::Adopt(QWidget& window, Title title) {
     for (const QPointer<QWidget>& known : windows_) {
         if (known == &window) {
@@ -156,13 +152,7 @@ void JobOwner::addMenuBar(QWidget& window) {
     // Made afresh each time it opens: another window may have saved a project since.
     connect(recent, &QMenu::aboutToShow, recent, [this, recent] {
         recent->clear();
-        const QStringList paths = RecentProjects();
-        for (const QString& path : paths) {
-            QAction* item = recent->addAction(
-                QStringLiteral("%1  (%2)").arg(QFileInfo(path).fileName(), QFileInfo(path).path()));
-            connect(item, &QAction::triggered, this, [this, path] { OpenProject(path); });
-        }
-        if (paths.isEmpty()) {
+        if (addRecentItems(*recent) == 0) {
             recent->addAction(tr("No projects yet"))->setEnabled(false);
         }
     });
@@ -297,17 +287,18 @@ bool JobOwner::MayReplaceEdits() {
     const QString text = edited.size() == 1
                              ? tr("Mapping again replaces your edits of palette %1.").arg(list)
                              : tr("Mapping again replaces your edits of palettes %1.").arg(list);
-    if (on_question) {
-        return on_question(text);
-    }
+    return on_question ? on_question(text) : askToGoOn(text, tr("Map"));
+}
+
+bool JobOwner::askToGoOn(const QString& text, const QString& goOn) {
     QMessageBox box(QMessageBox::Question, tr("Tessarine"), text, QMessageBox::NoButton,
                     dialogParent());
     box.setTextFormat(Qt::PlainText);
-    QPushButton* map = box.addButton(tr("Map"), QMessageBox::AcceptRole);
+    QPushButton* go = box.addButton(goOn, QMessageBox::AcceptRole);
     box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(map);
+    box.setDefaultButton(go);
     box.exec();
-    return box.clickedButton() == map;
+    return box.clickedButton() == go;
 }
 
 } // namespace tessarine

@@ -34,7 +34,6 @@ class ProjectSession;
 
 namespace tessarine {
 
-class frmMain;
 class frmTemplate;
 
 // The owner of one open job: its session and undo history, its project file and autosave,
@@ -60,9 +59,6 @@ public:
     // project's name and whether it has unsaved changes.
     enum class Title { Titled, Kept };
     void Adopt(QWidget& window, Title title = Title::Titled);
-    // The main window, while it is open.
-    void SetMainWindow(QWidget* window);
-    [[nodiscard]] QWidget* MainWindow() const { return mainWindow_; }
     // The adopted windows shown now.
     [[nodiscard]] QList<QWidget*> OpenWindows() const;
 
@@ -159,6 +155,12 @@ private:
     void addProjectActions(QWidget& window);
     void addHelp(QWidget& window);
     void addMenuBar(QWidget& window);
+    // The projects used last as items of the menu; returns how many.
+    int addRecentItems(QMenu& recent);
+    // A "Help" submenu at the end of a right-click menu, its Handbook item at the page.
+    void addHelpSubmenu(QMenu& menu, const QString& page);
+    // A question with a button that goes on and Cancel; true when the user went on.
+    bool askToGoOn(const QString& text, const QString& goOn);
     void showState();
     void showStateIn(QWidget& window);
     // Before the job is replaced or its last window closes: true when it may go on.
@@ -177,7 +179,6 @@ private:
     std::shared_ptr<job::JobSession> session_;
     std::unique_ptr<job::ProjectSession> project_;
     std::unique_ptr<job::Autosave> autosave_;
-    QPointer<QWidget> mainWindow_;
     QList<QPointer<QWidget>> windows_;
     QPointer<QWidget> compareWindow_;
     QPointer<QWidget> palettesWindow_;

@@ -67,23 +67,30 @@ void JobOwner::AddProjectItems(QMenu& menu) {
     saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     QMenu* recent = menu.addMenu(tr(RecentProjectsCommand));
     recent->setObjectName(QStringLiteral("mnuRecentProjects"));
+    recent->setEnabled(addRecentItems(*recent) > 0);
+    // The Handbook, at the page of the window the menu belongs to.
+    const QWidget* from = menu.parentWidget() != nullptr ? menu.parentWidget()->window() : nullptr;
+    addHelpSubmenu(menu, from != nullptr ? HelpWindow::PageFor(*from) : QString());
+}
+
+int JobOwner::addRecentItems(QMenu& recent) {
     const QStringList paths = RecentProjects();
-    recent->setEnabled(!paths.isEmpty());
     for (const QString& path : paths) {
         // The file name first, where the eye looks; the folder after it tells twins apart.
-        QAction* item = recent->addAction(
+        QAction* item = recent.addAction(
             QStringLiteral("%1  (%2)").arg(QFileInfo(path).fileName(), QFileInfo(path).path()));
         item->setData(path);
         connect(item, &QAction::triggered, this, [this, path] { OpenProject(path); });
     }
-    // The Handbook, from the window the menu belongs to.
+    return static_cast<int>(paths.size());
+}
+
+void JobOwner::addHelpSubmenu(QMenu& menu, const QString& page) {
     menu.addSeparator();
     QMenu* help = menu.addMenu(tr("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
-    QWidget* from = menu.parentWidget() != nullptr ? menu.parentWidget()->window() : nullptr;
-    QAction* handbook = help->addAction(tr("Tessarine &Handbook"), help, [from] {
-        HelpWindow::Show(from != nullptr ? HelpWindow::PageFor(*from) : QString());
-    });
+    QAction* handbook =
+        help->addAction(tr("Tessarine &Handbook"), help, [page] { HelpWindow::Show(page); });
     handbook->setShortcut(QKeySequence::HelpContents);
     AddHelpItems(*help);
 }
@@ -209,18 +216,8 @@ bool JobOwner::OpenProject(const QString& path) {
         const QString text = tr("\"%1\" is open in another Tessarine. Open a copy of it? Saving "
                                 "the copy asks for a name of its own.")
                                  .arg(QFileInfo(path).fileName());
-        if (on_openCopyQuestion) {
-            copy = on_openCopyQuestion(text);
-        } else {
-            QMessageBox box(QMessageBox::Question, tr("Tessarine"), text, QMessageBox::NoButton,
-                            dialogParent());
-            box.setTextFormat(Qt::PlainText);
-            QPushButton* open = box.addButton(tr("Open a &Copy"), QMessageBox::AcceptRole);
-            box.addButton(QMessageBox::Cancel);
-            box.setDefaultButton(open);
-            box.exec();
-            copy = box.clickedButton() == open;
-        }
+        copy =
+            on_openCopyQuestion ? on_openCopyQuestion(text) : askToGoOn(text, tr("Open a &Copy"));
         if (!copy) {
             return false;
         }

@@ -104,13 +104,7 @@ void JobOwner::offerHelp(frmTemplate& chart) {
     if (menu == nullptr || menu->findChild<QMenu*>(QStringLiteral("mnuHelp")) != nullptr) {
         return;
     }
-    menu->addSeparator();
-    QMenu* help = menu->addMenu(tr("&Help"));
-    help->setObjectName(QStringLiteral("mnuHelp"));
-    QAction* handbook = help->addAction(tr("Tessarine &Handbook"), help,
-                                        [] { HelpWindow::Show(QStringLiteral("design-view.md")); });
-    handbook->setShortcut(QKeySequence::HelpContents);
-    AddHelpItems(*help);
+    addHelpSubmenu(*menu, HelpWindow::PageFor(chart));
 }
 
 void JobOwner::offerEditChart(frmTemplate& chart) {
@@ -240,20 +234,7 @@ bool JobOwner::MapPaletteAgain(int palette) {
                              : edits > 0            ? editText
                                                     : markText;
         const QString text = tr("Mapping palette %1 again replaces its %2.").arg(palette).arg(what);
-        bool go = false;
-        if (on_question) {
-            go = on_question(text);
-        } else {
-            QMessageBox box(QMessageBox::Question, tr("Tessarine"), text, QMessageBox::NoButton,
-                            dialogParent());
-            box.setTextFormat(Qt::PlainText);
-            QPushButton* map = box.addButton(tr("Map Again"), QMessageBox::AcceptRole);
-            box.addButton(QMessageBox::Cancel);
-            box.setDefaultButton(map);
-            box.exec();
-            go = box.clickedButton() == map;
-        }
-        if (!go) {
+        if (!(on_question ? on_question(text) : askToGoOn(text, tr("Map Again")))) {
             return false;
         }
     }

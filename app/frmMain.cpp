@@ -149,7 +149,6 @@ frmMain::frmMain(std::shared_ptr<JobOwner> owner, QWidget* parent)
     createEditChartShortcut();
     Form_Load();
     observeJob();
-    owner_->SetMainWindow(this);
     // The main window's caption is its own, without the project's name.
     owner_->Adopt(*this, JobOwner::Title::Kept);
     connect(owner_.get(), &JobOwner::chartBuilt, this, &frmMain::keepChartSettings);

@@ -1,18 +1,15 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include <QImage>
-#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QWidget>
 
-#include "app/TileWork.h"
 #include "job/qt/JobSession.h"
 #include "palette/Mapping.h"
 #include "palette/Mappings.h"
@@ -20,7 +17,6 @@
 #include "platform/ColorValue.h"
 
 class QCheckBox;
-class QMenu;
 class QImage;
 class QLabel;
 class QLineEdit;
@@ -32,21 +28,12 @@ class PictureBox;
 namespace tessarine::dialogs {
 class CdlgEx;
 }
-namespace tessarine::chart {
-struct ChartDocument;
-struct MosaicTile;
-} // namespace tessarine::chart
 namespace tessarine::templates {
 struct TemplateSettings;
-struct ChartOptions;
 } // namespace tessarine::templates
 namespace tessarine::palette {
 struct MappingRequest;
 }
-namespace tessarine::job {
-class Autosave;
-class ProjectSession;
-} // namespace tessarine::job
 
 namespace tessarine {
 

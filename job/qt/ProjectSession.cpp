@@ -84,6 +84,12 @@ QString lockPathOf(const QString& path) {
     return file.dir().filePath(QStringLiteral(".%1.lock").arg(file.fileName()));
 }
 
+// What the project file holds now; empty when it cannot be read.
+QByteArray bytesOnDisk(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(LargestProjectFile + 1) : QByteArray();
+}
+
 QByteArray digestOf(const QByteArray& bytes) {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
@@ -168,9 +174,7 @@ QString ProjectSession::Open(const QString& path) {
         return reading.problem;
     }
     restore(*reading.project);
-    QFile file(path);
-    takeFile(path,
-             file.open(QIODevice::ReadOnly) ? file.read(LargestProjectFile + 1) : QByteArray());
+    takeFile(path, bytesOnDisk(path));
     path_ = path;
     changed_ = false;
     emit stateChanged();
@@ -197,9 +201,7 @@ void ProjectSession::Recover(const Project& project) {
     fileDigest_.clear();
     if (!path_.isEmpty()) {
         // The file as it is now is the one the recovered job replaces when it is saved.
-        QFile file(path_);
-        takeFile(path_,
-                 file.open(QIODevice::ReadOnly) ? file.read(LargestProjectFile + 1) : QByteArray());
+        takeFile(path_, bytesOnDisk(path_));
     }
     changed_ = true;
     emit stateChanged();

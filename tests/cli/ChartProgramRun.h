@@ -30,12 +30,9 @@ struct Run {
 
 enum class Output { Json, Text };
 
-inline Run
-runProgram(const QStringList& arguments, Output kind = Output::Json,
-           const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(Program, arguments);
+// What a started run of the program gave, once it has finished; a run that does not finish
+// normally ends the test.
+inline Run finishedRun(QProcess& process, Output kind = Output::Json) {
     if (!process.waitForFinished(ProcessTimeoutMilliseconds) ||
         process.exitStatus() != QProcess::NormalExit) {
         qFatal("tessarine-chart did not finish normally: %s", qPrintable(process.errorString()));
@@ -56,6 +53,15 @@ runProgram(const QStringList& arguments, Output kind = Output::Json,
         run.objects.append(document.object());
     }
     return run;
+}
+
+inline Run
+runProgram(const QStringList& arguments, Output kind = Output::Json,
+           const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(Program, arguments);
+    return finishedRun(process, kind);
 }
 
 // The lines of the error stream that Tessarine wrote itself (Qt may add its own warnings,

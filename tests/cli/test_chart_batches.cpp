@@ -48,20 +48,7 @@ Run runIn(const QString& folder, const QStringList& arguments, const QByteArray&
     process.start(Program, arguments);
     process.write(input);
     process.closeWriteChannel();
-    if (!process.waitForFinished(ProcessTimeoutMilliseconds) ||
-        process.exitStatus() != QProcess::NormalExit) {
-        qFatal("tessarine-chart did not finish normally: %s", qPrintable(process.errorString()));
-    }
-    Run run;
-    run.exitCode = process.exitCode();
-    run.output = process.readAllStandardOutput();
-    run.errors = process.readAllStandardError();
-    for (const QByteArray& line : run.output.split('\n')) {
-        if (!line.isEmpty()) {
-            run.objects.append(QJsonDocument::fromJson(line).object());
-        }
-    }
-    return run;
+    return finishedRun(process);
 }
 
 // Every file under folder (hidden ones too) by its path relative to folder, with the SHA-256
