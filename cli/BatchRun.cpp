@@ -69,6 +69,9 @@ public:
             return stopping_ || taken_ == outcomes_.size() || taken_ < written_ + lookAhead_;
         });
         if (stopping_ || taken_ == outcomes_.size()) {
+            // The jobs still waiting for room find nothing left either.
+            lock.unlock();
+            room_.notify_all();
             return std::nullopt;
         }
         return taken_++;
@@ -104,9 +107,11 @@ public:
         std::optional<PictureOutcome> taken;
         taken.swap(outcomes_[index]);
         if (taken) {
+            // One line written makes room for one picture more: one waiting job is woken,
+            // not all of them for one of them to take it.
             written_ = index + 1;
             lock.unlock();
-            room_.notify_all();
+            room_.notify_one();
         }
         return taken;
     }
